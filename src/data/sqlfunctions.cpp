@@ -1,0 +1,5 @@
+#include "sqlfunctions.h"
+
+void registerSqlFunctions(sqlite3 *)
+{
+}
