@@ -1,34 +1,314 @@
 #include "mainform.h"
 
+#include "mainactions.h"
+#include "mainstatusbar.h"
+#include "sidebar.h"
+
+#include <QAction>
 #include <QMdiArea>
-#include <QMenuBar>
 #include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QStatusTipEvent>
+#include <QStyle>
+
+namespace {
+
+constexpr char mergeGroupProperty[] = "mergeGroup";
+
+// Icons of the actions; the style's standard icons serve until the program has its own.
+void setStandardIcons(const MainActions &actions, const QStyle *style)
+{
+    const QList<std::pair<const char *, QStyle::StandardPixmap>> icons{
+        {"atnFileOpen", QStyle::SP_DialogOpenButton},
+        {"atnFileClose", QStyle::SP_DialogCloseButton},
+        {"atnFileExit", QStyle::SP_DialogCancelButton},
+        {"actnDataVisitBrowse", QStyle::SP_FileDialogDetailedView},
+        {"actnDataPloiesExplorer", QStyle::SP_FileDialogListView},
+        {"actnDataOtherDailyExpense", QStyle::SP_FileDialogContentsView},
+        {"atnDataBusinessSales", QStyle::SP_DriveNetIcon},
+        {"actnDataProductSalesBrowse", QStyle::SP_DriveHDIcon},
+        {"atnDataBusinessCorps", QStyle::SP_DirHomeIcon},
+        {"actnHospitalsExplorer", QStyle::SP_ComputerIcon},
+        {"actnLinkmansExplorer", QStyle::SP_DirLinkIcon},
+        {"actnProductsExplorer", QStyle::SP_DriveCDIcon},
+        {"atnInsideDepartments", QStyle::SP_DirIcon},
+        {"atnInsideEmployees", QStyle::SP_FileDialogInfoView},
+        {"atnInsideTrains", QStyle::SP_FileDialogStart},
+        {"actnFileUsersAndRights", QStyle::SP_DialogYesButton},
+        {"actnFileChangePassword", QStyle::SP_DialogApplyButton},
+        {"actnFileDictionary", QStyle::SP_FileDialogNewFolder},
+        {"actnHelpAbout", QStyle::SP_MessageBoxInformation},
+    };
+    for (const auto &[name, pixmap] : icons)
+        actions.action(QString::fromLatin1(name))->setIcon(style->standardIcon(pixmap));
+    const QIcon report = style->standardIcon(QStyle::SP_FileIcon);
+    for (QAction *action : actions.all())
+        if (MainActions::category(action) == QLatin1String("Reports"))
+            action->setIcon(report);
+}
+
+} // namespace
 
 TMainForm::TMainForm(QWidget *parent)
     : TCustomSaleFormOf<QMainWindow>(parent)
+    , m_actions(new MainActions(this))
     , m_mdiArea(new QMdiArea(this))
+    , m_sideBar(nullptr)
+    , m_statusBar(new MainStatusBar(this))
 {
+    setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Tarsimo Zavora"));
     setCentralWidget(m_mdiArea);
+    setStatusBar(m_statusBar);
     resize(1024, 700);
 
-    QMenu *systemMenu = menuBar()->addMenu(QStringLiteral("系统(&F)"));
-    systemMenu->addAction(QStringLiteral("退出(&X)"), this, &QWidget::close);
+    setStandardIcons(*m_actions, style());
+    addActions(m_actions->all());
+    m_actions->MarkBookActions();
+    createMenus();
+    connectWindowActions();
 
-    // A child window's activation is its UpdateStatusBar moment, as a window's
-    // own activation is for top-level windows.
-    connect(m_mdiArea, &QMdiArea::subWindowActivated, this, [](QMdiSubWindow *window) {
-        if (window)
-            if (auto *hooks = dynamic_cast<CustomSaleFormHooks *>(window->widget()))
-                hooks->UpdateStatusBar();
+    m_sideBar = new SideBar(*m_actions, this);
+    addDockWidget(Qt::LeftDockWidgetArea, m_sideBar);
+    m_sideBar->hide();
+
+    QAction *navigator = action(QStringLiteral("atnViewNavigator"));
+    connect(navigator, &QAction::toggled, this, [this](bool on) {
+        m_sideBar->setVisible(on && m_bookOpen);
     });
+    connect(m_sideBar, &QDockWidget::visibilityChanged, this, [this, navigator](bool visible) {
+        if (m_bookOpen && !isMinimized())
+            navigator->setChecked(visible);
+    });
+    connect(action(QStringLiteral("atnViewStatusBar")), &QAction::toggled, m_statusBar,
+            &QWidget::setVisible);
+    connect(action(QStringLiteral("atnFileExit")), &QAction::triggered, this, &QWidget::close);
+
+    connect(m_mdiArea, &QMdiArea::subWindowActivated, this, &TMainForm::childActivated);
     ChildFormHost::setInstance(this);
+    updateActions();
 }
 
 TMainForm::~TMainForm()
 {
+    // The MDI area reports its children's deactivation while the window is torn down.
+    disconnect(m_mdiArea, nullptr, this, nullptr);
     if (ChildFormHost::instance() == this)
         ChildFormHost::setInstance(nullptr);
+}
+
+QAction *TMainForm::action(const QString &name) const
+{
+    return m_actions->action(name);
+}
+
+void TMainForm::createMenus()
+{
+    const auto add = [this](QMenu *menu, std::initializer_list<const char *> names) {
+        for (const char *name : names) {
+            if (name)
+                menu->addAction(action(QString::fromLatin1(name)));
+            else
+                menu->addSeparator();
+        }
+    };
+    const auto topMenu = [this](const QString &caption, int group, const char *name) {
+        QMenu *menu = menuBar()->addMenu(caption);
+        menu->setObjectName(QString::fromLatin1(name));
+        menu->menuAction()->setProperty(mergeGroupProperty, group);
+        return menu;
+    };
+
+    QMenu *system = topMenu(QStringLiteral("系统(&F)"), 0, "mniFile");
+    add(system, {"atnFileOpen", "atnFileClose", nullptr, "atnFileLogout", "actnFileChangePassword",
+                 nullptr, "actnFileUsersAndRights", nullptr, "actnFileDictionary", nullptr,
+                 "atnFileOptions", nullptr, "actnFileSynchronize", "atnFileMakeOfficeReplica",
+                 "actnFileCreateReplica", nullptr, "atnFileExit"});
+
+    QMenu *view = topMenu(QStringLiteral("视图(&V)"), 3, "mniView");
+    add(view, {"atnViewCustomize", nullptr});
+    QMenu *goTo = view->addMenu(QStringLiteral("转到"));
+    goTo->setObjectName(QStringLiteral("mniGoTo"));
+    add(goTo, {"actnDataVisitBrowse", "actnDataPloiesExplorer", "actnDataOtherDailyExpense",
+               nullptr, "atnDataBusinessSales", "actnDataProductSalesBrowse",
+               "atnDataBusinessCorps", nullptr, "actnHospitalsExplorer", "actnLinkmansExplorer",
+               nullptr, "actnProductsExplorer", nullptr, "actnInsideExplorer", "atnInsideTrains"});
+    add(view, {nullptr, "atnViewNavigator", "atnViewStatusBar"});
+
+    m_reportsMenu = topMenu(QStringLiteral("报表(&R)"), 5, "mniReports");
+    add(m_reportsMenu,
+        {"actnReportsYearCollect", "actnReportsQuarterCollect", "actnReportsMonthCollect",
+         "actnReportsPersonalCollect", "actnReportsMonthPersonalCollect",
+         "actnReportsQuarterPersonalCollect", nullptr, "actnReportsVisitDetail",
+         "actnReportsPloyDetail"});
+
+    QMenu *tools = topMenu(QStringLiteral("工具(&T)"), 6, "mniTools");
+    add(tools, {"actnToolsCalcuLator", "atnToolsUpdateSpell"});
+
+    m_windowMenu = topMenu(QStringLiteral("窗口(&W)"), 6, "mniWindow");
+    add(m_windowMenu, {"actnWindowCascade", "actnWindowTileHorizontal", "actnWindowTileVertical",
+                       "actnWindowArrangeIcons"});
+    m_windowMenuFixed = m_windowMenu->actions();
+    connect(m_windowMenu, &QMenu::aboutToShow, this, &TMainForm::fillWindowMenu);
+
+    QMenu *help = topMenu(QStringLiteral("帮助(&H)"), 6, "mniHelp");
+    add(help, {"atnHelpHomePage", "atnHelpProductCustomize", "atnHelpQuestionReport", nullptr,
+               "actnHelpAbout"});
+}
+
+void TMainForm::connectWindowActions()
+{
+    for (QAction *windowAction : m_actions->all()) {
+        if (MainActions::category(windowAction) != QLatin1String("Window"))
+            continue;
+        const int how = MainActions::tag(windowAction);
+        connect(windowAction, &QAction::triggered, this, [this, how] { arrangeChildren(how); });
+    }
+}
+
+// The open child windows after the fixed entries, numbered, the active one checked.
+void TMainForm::fillWindowMenu()
+{
+    const QList<QAction *> entries = m_windowMenu->actions();
+    for (QAction *entry : entries)
+        if (!m_windowMenuFixed.contains(entry)) {
+            m_windowMenu->removeAction(entry);
+            entry->deleteLater();
+        }
+    const QList<QMdiSubWindow *> windows = m_mdiArea->subWindowList(QMdiArea::CreationOrder);
+    if (windows.isEmpty())
+        return;
+    m_windowMenu->addSeparator();
+    int number = 0;
+    for (QMdiSubWindow *window : windows) {
+        ++number;
+        const QString caption = number < 10 ? QStringLiteral("&%1 %2").arg(number).arg(window->windowTitle())
+                                            : QStringLiteral("%1 %2").arg(number).arg(window->windowTitle());
+        QAction *entry = m_windowMenu->addAction(caption);
+        entry->setCheckable(true);
+        entry->setChecked(window == m_mdiArea->activeSubWindow());
+        connect(entry, &QAction::triggered, this, [this, window] {
+            activateChildForm(window->widget());
+        });
+    }
+}
+
+// 1 cascade; 2 one above the other, each the full width; 3 side by side, each
+// the full height; 4 the minimised windows in a row along the bottom.
+void TMainForm::arrangeChildren(int how)
+{
+    if (how == 1) {
+        m_mdiArea->cascadeSubWindows();
+        return;
+    }
+    QList<QMdiSubWindow *> normal;
+    QList<QMdiSubWindow *> minimised;
+    const QList<QMdiSubWindow *> windows = m_mdiArea->subWindowList(QMdiArea::CreationOrder);
+    for (QMdiSubWindow *window : windows)
+        (window->isMinimized() ? minimised : normal).append(window);
+    const QRect area = m_mdiArea->viewport()->rect();
+    if (how == 4) {
+        int x = 0;
+        for (QMdiSubWindow *window : std::as_const(minimised)) {
+            const QSize size = window->size();
+            window->move(x, area.height() - size.height());
+            x += size.width();
+        }
+        return;
+    }
+    if (normal.isEmpty())
+        return;
+    const int count = int(normal.size());
+    for (int i = 0; i < count; ++i) {
+        QMdiSubWindow *window = normal.at(i);
+        if (window->isMaximized())
+            window->showNormal();
+        if (how == 2)
+            window->setGeometry(0, area.height() * i / count, area.width(), area.height() / count);
+        else
+            window->setGeometry(area.width() * i / count, 0, area.width() / count, area.height());
+    }
+}
+
+void TMainForm::childActivated(QMdiSubWindow *window)
+{
+    QWidget *child = window ? window->widget() : nullptr;
+    mergeChildMenus(child);
+    if (auto *hooks = dynamic_cast<CustomSaleFormHooks *>(child))
+        hooks->UpdateStatusBar();
+    updateActions();
+}
+
+void TMainForm::mergeChildMenus(QWidget *child)
+{
+    for (QAction *merged : std::as_const(m_mergedMenus))
+        menuBar()->removeAction(merged);
+    m_mergedMenus.clear();
+    const QList<QAction *> mainMenus = menuBar()->actions();
+    for (QAction *menu : mainMenus)
+        menu->setVisible(true);
+
+    auto *hooks = dynamic_cast<CustomSaleFormHooks *>(child);
+    if (!hooks)
+        return;
+    const QList<QMenu *> menus = hooks->mergedMenus();
+    for (QMenu *menu : menus) {
+        QAction *merged = menu->menuAction();
+        const int group = merged->property(mergeGroupProperty).toInt();
+        QAction *before = nullptr;
+        for (QAction *mainMenu : mainMenus) {
+            const int mainGroup = mainMenu->property(mergeGroupProperty).toInt();
+            if (mainGroup == group)
+                mainMenu->setVisible(false);
+            if (mainGroup > group && !before)
+                before = mainMenu;
+        }
+        menuBar()->insertAction(before, merged);
+        m_mergedMenus.append(merged);
+    }
+}
+
+void TMainForm::updateActions()
+{
+    QMdiSubWindow *active = m_mdiArea->activeSubWindow();
+    const bool listWindowActive = active && active->widget()
+                                  && active->widget()->inherits("TZavoraBrowseForm");
+    m_actions->updateEnabled(m_bookOpen, listWindowActive);
+}
+
+void TMainForm::setBookOpen(bool open)
+{
+    m_bookOpen = open;
+    m_sideBar->setVisible(open && action(QStringLiteral("atnViewNavigator"))->isChecked());
+    updateActions();
+}
+
+QString TMainForm::NewComponentName() const
+{
+    for (int n = 1;; ++n) {
+        const QString name = QStringLiteral("Component%1").arg(n);
+        if (!findChild<QObject *>(name, Qt::FindDirectChildrenOnly))
+            return name;
+    }
+}
+
+void TMainForm::UpdateOnShow()
+{
+}
+
+void TMainForm::UpdateStatusBar()
+{
+    m_statusBar->setPanelText(3, QString());
+    m_statusBar->setPanelText(4, QString());
+}
+
+bool TMainForm::event(QEvent *event)
+{
+    if (event->type() == QEvent::StatusTip) {
+        m_statusBar->showHint(static_cast<QStatusTipEvent *>(event)->tip());
+        return true;
+    }
+    return TCustomSaleFormOf<QMainWindow>::event(event);
 }
 
 void TMainForm::addChildForm(QWidget *form)

@@ -5,10 +5,16 @@
 
 #include <QMainWindow>
 
+class MainActions;
+class MainStatusBar;
 class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class SideBar;
 
 // The multi-document main window from which every list window, property
-// window, report and tool is reached.
+// window, report and tool is reached, through one action list, the menu bar,
+// the side bar and the status bar.
 class TMainForm : public TCustomSaleFormOf<QMainWindow>, public ChildFormHost
 {
     Q_OBJECT
@@ -18,12 +24,47 @@ public:
     ~TMainForm() override;
 
     QMdiArea *mdiArea() const { return m_mdiArea; }
+    MainActions *actions() const { return m_actions; }
+    MainStatusBar *statusPanels() const { return m_statusBar; }
+    SideBar *sideBar() const { return m_sideBar; }
+    QMenu *reportsMenu() const { return m_reportsMenu; }
+    QAction *action(const QString &name) const;
+
+    // Re-applies the action update rule; run whenever the book or the active
+    // child window changes.
+    void updateActions();
+    bool bookOpen() const { return m_bookOpen; }
+    void setBookOpen(bool open);
+
+    // "Component" + the smallest n >= 1 not yet the name of a child of this window.
+    QString NewComponentName() const;
+
+    void UpdateOnShow() override;
+    void UpdateStatusBar() override;
 
     // ChildFormHost
     void addChildForm(QWidget *form) override;
     QList<QWidget *> childForms() const override;
     void activateChildForm(QWidget *form) override;
 
+protected:
+    bool event(QEvent *event) override;
+
 private:
+    void createMenus();
+    void connectWindowActions();
+    void fillWindowMenu();
+    void arrangeChildren(int how);
+    void childActivated(QMdiSubWindow *window);
+    void mergeChildMenus(QWidget *child);
+
+    MainActions *m_actions;
     QMdiArea *m_mdiArea;
+    SideBar *m_sideBar;
+    MainStatusBar *m_statusBar;
+    QMenu *m_reportsMenu = nullptr;
+    QMenu *m_windowMenu = nullptr;
+    QList<QAction *> m_windowMenuFixed;
+    QList<QAction *> m_mergedMenus;
+    bool m_bookOpen = false;
 };

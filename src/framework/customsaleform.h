@@ -2,7 +2,10 @@
 
 #include <QDialog>
 #include <QEvent>
+#include <QList>
 #include <QWidget>
+
+class QMenu;
 
 // Result codes of modal windows. Accepted (OK) is QDialog::Accepted; a window
 // that answers Yes closes with done(ModalResult::Yes).
@@ -24,6 +27,10 @@ public:
     virtual void UpdateOnShow() {}
     // Run each time the window is activated (for an MDI child: becomes the active child).
     virtual void UpdateStatusBar() {}
+    // The menus an MDI child merges into the main window's menu bar while it is
+    // active, each with its group number in the property "mergeGroup": a menu
+    // replaces the main menu of the same group and stands before those of higher groups.
+    virtual QList<QMenu *> mergedMenus() const { return {}; }
 
 protected:
     // Gives the window the system's user-interface font, replacing whatever

@@ -1,0 +1,189 @@
+#include "mainactions.h"
+#include "mainform.h"
+#include "mainstatusbar.h"
+#include "sidebar.h"
+#include "testmain.h"
+
+#include <QAction>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusTipEvent>
+#include <QTest>
+#include <QToolBox>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+
+// A child window that merges an edit menu (group 1) and a hidden data menu (group 4).
+class MergingForm : public TCustomSaleForm
+{
+    Q_OBJECT
+public:
+    MergingForm()
+    {
+        m_edit = new QMenu(u"编辑(&E)"_s, this);
+        m_edit->menuAction()->setProperty("mergeGroup", 1);
+        m_data = new QMenu(u"数据(&D)"_s, this);
+        m_data->menuAction()->setProperty("mergeGroup", 4);
+        m_data->menuAction()->setVisible(false);
+    }
+    QList<QMenu *> mergedMenus() const override { return {m_edit, m_data}; }
+
+private:
+    QMenu *m_edit;
+    QMenu *m_data;
+};
+
+class PlainForm : public TCustomSaleForm
+{
+    Q_OBJECT
+};
+
+namespace {
+QStringList visibleMenuTitles(QMainWindow &window)
+{
+    QStringList titles;
+    const QList<QAction *> menus = window.menuBar()->actions();
+    for (QAction *menu : menus)
+        if (menu->isVisible())
+            titles << menu->text();
+    return titles;
+}
+} // namespace
+
+class TestMainForm : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void bookActionsFollowTheOpenBook()
+    {
+        TMainForm main;
+        // Needs no book: open, exit, calculator, side bar, status bar, every window and help action.
+        const QStringList free{u"atnFileOpen"_s, u"atnFileExit"_s, u"actnToolsCalcuLator"_s,
+                               u"atnViewNavigator"_s, u"atnViewStatusBar"_s};
+        for (bool open : {false, true, false}) {
+            main.setBookOpen(open);
+            for (QAction *action : main.actions()->all()) {
+                const QString name = action->objectName();
+                const QString category = MainActions::category(action);
+                const bool needsBook = !free.contains(name) && category != u"Window"_s
+                                       && category != u"Help"_s;
+                QVERIFY2((MainActions::tag(action) < 0) == needsBook, qPrintable(name));
+                // With a book, all but "自定义视图", which also needs an active list window.
+                const bool enabled = !needsBook || (open && name != u"atnViewCustomize"_s);
+                QVERIFY2(action->isEnabled() == enabled, qPrintable(name));
+            }
+        }
+    }
+
+    void reportTagsKeepTheirLowBits()
+    {
+        TMainForm main;
+        const QAction *report = main.action(u"actnReportsMonthPersonalCollect"_s);
+        QVERIFY(MainActions::tag(report) < 0);
+        QCOMPARE(MainActions::tag(report) & 0xFFFFFF, 7);
+        QCOMPARE(MainActions::tag(main.action(u"actnWindowTileVertical"_s)), 2);
+    }
+
+    void menusStandInOrder()
+    {
+        TMainForm main;
+        QCOMPARE(visibleMenuTitles(main), QStringList({u"系统(&F)"_s, u"视图(&V)"_s, u"报表(&R)"_s,
+                                                       u"工具(&T)"_s, u"窗口(&W)"_s, u"帮助(&H)"_s}));
+        const QMenu *goTo = main.findChild<QMenu *>(u"mniGoTo"_s);
+        QVERIFY(goTo);
+        QCOMPARE(goTo->actions().first()->objectName(), u"actnDataVisitBrowse"_s);
+        QCOMPARE(goTo->actions().size(), 15); // eleven entries, four separators
+    }
+
+    void childMenusMergeByGroup()
+    {
+        TMainForm main;
+        main.show();
+        auto *merging = ShowChildForm<MergingForm>();
+        QCOMPARE(visibleMenuTitles(main),
+                 QStringList({u"系统(&F)"_s, u"编辑(&E)"_s, u"视图(&V)"_s, u"报表(&R)"_s,
+                              u"工具(&T)"_s, u"窗口(&W)"_s, u"帮助(&H)"_s}));
+        ShowChildForm<PlainForm>();
+        QCOMPARE(visibleMenuTitles(main).size(), 6);
+        QCOMPARE(ShowChildForm<MergingForm>(), merging);
+        QVERIFY(visibleMenuTitles(main).contains(u"编辑(&E)"_s));
+    }
+
+    void sideBarShowsOnlyWithABook()
+    {
+        TMainForm main;
+        main.show();
+        QVERIFY(!main.sideBar()->isVisible());
+        main.setBookOpen(true);
+        QVERIFY(main.sideBar()->isVisible());
+        QToolBox *groups = main.sideBar()->groups();
+        QCOMPARE(groups->count(), 6);
+        QCOMPARE(groups->itemText(0), u"费用管理"_s);
+        QCOMPARE(groups->currentIndex(), 0);
+        const auto buttons = groups->widget(1)->findChildren<QToolButton *>();
+        QCOMPARE(buttons.at(1)->text(), u"实际销售"_s);
+
+        // Items follow their action.
+        QAction *visits = main.action(u"actnDataVisitBrowse"_s);
+        auto *visitButton = groups->widget(0)->findChildren<QToolButton *>().first();
+        QCOMPARE(visitButton->text(), u"活动"_s);
+        visits->setText(u"拜访(&V)"_s);
+        QCOMPARE(visitButton->text(), u"拜访"_s);
+        main.action(u"actnFileDictionary"_s)->setVisible(false);
+        QVERIFY(!groups->widget(5)->findChildren<QToolButton *>().at(2)->isVisible());
+
+        main.action(u"atnViewNavigator"_s)->setChecked(false);
+        QVERIFY(!main.sideBar()->isVisible());
+        main.action(u"atnViewNavigator"_s)->setChecked(true);
+        main.setBookOpen(false);
+        QVERIFY(!main.sideBar()->isVisible());
+    }
+
+    void statusBarSwitchesToHints()
+    {
+        TMainForm main;
+        MainStatusBar *status = main.statusPanels();
+        status->setPanelText(3, u"共有活动 3 次"_s);
+        QStatusTipEvent tip(u"新建|新建一条记录"_s);
+        QApplication::sendEvent(&main, &tip);
+        QVERIFY(status->isShowingHint());
+        QCOMPARE(status->currentMessage(), u"新建一条记录"_s);
+        QStatusTipEvent none(QString{});
+        QApplication::sendEvent(&main, &none);
+        QVERIFY(!status->isShowingHint());
+        main.UpdateStatusBar();
+        QCOMPARE(status->panelText(3), QString());
+    }
+
+    void tilingArrangesTheChildren()
+    {
+        TMainForm main;
+        main.show();
+        ShowChildForm<PlainForm>();
+        ShowChildForm<MergingForm>();
+        const QRect area = main.mdiArea()->viewport()->rect();
+        main.action(u"actnWindowTileVertical"_s)->trigger(); // one above the other
+        const auto windows = main.mdiArea()->subWindowList(QMdiArea::CreationOrder);
+        QCOMPARE(windows.at(0)->width(), area.width());
+        QCOMPARE(windows.at(1)->y(), area.height() / 2);
+        main.action(u"actnWindowTileHorizontal"_s)->trigger(); // side by side
+        QCOMPARE(windows.at(0)->height(), area.height());
+        QCOMPARE(windows.at(1)->x(), area.width() / 2);
+    }
+
+    void newComponentNameTakesTheFirstFreeNumber()
+    {
+        TMainForm main;
+        QCOMPARE(main.NewComponentName(), u"Component1"_s);
+        (new QObject(&main))->setObjectName(u"Component1"_s);
+        (new QObject(&main))->setObjectName(u"Component3"_s);
+        QCOMPARE(main.NewComponentName(), u"Component2"_s);
+    }
+};
+
+ZAVORA_TEST_MAIN(TestMainForm)
+#include "tst_mainform.moc"
