@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 namespace {
 QString &overridePath()
@@ -22,7 +24,16 @@ QString path()
 
 QString bookFolder()
 {
-    return path() + QStringLiteral("/Data");
+    const QString beside = path() + QStringLiteral("/Data");
+    const QFileInfo besideInfo(beside);
+    if (besideInfo.isDir() ? besideInfo.isWritable() : QFileInfo(path()).isWritable()) {
+        QDir().mkpath(beside);
+        return beside;
+    }
+    const QString userData =
+        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/Data");
+    QDir().mkpath(userData);
+    return userData;
 }
 
 QString modelBookPath()

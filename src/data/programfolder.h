@@ -9,7 +9,9 @@ namespace ProgramFolder {
 
 // Absolute path without a trailing separator.
 QString path();
-// The folder of the account books: path() + "/Data".
+// The folder of the account books: path() + "/Data" where the program folder
+// can be written, otherwise (an installed program) "Data" in the user's
+// application-data folder. The folder is created when missing.
 QString bookFolder();
 // The model book every new book is copied from: path() + "/model.zvr".
 QString modelBookPath();

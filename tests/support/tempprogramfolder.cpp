@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSettings>
 #include <QTest>
 
 TempProgramFolder::TempProgramFolder()
@@ -13,6 +14,11 @@ TempProgramFolder::TempProgramFolder()
     QFile::copy(QStringLiteral(ZAVORA_MODEL_BOOK), m_dir.filePath(QStringLiteral("model.zvr")));
 #endif
     ProgramFolder::setPath(m_dir.path());
+    // Per-user settings go to the temporary folder too, never to the tester's own.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                       m_dir.filePath(QStringLiteral("settings")));
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
+                       m_dir.filePath(QStringLiteral("settings")));
 }
 
 TempProgramFolder::~TempProgramFolder()

@@ -32,3 +32,9 @@ void clickButton(QWidget *parent, const QString &text)
     }
     QTest::mouseClick(button, Qt::LeftButton);
 }
+
+void typeText(QWidget *widget, const QString &text)
+{
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
