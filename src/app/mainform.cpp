@@ -1,10 +1,17 @@
 #include "mainform.h"
 
+#include "aboutform.h"
+#include "calculatorform.h"
 #include "mainactions.h"
 #include "mainstatusbar.h"
 #include "sidebar.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QDesktopServices>
+#include <QUrl>
+#include <QUrlQuery>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -83,9 +90,11 @@ TMainForm::TMainForm(QWidget *parent)
     connect(action(QStringLiteral("atnViewStatusBar")), &QAction::toggled, m_statusBar,
             &QWidget::setVisible);
     connect(action(QStringLiteral("atnFileExit")), &QAction::triggered, this, &QWidget::close);
+    connectHelpAndTools();
 
     connect(m_mdiArea, &QMdiArea::subWindowActivated, this, &TMainForm::childActivated);
     ChildFormHost::setInstance(this);
+    qApp->installEventFilter(this);
     updateActions();
 }
 
@@ -154,6 +163,25 @@ void TMainForm::createMenus()
     QMenu *help = topMenu(QStringLiteral("帮助(&H)"), 6, "mniHelp");
     add(help, {"atnHelpHomePage", "atnHelpProductCustomize", "atnHelpQuestionReport", nullptr,
                "actnHelpAbout"});
+}
+
+void TMainForm::connectHelpAndTools()
+{
+    connect(action(QStringLiteral("actnToolsCalcuLator")), &QAction::triggered, this,
+            [] { TCalculatorForm::showCalculator(); });
+    connect(action(QStringLiteral("atnHelpHomePage")), &QAction::triggered, this,
+            [] { QDesktopServices::openUrl(QUrl(homePageAddress())); });
+    connect(action(QStringLiteral("atnHelpQuestionReport")), &QAction::triggered, this, [] {
+        QUrl mail(QStringLiteral("mailto:") + feedbackAddress());
+        QUrlQuery query;
+        query.addQueryItem(QStringLiteral("subject"), QStringLiteral("Zavora 问题反馈"));
+        mail.setQuery(query);
+        QDesktopServices::openUrl(mail);
+    });
+    connect(action(QStringLiteral("atnHelpProductCustomize")), &QAction::triggered, this,
+            [] { ShowModalForm<TZvrProductCustomizeForm>(); });
+    connect(action(QStringLiteral("actnHelpAbout")), &QAction::triggered, this,
+            [] { ShowModalForm<TAboutForm>(); });
 }
 
 void TMainForm::connectWindowActions()
@@ -300,6 +328,23 @@ void TMainForm::UpdateStatusBar()
 {
     m_statusBar->setPanelText(3, QString());
     m_statusBar->setPanelText(4, QString());
+}
+
+// F5 reaches the calculator from every window. The action's shortcut serves
+// while no modal window is open; modal windows get the key here, except the
+// login window, where F5 does nothing.
+bool TMainForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        QWidget *modal = QApplication::activeModalWidget();
+        if (key->key() == Qt::Key_F5 && key->modifiers() == Qt::NoModifier && modal
+            && !modal->inherits("TZvrLoginForm")) {
+            action(QStringLiteral("actnToolsCalcuLator"))->trigger();
+            return true;
+        }
+    }
+    return TCustomSaleFormOf<QMainWindow>::eventFilter(watched, event);
 }
 
 bool TMainForm::event(QEvent *event)

@@ -49,10 +49,12 @@ public:
 
 protected:
     bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void createMenus();
     void connectWindowActions();
+    void connectHelpAndTools();
     void fillWindowMenu();
     void arrangeChildren(int how);
     void childActivated(QMdiSubWindow *window);

@@ -1,15 +1,20 @@
+#include "aboutform.h"
+#include "calculatorform.h"
 #include "mainactions.h"
 #include "mainform.h"
 #include "mainstatusbar.h"
+#include "scriptedprompter.h"
 #include "sidebar.h"
 #include "testmain.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusTipEvent>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolBox>
 #include <QToolButton>
@@ -42,6 +47,14 @@ class PlainForm : public TCustomSaleForm
 };
 
 namespace {
+TCalculatorForm *findCalculator()
+{
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (auto *calculator = qobject_cast<TCalculatorForm *>(window); calculator && calculator->isVisible())
+            return calculator;
+    return nullptr;
+}
+
 QStringList visibleMenuTitles(QMainWindow &window)
 {
     QStringList titles;
@@ -173,6 +186,67 @@ private slots:
         main.action(u"actnWindowTileHorizontal"_s)->trigger(); // side by side
         QCOMPARE(windows.at(0)->height(), area.height());
         QCOMPARE(windows.at(1)->x(), area.width() / 2);
+    }
+
+    void f5BringsUpTheOneCalculator()
+    {
+        TMainForm main;
+        main.show();
+        QApplication::setActiveWindow(&main);
+        QTest::keyClick(&main, Qt::Key_F5);
+        auto *calculator = findCalculator();
+        QVERIFY(calculator);
+        calculator->showMinimized();
+
+        // Also from a modal window.
+        QDialog modal(&main);
+        modal.setModal(true);
+        modal.show();
+        QApplication::setActiveWindow(&modal);
+        QSignalSpy calls(main.action(u"actnToolsCalcuLator"_s), &QAction::triggered);
+        QTest::keyClick(&modal, Qt::Key_F5);
+        QCOMPARE(calls.size(), 1);
+        QCOMPARE(findCalculator(), calculator);
+        delete calculator;
+    }
+
+    void calculatorComputes_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("display");
+        QTest::newRow("sum") << u"12+30="_s << u"42"_s;
+        QTest::newRow("chain") << u"2+3*4="_s << u"20"_s; // left to right, as pocket calculators do
+        QTest::newRow("decimals") << u"1.5*4="_s << u"6"_s;
+        QTest::newRow("divide by zero") << u"7/0="_s << u"错误"_s;
+        QTest::newRow("clear") << u"99C5="_s << u"5"_s;
+    }
+
+    void calculatorComputes()
+    {
+        QFETCH(QString, keys);
+        QFETCH(QString, display);
+        TCalculatorForm calculator;
+        for (const QChar key : keys)
+            calculator.press(QString(key));
+        QCOMPARE(calculator.display(), display);
+    }
+
+    void aboutShowsTheMachinesMemory()
+    {
+        const TAboutForm::MemoryStatus memory = TAboutForm::memoryStatus();
+        QVERIFY(memory.totalKilobytes > 0);
+        QVERIFY(memory.loadPercent >= 0 && memory.loadPercent <= 100);
+        ScriptedPrompter prompts;
+        prompts.expectDialog<TAboutForm>([](TAboutForm *about) {
+            QCOMPARE(about->windowTitle(), u"关于 Zavora"_s);
+            bool shown = false;
+            for (auto *label : about->findChildren<QLabel *>())
+                shown = shown || label->text().endsWith(u" KB"_s);
+            QVERIFY(shown);
+            about->accept();
+        });
+        TMainForm main;
+        main.action(u"actnHelpAbout"_s)->trigger();
     }
 
     void newComponentNameTakesTheFirstFreeNumber()

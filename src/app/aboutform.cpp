@@ -1,0 +1,112 @@
+#include "aboutform.h"
+
+#include <QDesktopServices>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QSettings>
+#include <QUrl>
+#include <QUrlQuery>
+#include <QVBoxLayout>
+
+QString homePageAddress()
+{
+    return QSettings().value(QStringLiteral("Links/HomePage"), QStringLiteral("https://www.tarsimo.com/"))
+        .toString();
+}
+
+QString feedbackAddress()
+{
+    return QSettings()
+        .value(QStringLiteral("Links/Feedback"), QStringLiteral("support@tarsimo.com"))
+        .toString();
+}
+
+TAboutForm::MemoryStatus TAboutForm::memoryStatus()
+{
+    MemoryStatus status;
+    QFile meminfo(QStringLiteral("/proc/meminfo"));
+    if (!meminfo.open(QIODevice::ReadOnly))
+        return status;
+    qint64 available = -1;
+    const QList<QByteArray> lines = meminfo.readAll().split('\n');
+    for (const QByteArray &line : lines) {
+        const QList<QByteArray> parts = line.simplified().split(' ');
+        if (parts.size() < 2)
+            continue;
+        if (parts.at(0) == "MemTotal:")
+            status.totalKilobytes = parts.at(1).toLongLong();
+        else if (parts.at(0) == "MemAvailable:")
+            available = parts.at(1).toLongLong();
+    }
+    if (status.totalKilobytes > 0 && available >= 0)
+        status.loadPercent = int(100 - available * 100 / status.totalKilobytes);
+    return status;
+}
+
+TAboutForm::TAboutForm(QWidget *parent)
+    : TCustomSaleForm(parent)
+{
+    setWindowTitle(QStringLiteral("关于 Zavora"));
+    const MemoryStatus memory = memoryStatus();
+
+    auto *title = new QLabel(QStringLiteral("<b>Tarsimo Zavora</b>"), this);
+    QFont big = title->font();
+    big.setPointSizeF(big.pointSizeF() * 1.5);
+    title->setFont(big);
+
+    auto *facts = new QFormLayout;
+    facts->addRow(new QLabel(QStringLiteral("版本 1.0"), this));
+    facts->addRow(QStringLiteral("Windows 可用的物理内存:"),
+                  new QLabel(QLocale().toString(memory.totalKilobytes) + QStringLiteral(" KB"), this));
+    facts->addRow(QStringLiteral("已使用的内存:"),
+                  new QLabel(QString::asprintf("%d %%", memory.loadPercent), this));
+
+    auto *link = new QLabel(QStringLiteral("<a href=\"%1\">%1</a>").arg(homePageAddress()), this);
+    link->setOpenExternalLinks(true);
+
+    auto *buttons = new QDialogButtonBox(this);
+    buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole)->setDefault(true);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(title);
+    layout->addLayout(facts);
+    layout->addWidget(link);
+    layout->addWidget(buttons);
+    setFixedSize(sizeHint().expandedTo(QSize(360, 0)));
+}
+
+TZvrProductCustomizeForm::TZvrProductCustomizeForm(QWidget *parent)
+    : TCustomSaleForm(parent)
+{
+    setWindowTitle(QStringLiteral("定制软件"));
+    auto *text = new QLabel(
+        QStringLiteral("Tarsimo 为医药销售企业提供软件定制服务：\n\n"
+                       "  · 按贵公司的管理流程调整录入窗口与报表；\n"
+                       "  · 与财务、进销存等系统交换数据；\n"
+                       "  · 为各办事处部署、培训与维护。\n\n"
+                       "如需定制，请点击“联系定制”给我们写信。"),
+        this);
+    text->setWordWrap(true);
+
+    auto *buttons = new QDialogButtonBox(this);
+    QPushButton *contact = buttons->addButton(QStringLiteral("联系定制(&C)"), QDialogButtonBox::ActionRole);
+    buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(contact, &QPushButton::clicked, this, [] {
+        QUrl mail(QStringLiteral("mailto:") + feedbackAddress());
+        QUrlQuery query;
+        query.addQueryItem(QStringLiteral("subject"), QStringLiteral("Zavora 定制软件"));
+        mail.setQuery(query);
+        QDesktopServices::openUrl(mail);
+    });
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(text);
+    layout->addWidget(buttons);
+    setFixedWidth(380);
+}
