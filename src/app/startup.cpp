@@ -1,5 +1,6 @@
 #include "startup.h"
 
+#include "autostart.h"
 #include "mainform.h"
 #include "zavoraapplication.h"
 
@@ -16,6 +17,8 @@ int runZavora(int argc, char **argv)
     }
 
     ZavoraApplication app(argc, argv);
+    if (argc == 2 && std::strcmp(argv[1], "-A") == 0)
+        Autostart::registerProgram();
     TMainForm mainForm;
     mainForm.show();
     return app.exec();
