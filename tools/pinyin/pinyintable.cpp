@@ -6,7 +6,8 @@
 //
 // The reading is the first of kMandarin; a character without kMandarin takes
 // the first reading of kHanyuPinlu, kXHC1983, kTGHZ2013 or kHanyuPinyin, in
-// that order. Characters beyond the BMP are left out: spell codes convert text
+// that order; a compatibility ideograph takes the readings of its unified
+// character. Characters beyond the BMP are left out: spell codes convert text
 // to GBK first, which has none of them.
 
 #include <QDir>
@@ -94,6 +95,17 @@ int main(int argc, char **argv)
         if (!ok || codePoint > 0xFFFF)
             continue;
         readings[codePoint][size_t(field - readingFields.begin())] = parts[2];
+    }
+
+    // Compatibility ideographs (郎 U+F92C, …) have no readings of their own:
+    // they take those of the unified character they stand for.
+    for (char32_t codePoint = 0xF900; codePoint <= 0xFAFF; ++codePoint) {
+        const QString unified = QString(QChar(char16_t(codePoint))).normalized(QString::NormalizationForm_C);
+        if (unified.size() != 1 || unified[0].unicode() == codePoint || readings.contains(codePoint))
+            continue;
+        const auto source = readings.constFind(unified[0].unicode());
+        if (source != readings.cend())
+            readings.insert(codePoint, *source);
     }
 
     const QString outputPath = QString::fromLocal8Bit(argv[2]);
