@@ -51,9 +51,10 @@ int main(int argc, char **argv)
 
     run(query, QStringLiteral("CREATE TABLE USysTables (Name TEXT, Description TEXT)"));
     run(query, QStringLiteral("INSERT INTO USysTables VALUES ('Linkmans', '联系人')"));
-    run(query, QStringLiteral("CREATE TABLE Linkmans (LinkmanID TEXT PRIMARY KEY, "
-                              "Name TEXT CHECK (length(Name) <= 15), "
-                              "Spell TEXT CHECK (length(Spell) <= 10))"));
+    run(query,
+        QStringLiteral("CREATE TABLE Linkmans (LinkmanID TEXT PRIMARY KEY, "
+                       "Name TEXT CHECK (length(Name) <= 15), "
+                       "Spell TEXT CHECK (length(Spell) <= 10))"));
     QStringList characters;
     run(query, QStringLiteral("SELECT HZ FROM SPinyin WHERE HZ >= '一' AND HZ <= '龥'"));
     while (query.next())

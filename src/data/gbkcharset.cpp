@@ -38,8 +38,8 @@ bool GbkCharset::canEncode(char32_t character)
         size_t inLeft = sizeof in;
         size_t outLeft = sizeof out;
         const auto converter = reinterpret_cast<iconv_t>(m_converter);
-        const bool encoded = iconv(converter, &inPtr, &inLeft, &outPtr, &outLeft) != size_t(-1)
-                && inLeft == 0;
+        const bool encoded
+            = iconv(converter, &inPtr, &inLeft, &outPtr, &outLeft) != size_t(-1) && inLeft == 0;
         iconv(converter, nullptr, nullptr, nullptr, nullptr); // back to the initial state
         m_known.set(character);
         m_encodable.set(character, encoded);

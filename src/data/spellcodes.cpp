@@ -19,7 +19,7 @@ const QChar gbkReplacement = QLatin1Char('?');
 QString quoted(QString name)
 {
     return QLatin1Char('"') + name.replace(QLatin1Char('"'), QLatin1String("\"\""))
-            + QLatin1Char('"');
+        + QLatin1Char('"');
 }
 
 DatabaseError queryError(const QSqlQuery &query)
@@ -77,7 +77,7 @@ QString SpellCodes::makeSpell(const QString &text)
             ++i;
         }
         const QChar converted
-                = m_gbk.canEncode(character) ? QChar(char16_t(character)) : gbkReplacement;
+            = m_gbk.canEncode(character) ? QChar(char16_t(character)) : gbkReplacement;
         const auto found = m_initials.constFind(converted.unicode());
         if (found != m_initials.cend())
             spell += *found;
@@ -115,12 +115,13 @@ int SpellCodes::spellWidth(const QString &table)
     int width = -1;
     QSqlQuery query(m_db);
     query.prepare(QStringLiteral(
-            "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"));
+        "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"));
     query.addBindValue(baseTable);
     if (query.exec() && query.next()) {
         static const QRegularExpression check(
-                QStringLiteral(R"(CHECK\s*\(\s*length\s*\(\s*["`\[]?Spell["`\]]?\s*\)\s*(<=?)\s*(\d+)\s*\))"),
-                QRegularExpression::CaseInsensitiveOption);
+            QStringLiteral(
+                R"(CHECK\s*\(\s*length\s*\(\s*["`\[]?Spell["`\]]?\s*\)\s*(<=?)\s*(\d+)\s*\))"),
+            QRegularExpression::CaseInsensitiveOption);
         const QRegularExpressionMatch match = check.match(query.value(0).toString());
         if (match.hasMatch())
             width = match.captured(2).toInt() - (match.captured(1) == QLatin1String("<") ? 1 : 0);
@@ -158,8 +159,7 @@ void SpellCodes::rebuildSpells(const Progress &progress)
     }
 }
 
-void SpellCodes::rebuildTable(const QString &table, const QString &title,
-                              const Progress &progress)
+void SpellCodes::rebuildTable(const QString &table, const QString &title, const Progress &progress)
 {
     const QSqlRecord columns = m_db.record(table);
     if (columns.indexOf(QStringLiteral("Spell")) < 0)
@@ -186,7 +186,7 @@ void SpellCodes::rebuildTable(const QString &table, const QString &title,
         QSqlQuery query(m_db);
         query.setForwardOnly(true);
         if (!query.exec(QStringLiteral("SELECT rowid, %1, Spell FROM %2")
-                                .arg(quoted(source), quoted(table))))
+                            .arg(quoted(source), quoted(table))))
             throw queryError(query);
         const int width = spellWidth(table);
         while (query.next()) {

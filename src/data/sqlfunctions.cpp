@@ -184,9 +184,9 @@ std::optional<Interval> toInterval(sqlite3_value *arg)
     const auto *raw = reinterpret_cast<const char *>(sqlite3_value_text(arg));
     const QString name = QString::fromUtf8(raw ? raw : "").toLower();
     static const std::pair<const char *, Interval> names[] = {
-        { "yyyy", Interval::Year },   { "q", Interval::Quarter },  { "m", Interval::Month },
-        { "y", Interval::DayOfYear }, { "d", Interval::Day },      { "w", Interval::Weekday },
-        { "ww", Interval::Week },     { "h", Interval::Hour },     { "n", Interval::Minute },
+        { "yyyy", Interval::Year },   { "q", Interval::Quarter }, { "m", Interval::Month },
+        { "y", Interval::DayOfYear }, { "d", Interval::Day },     { "w", Interval::Weekday },
+        { "ww", Interval::Week },     { "h", Interval::Hour },    { "n", Interval::Minute },
         { "s", Interval::Second },
     };
     for (const auto &[text, interval] : names) {
@@ -369,7 +369,7 @@ void inStr(sqlite3_context *context, int argc, sqlite3_value **argv)
 void now(sqlite3_context *context, int, sqlite3_value **)
 {
     const QByteArray text
-            = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
+        = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
     sqlite3_result_text(context, text.constData(), int(text.size()), SQLITE_TRANSIENT);
 }
 

@@ -88,10 +88,14 @@ private slots:
     {
         QTest::addColumn<QString>("hz");
         QTest::addColumn<QString>("pym");
-        QTest::newRow("张") << "张" << "ZHANG";
-        QTest::newRow("三") << "三" << "SAN";
-        QTest::newRow("行, first reading") << "行" << "XING";
-        QTest::newRow("绿 keeps its ü") << "绿" << "LÜ";
+        QTest::newRow("张") << "张"
+                            << "ZHANG";
+        QTest::newRow("三") << "三"
+                            << "SAN";
+        QTest::newRow("行, first reading") << "行"
+                                           << "XING";
+        QTest::newRow("绿 keeps its ü") << "绿"
+                                        << "LÜ";
     }
 
     void readings()

@@ -68,6 +68,7 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("spell");
 
+        // clang-format off
         QTest::newRow("empty") << "" << "";
         QTest::newRow("two Chinese characters") << "张三" << "ZS";
         QTest::newRow("Latin letters, then Chinese") << "ABC张三" << "ABCZS";
@@ -81,6 +82,7 @@ private slots:
         QTest::newRow("beyond the BMP") << "😀张" << "?Z";
         QTest::newRow("Latin letter outside GBK") << "ß" << "?";
         QTest::newRow("Latin letter inside GBK") << "é" << "é";
+        // clang-format on
     }
 
     void makeSpell()
@@ -97,11 +99,11 @@ private slots:
     {
         MemoryBook book(characterTable
                         + QStringList {
-                                QStringLiteral("CREATE TABLE Employees (Name TEXT, "
-                                               "Spell TEXT CHECK (length(Spell) <= 2))"),
-                                QStringLiteral("CREATE VIEW EmployeesView AS "
-                                               "SELECT E.*, 1 AS Age FROM Employees AS E"),
-                                QStringLiteral("CREATE TABLE Hospitals (Name TEXT, Spell TEXT)"),
+                            QStringLiteral("CREATE TABLE Employees (Name TEXT, "
+                                           "Spell TEXT CHECK (length(Spell) <= 2))"),
+                            QStringLiteral("CREATE VIEW EmployeesView AS "
+                                           "SELECT E.*, 1 AS Age FROM Employees AS E"),
+                            QStringLiteral("CREATE TABLE Hospitals (Name TEXT, Spell TEXT)"),
                         });
         SpellCodes codes(book.database());
         QCOMPARE(codes.makeSpell(QStringLiteral("张三李"), QStringLiteral("Employees")),
@@ -114,6 +116,7 @@ private slots:
 
     void rebuildSpells()
     {
+        // clang-format off
         MemoryBook book(characterTable + QStringList {
             QStringLiteral("CREATE TABLE USysTables (TableID INTEGER PRIMARY KEY, Name TEXT, "
                            "Description TEXT, Type TEXT)"),
@@ -143,6 +146,7 @@ private slots:
             QStringLiteral("CREATE TABLE NoSource (Title TEXT, Spell TEXT)"),
             QStringLiteral("INSERT INTO NoSource VALUES ('张', 'keep')"),
         });
+        // clang-format on
         SpellCodes codes(book.database());
         QMap<QString, QList<QPair<int, int>>> progress;
         codes.rebuildSpells([&](const QString &title, int done, int total) {
@@ -154,8 +158,8 @@ private slots:
         QCOMPARE(book.column(QStringLiteral("SELECT Spell FROM msysX")),
                  QStringList { QStringLiteral("keep") });
         QCOMPARE(book.column(QStringLiteral("SELECT Spell FROM Failing")),
-                 QStringList({ QStringLiteral("Z"), QStringLiteral("<null>"),
-                               QStringLiteral("<null>") }));
+                 QStringList(
+                     { QStringLiteral("Z"), QStringLiteral("<null>"), QStringLiteral("<null>") }));
         QCOMPARE(book.column(QStringLiteral("SELECT Spell FROM SLikes")),
                  QStringList { QStringLiteral("SZ") });
         QCOMPARE(book.column(QStringLiteral("SELECT Spell FROM Employees")),
@@ -180,7 +184,8 @@ private slots:
 
     void rebuildWithoutCharacterTableFails()
     {
-        MemoryBook book({ QStringLiteral("CREATE TABLE USysTables (Name TEXT, Description TEXT)") });
+        MemoryBook book(
+            { QStringLiteral("CREATE TABLE USysTables (Name TEXT, Description TEXT)") });
         SpellCodes codes(book.database());
         QVERIFY_THROWS_EXCEPTION(DatabaseError, codes.rebuildSpells());
     }

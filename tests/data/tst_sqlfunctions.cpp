@@ -34,7 +34,7 @@ private:
                 break;
             default:
                 value = QString::fromUtf8(
-                        reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)));
+                    reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)));
             }
         }
         sqlite3_finalize(statement);
@@ -56,6 +56,8 @@ private slots:
         QTest::addColumn<QVariant>("expected");
         const QVariant null;
         const QVariant error = QStringLiteral("error");
+
+        // clang-format off
 
         // Years count calendar boundaries, not elapsed years.
         QTest::newRow("yyyy across new year") << "DateDiff('yyyy', '2023-12-31', '2024-01-01')" << QVariant(1);
@@ -114,6 +116,7 @@ private slots:
         QTest::newRow("no such day") << "DatePart('q', '2024-02-30')" << error;
         QTest::newRow("not a date") << "DatePart('q', 'soon')" << error;
         QTest::newRow("InStr start zero") << "InStr(0, 'a', 'a')" << error;
+        // clang-format on
     }
 
     void functions()
@@ -127,8 +130,8 @@ private slots:
     {
         const QString text = evaluate(QStringLiteral("Now()")).toString();
         QVERIFY2(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$"))
-                         .match(text)
-                         .hasMatch(),
+                     .match(text)
+                     .hasMatch(),
                  qPrintable(text));
         const QDateTime now = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         QVERIFY(qAbs(now.secsTo(QDateTime::currentDateTime())) <= 2);

@@ -26,7 +26,7 @@ namespace {
 
 // The fields that give a reading, best first.
 const std::array<QLatin1String, 5> readingFields = {
-    QLatin1String("kMandarin"),  QLatin1String("kHanyuPinlu"),  QLatin1String("kXHC1983"),
+    QLatin1String("kMandarin"), QLatin1String("kHanyuPinlu"),  QLatin1String("kXHC1983"),
     QLatin1String("kTGHZ2013"), QLatin1String("kHanyuPinyin"),
 };
 
@@ -61,7 +61,7 @@ QString plainSyllable(const QString &reading)
 QString sqlText(QString text)
 {
     return QLatin1Char('\'') + text.replace(QLatin1Char('\''), QLatin1String("''"))
-            + QLatin1Char('\'');
+        + QLatin1Char('\'');
 }
 
 } // namespace
@@ -100,8 +100,10 @@ int main(int argc, char **argv)
     // Compatibility ideographs (郎 U+F92C, …) have no readings of their own:
     // they take those of the unified character they stand for.
     for (char32_t codePoint = 0xF900; codePoint <= 0xFAFF; ++codePoint) {
-        const QString unified = QString(QChar(char16_t(codePoint))).normalized(QString::NormalizationForm_C);
-        if (unified.size() != 1 || unified[0].unicode() == codePoint || readings.contains(codePoint))
+        const QString unified
+            = QString(QChar(char16_t(codePoint))).normalized(QString::NormalizationForm_C);
+        if (unified.size() != 1 || unified[0].unicode() == codePoint
+            || readings.contains(codePoint))
             continue;
         const auto source = readings.constFind(unified[0].unicode());
         if (source != readings.cend())
