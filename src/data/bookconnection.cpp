@@ -20,7 +20,7 @@ namespace {
 // The program's migrations, oldest first; a book of version N runs every step
 // whose version is above N.
 constexpr BookConnection::Migration migrations[] = {
-    {1, ""}, // version 1: the first schema; nothing to change
+    { 1, "" }, // version 1: the first schema; nothing to change
 };
 
 QString nativePath(const QString &path)
@@ -42,8 +42,8 @@ int userVersion(QSqlDatabase &db, const QString &path)
 {
     QSqlQuery query(db);
     if (!query.exec(u"PRAGMA user_version"_s) || !query.next())
-        throw DatabaseError(u"文件 %1 不是账簿，无法打开。\n%2"_s.arg(nativePath(path),
-                                                                  query.lastError().text()));
+        throw DatabaseError(
+            u"文件 %1 不是账簿，无法打开。\n%2"_s.arg(nativePath(path), query.lastError().text()));
     return query.value(0).toInt();
 }
 

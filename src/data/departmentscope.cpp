@@ -43,7 +43,7 @@ int connect(sqlite3 *db, void *aux, int, const char *const *, sqlite3_vtab **vta
         return rc;
     // Views of the book read the table; it has no side effects worth guarding.
     sqlite3_vtab_config(db, SQLITE_VTAB_INNOCUOUS);
-    auto *table = new ScopeTable{};
+    auto *table = new ScopeTable {};
     table->scope = static_cast<ScopeRows *>(aux);
     *vtab = &table->base;
     return SQLITE_OK;
@@ -71,7 +71,7 @@ int bestIndex(sqlite3_vtab *vtab, sqlite3_index_info *info)
 
 int open(sqlite3_vtab *, sqlite3_vtab_cursor **cursor)
 {
-    *cursor = &(new ScopeCursor{})->base;
+    *cursor = &(new ScopeCursor {})->base;
     return SQLITE_OK;
 }
 
@@ -150,12 +150,12 @@ int update(sqlite3_vtab *vtab, int argc, sqlite3_value **argv, sqlite3_int64 *ne
 
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
         sqlite3_int64 id64 = sqlite3_value_type(argv[1]) == SQLITE_NULL
-                                 ? scope.lastRowid + 1
-                                 : sqlite3_value_int64(argv[1]);
+            ? scope.lastRowid + 1
+            : sqlite3_value_int64(argv[1]);
         if (findRow(scope, id64) != scope.rows.end())
             return refuse(vtab, "CurrentDepartments: rowid already in use");
         scope.lastRowid = std::max(scope.lastRowid, id64);
-        scope.rows.push_back({id64, std::move(id)});
+        scope.rows.push_back({ id64, std::move(id) });
         *newRowid = id64;
         return SQLITE_OK;
     }
@@ -175,7 +175,7 @@ int update(sqlite3_vtab *vtab, int argc, sqlite3_value **argv, sqlite3_int64 *ne
 const sqlite3_module &scopeModule()
 {
     static const sqlite3_module module = [] {
-        sqlite3_module m{};
+        sqlite3_module m {};
         m.iVersion = 1;
         m.xCreate = connect;
         m.xConnect = connect;

@@ -110,67 +110,81 @@ private slots:
         const QString path = m_folder->makeBook(u"book"_s);
         const QSqlDatabase one = BookConnection::open(path, u"one"_s);
         const QSqlDatabase two = BookConnection::open(path, u"two"_s);
-        run(one, u"INSERT INTO Departments (DepartmentID, Name, Type) VALUES (?, 'A', 'O'), (?, 'B', 'O')"_s,
-            {unitA, unitB});
-        run(one, u"INSERT INTO Hospitals (HospitalID, Name, DepartmentID) VALUES "
-                 u"('{HA}', 'HA', ?), ('{HB}', 'HB', ?), ('{HN}', 'HN', NULL)"_s,
-            {unitA, unitB});
-        run(one, u"INSERT INTO Employees (EmployeeID, Name, DepartmentID) VALUES ('{EA}', 'EA', ?), ('{EB}', 'EB', ?)"_s,
-            {unitA, unitB});
-        run(one, u"INSERT INTO Visits (VisitID, EmployeeID) VALUES ('{VA}', '{EA}'), ('{VB}', '{EB}'), ('{VN}', NULL)"_s);
+        run(one,
+            u"INSERT INTO Departments (DepartmentID, Name, Type) VALUES (?, 'A', 'O'), (?, 'B', 'O')"_s,
+            { unitA, unitB });
+        run(one,
+            u"INSERT INTO Hospitals (HospitalID, Name, DepartmentID) VALUES "
+            u"('{HA}', 'HA', ?), ('{HB}', 'HB', ?), ('{HN}', 'HN', NULL)"_s,
+            { unitA, unitB });
+        run(one,
+            u"INSERT INTO Employees (EmployeeID, Name, DepartmentID) VALUES ('{EA}', 'EA', ?), ('{EB}', 'EB', ?)"_s,
+            { unitA, unitB });
+        run(one,
+            u"INSERT INTO Visits (VisitID, EmployeeID) VALUES ('{VA}', '{EA}'), ('{VB}', '{EB}'), ('{VN}', NULL)"_s);
 
         // A fresh connection has an empty scope: only rows without a unit show.
-        QCOMPARE(column(two, u"SELECT Name FROM HospitalsView ORDER BY Name"_s), (QStringList{u"HN"_s}));
+        QCOMPARE(column(two, u"SELECT Name FROM HospitalsView ORDER BY Name"_s),
+                 (QStringList { u"HN"_s }));
 
         run(one, u"DELETE FROM CurrentDepartments"_s);
-        run(one, u"INSERT INTO CurrentDepartments VALUES (?)"_s, {unitA});
-        run(two, u"INSERT INTO CurrentDepartments (DepartmentID) VALUES (?)"_s, {unitB});
+        run(one, u"INSERT INTO CurrentDepartments VALUES (?)"_s, { unitA });
+        run(two, u"INSERT INTO CurrentDepartments (DepartmentID) VALUES (?)"_s, { unitB });
 
-        QCOMPARE(column(one, u"SELECT Name FROM HospitalsView ORDER BY Name"_s), (QStringList{u"HA"_s, u"HN"_s}));
-        QCOMPARE(column(two, u"SELECT Name FROM HospitalsView ORDER BY Name"_s), (QStringList{u"HB"_s, u"HN"_s}));
+        QCOMPARE(column(one, u"SELECT Name FROM HospitalsView ORDER BY Name"_s),
+                 (QStringList { u"HA"_s, u"HN"_s }));
+        QCOMPARE(column(two, u"SELECT Name FROM HospitalsView ORDER BY Name"_s),
+                 (QStringList { u"HB"_s, u"HN"_s }));
         // Visits follow their employee's unit.
         QCOMPARE(column(one, u"SELECT VisitID FROM VisitsView ORDER BY VisitID"_s),
-                 (QStringList{u"{VA}"_s, u"{VN}"_s}));
+                 (QStringList { u"{VA}"_s, u"{VN}"_s }));
         QCOMPARE(column(two, u"SELECT VisitID FROM VisitsView ORDER BY VisitID"_s),
-                 (QStringList{u"{VB}"_s, u"{VN}"_s}));
+                 (QStringList { u"{VB}"_s, u"{VN}"_s }));
 
         // Clearing one scope leaves the other alone.
         run(one, u"DELETE FROM CurrentDepartments"_s);
         QCOMPARE(column(one, u"SELECT DepartmentID FROM CurrentDepartments"_s), QStringList());
-        QCOMPARE(column(two, u"SELECT DepartmentID FROM CurrentDepartments"_s), (QStringList{unitB}));
+        QCOMPARE(column(two, u"SELECT DepartmentID FROM CurrentDepartments"_s),
+                 (QStringList { unitB }));
     }
 
     void scopeTableTakesThePlainStatements()
     {
         const QSqlDatabase db = BookConnection::open(m_folder->makeBook(u"book"_s), u"one"_s);
         const QString c = u"{00000000-0000-0000-0000-00000000000C}"_s;
-        for (const QString &id : {unitB, unitA, c})
-            run(db, u"INSERT INTO CurrentDepartments VALUES (?)"_s, {id});
+        for (const QString &id : { unitB, unitA, c })
+            run(db, u"INSERT INTO CurrentDepartments VALUES (?)"_s, { id });
         // Rows read back in the order they were added.
-        QCOMPARE(column(db, u"SELECT DepartmentID FROM CurrentDepartments"_s), (QStringList{unitB, unitA, c}));
-        run(db, u"DELETE FROM CurrentDepartments WHERE DepartmentID = ?"_s, {unitA});
-        run(db, u"UPDATE CurrentDepartments SET DepartmentID = ? WHERE DepartmentID = ?"_s, {unitA, c});
-        QCOMPARE(column(db, u"SELECT DepartmentID FROM CurrentDepartments"_s), (QStringList{unitB, unitA}));
-        QVERIFY_THROWS_EXCEPTION(DatabaseError, run(db, u"INSERT INTO CurrentDepartments VALUES (NULL)"_s));
+        QCOMPARE(column(db, u"SELECT DepartmentID FROM CurrentDepartments"_s),
+                 (QStringList { unitB, unitA, c }));
+        run(db, u"DELETE FROM CurrentDepartments WHERE DepartmentID = ?"_s, { unitA });
+        run(db, u"UPDATE CurrentDepartments SET DepartmentID = ? WHERE DepartmentID = ?"_s,
+            { unitA, c });
+        QCOMPARE(column(db, u"SELECT DepartmentID FROM CurrentDepartments"_s),
+                 (QStringList { unitB, unitA }));
+        QVERIFY_THROWS_EXCEPTION(DatabaseError,
+                                 run(db, u"INSERT INTO CurrentDepartments VALUES (NULL)"_s));
     }
 
     void migratesAnOlderBookInOneStep()
     {
         QSqlDatabase db = BookConnection::open(m_folder->makeBook(u"book"_s), u"one"_s);
         const BookConnection::Migration steps[] = {
-            {BookConnection::SchemaVersion, "CREATE TABLE Skipped (x)"},
-            {BookConnection::SchemaVersion + 1, "CREATE TABLE Extra (x); INSERT INTO Extra VALUES (1)"},
-            {BookConnection::SchemaVersion + 2, "ALTER TABLE Extra ADD COLUMN y"},
+            { BookConnection::SchemaVersion, "CREATE TABLE Skipped (x)" },
+            { BookConnection::SchemaVersion + 1,
+              "CREATE TABLE Extra (x); INSERT INTO Extra VALUES (1)" },
+            { BookConnection::SchemaVersion + 2, "ALTER TABLE Extra ADD COLUMN y" },
         };
         BookConnection::migrate(db, steps);
         QCOMPARE(value(db, u"PRAGMA user_version"_s).toInt(), BookConnection::SchemaVersion + 2);
-        QCOMPARE(column(db, u"SELECT name FROM pragma_table_info('Extra')"_s), (QStringList{u"x"_s, u"y"_s}));
+        QCOMPARE(column(db, u"SELECT name FROM pragma_table_info('Extra')"_s),
+                 (QStringList { u"x"_s, u"y"_s }));
         QVERIFY(!value(db, u"SELECT 1 FROM sqlite_master WHERE name = 'Skipped'"_s).isValid());
 
         // A failing step leaves the book as it was.
         const BookConnection::Migration failing[] = {
-            {BookConnection::SchemaVersion + 3, "CREATE TABLE Another (x)"},
-            {BookConnection::SchemaVersion + 4, "THIS IS NOT SQL"},
+            { BookConnection::SchemaVersion + 3, "CREATE TABLE Another (x)" },
+            { BookConnection::SchemaVersion + 4, "THIS IS NOT SQL" },
         };
         QVERIFY_THROWS_EXCEPTION(DatabaseError, BookConnection::migrate(db, failing));
         QCOMPARE(value(db, u"PRAGMA user_version"_s).toInt(), BookConnection::SchemaVersion + 2);

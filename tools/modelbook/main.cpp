@@ -32,7 +32,7 @@ void exec(sqlite3 *db, const QByteArray &sql, const QString &what)
     if (sqlite3_exec(db, sql.constData(), nullptr, nullptr, &message) != SQLITE_OK) {
         const QString text = QString::fromUtf8(message);
         sqlite3_free(message);
-        throw Failure{what + QStringLiteral(": ") + text};
+        throw Failure { what + QStringLiteral(": ") + text };
     }
 }
 
@@ -40,7 +40,7 @@ void runFile(sqlite3 *db, const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw Failure{path + QStringLiteral(": ") + file.errorString()};
+        throw Failure { path + QStringLiteral(": ") + file.errorString() };
     exec(db, file.readAll(), path);
 }
 
@@ -55,7 +55,7 @@ void storeAdministratorPassword(sqlite3 *db)
     const int rc = sqlite3_step(statement);
     sqlite3_finalize(statement);
     if (rc != SQLITE_DONE || sqlite3_changes(db) != 1)
-        throw Failure{QStringLiteral("cannot store the administrator's password")};
+        throw Failure { QStringLiteral("cannot store the administrator's password") };
 }
 
 void checkForeignKeys(sqlite3 *db)
@@ -63,12 +63,12 @@ void checkForeignKeys(sqlite3 *db)
     sqlite3_stmt *statement = nullptr;
     sqlite3_prepare_v2(db, "PRAGMA foreign_key_check", -1, &statement, nullptr);
     const bool dangling = sqlite3_step(statement) == SQLITE_ROW;
-    const QString table = dangling ? QString::fromUtf8(reinterpret_cast<const char *>(
-                                         sqlite3_column_text(statement, 0)))
-                                   : QString();
+    const QString table = dangling
+        ? QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)))
+        : QString();
     sqlite3_finalize(statement);
     if (dangling)
-        throw Failure{QStringLiteral("a row of %1 refers to a missing row").arg(table)};
+        throw Failure { QStringLiteral("a row of %1 refers to a missing row").arg(table) };
 }
 
 void generate(const QString &output, const QStringList &sqlFiles)
@@ -79,7 +79,7 @@ void generate(const QString &output, const QStringList &sqlFiles)
         != SQLITE_OK) {
         const QString text = QString::fromUtf8(sqlite3_errmsg(db));
         sqlite3_close(db);
-        throw Failure{output + QStringLiteral(": ") + text};
+        throw Failure { output + QStringLiteral(": ") + text };
     }
     try {
         BookConnection::installExtensions(db);
@@ -90,8 +90,9 @@ void generate(const QString &output, const QStringList &sqlFiles)
             runFile(db, file);
         storeAdministratorPassword(db);
         checkForeignKeys(db);
-        exec(db, QByteArray("PRAGMA user_version = ")
-                     + QByteArray::number(BookConnection::SchemaVersion),
+        exec(db,
+             QByteArray("PRAGMA user_version = ")
+                 + QByteArray::number(BookConnection::SchemaVersion),
              QStringLiteral("version"));
         exec(db, "PRAGMA journal_mode = DELETE; VACUUM;", QStringLiteral("vacuum"));
     } catch (...) {
@@ -118,7 +119,7 @@ int main(int argc, char **argv)
         generate(partial, args.mid(1));
         QFile::remove(output);
         if (!QFile::rename(partial, output))
-            throw Failure{QStringLiteral("cannot write ") + output};
+            throw Failure { QStringLiteral("cannot write ") + output };
     } catch (const Failure &failure) {
         QFile::remove(partial);
         std::fprintf(stderr, "modelbook: %s\n", qPrintable(failure.message));

@@ -11,6 +11,9 @@
 -- connection); a row without a unit stays visible, so nothing saved vanishes.
 -- Hospitals, linkmans, employees, promotions and sales go by their own
 -- DepartmentID, visits and daily expenses by their employee's.
+-- The scope condition is written with a unary plus so that it never drives the
+-- choice of index: a plain scan with a set lookup per row beats walking an index
+-- over most of a table, and keys (VisitID, HospitalID, dates) keep their indexes.
 
 CREATE VIEW DepartmentsView AS
 SELECT D.DepartmentID, D.Name, D.OfficeID, D.Type, D.Spell
@@ -40,8 +43,8 @@ LEFT JOIN SPotentialAppraises AS PA ON PA.PoteApprID = H.PotentialAppraiseID
 LEFT JOIN Departments AS D ON D.DepartmentID = H.DepartmentID
 LEFT JOIN ScrUsers AS CU ON CU.UserID = H.Creation_UserID
 LEFT JOIN ScrUsers AS MU ON MU.UserID = H.Modification_UserID
-WHERE H.DepartmentID IS NULL
-   OR H.DepartmentID IN (SELECT DepartmentID FROM CurrentDepartments);
+WHERE +H.DepartmentID IS NULL
+   OR +H.DepartmentID IN (SELECT DepartmentID FROM CurrentDepartments);
 
 CREATE VIEW LinkmansView AS
 SELECT L.LinkmanID, L.Name, L.SexID, L.HospitalID, L.HspDepartmentID, L.InnerName,
@@ -83,8 +86,8 @@ LEFT JOIN SPrelectPerforms AS PP ON PP.PrelectPerformID = L.PrelectPerformID
 LEFT JOIN Departments AS D ON D.DepartmentID = L.DepartmentID
 LEFT JOIN ScrUsers AS CU ON CU.UserID = L.Creation_UserID
 LEFT JOIN ScrUsers AS MU ON MU.UserID = L.Modification_UserID
-WHERE L.DepartmentID IS NULL
-   OR L.DepartmentID IN (SELECT DepartmentID FROM CurrentDepartments);
+WHERE +L.DepartmentID IS NULL
+   OR +L.DepartmentID IN (SELECT DepartmentID FROM CurrentDepartments);
 
 -- The posting columns (DepartmentID, PositionID, Pay, PayGradeID,
 -- EmployeeChangeID) come from the employee's latest change row (by Date, then
@@ -154,8 +157,8 @@ LEFT JOIN Linkmans AS L ON L.LinkmanID = V.LinkmanID
 LEFT JOIN Products AS P ON P.ProductID = V.ProductID
 LEFT JOIN SEffectEvaluates AS EE ON EE.EffectEvaluateID = V.EffectEvaluateID
 LEFT JOIN SVouchers AS VC ON VC.VoucherID = V.VoucherID
-WHERE V.EmployeeID IS NULL
-   OR V.EmployeeID IN (SELECT EmployeeID FROM EmployeesView);
+WHERE +V.EmployeeID IS NULL
+   OR +V.EmployeeID IN (SELECT EmployeeID FROM EmployeesView);
 
 -- Read only: the expense reports read daily expenses through it.
 CREATE VIEW DailyExpensesView AS
@@ -165,8 +168,8 @@ SELECT X.DailyExpenseID, X.EmployeeID, X.ExpenseTypeID, X.Date, X.Expense, X.Rem
 FROM DailyExpenses AS X
 LEFT JOIN Employees AS E ON E.EmployeeID = X.EmployeeID
 LEFT JOIN SExpenses AS SE ON SE.ExpenseID = X.ExpenseTypeID
-WHERE X.EmployeeID IS NULL
-   OR X.EmployeeID IN (SELECT EmployeeID FROM EmployeesView);
+WHERE +X.EmployeeID IS NULL
+   OR +X.EmployeeID IN (SELECT EmployeeID FROM EmployeesView);
 
 CREATE VIEW PloiesView AS
 SELECT PL.PloyID, PL.Description, PL.ProductID, PL.PloyTypeID, PL.Expense, PL.AreaID,
@@ -182,8 +185,8 @@ LEFT JOIN SPloyTypes AS PT ON PT.PloyTypeID = PL.PloyTypeID
 LEFT JOIN SAreas AS A ON A.AreaID = PL.AreaID
 LEFT JOIN Departments AS D ON D.DepartmentID = PL.DepartmentID
 LEFT JOIN SEffectEvaluates AS EE ON EE.EffectEvaluateID = PL.EffectID
-WHERE PL.DepartmentID IS NULL
-   OR PL.DepartmentID IN (SELECT DepartmentID FROM CurrentDepartments);
+WHERE +PL.DepartmentID IS NULL
+   OR +PL.DepartmentID IN (SELECT DepartmentID FROM CurrentDepartments);
 
 CREATE VIEW ProductSalesView AS
 SELECT PS.ProductSaleID, PS.DepartmentID, PS.BusinessCorpID, PS.Date, PS.HospitalID,
@@ -197,8 +200,8 @@ LEFT JOIN Departments AS D ON D.DepartmentID = PS.DepartmentID
 LEFT JOIN BusinessCorps AS BC ON BC.BusinessCorpID = PS.BusinessCorpID
 LEFT JOIN Hospitals AS H ON H.HospitalID = PS.HospitalID
 LEFT JOIN Products AS P ON P.ProductID = PS.ProductID
-WHERE PS.DepartmentID IS NULL
-   OR PS.DepartmentID IN (SELECT DepartmentID FROM CurrentDepartments);
+WHERE +PS.DepartmentID IS NULL
+   OR +PS.DepartmentID IN (SELECT DepartmentID FROM CurrentDepartments);
 
 CREATE VIEW BusinessSalesView AS
 SELECT BS.BusinessSaleID, BS.DepartmentID, BS.Date, BS.BusinessCorpID, BS.ProductID,
@@ -210,8 +213,8 @@ FROM BusinessSales AS BS
 LEFT JOIN Departments AS D ON D.DepartmentID = BS.DepartmentID
 LEFT JOIN BusinessCorps AS BC ON BC.BusinessCorpID = BS.BusinessCorpID
 LEFT JOIN Products AS P ON P.ProductID = BS.ProductID
-WHERE BS.DepartmentID IS NULL
-   OR BS.DepartmentID IN (SELECT DepartmentID FROM CurrentDepartments);
+WHERE +BS.DepartmentID IS NULL
+   OR +BS.DepartmentID IN (SELECT DepartmentID FROM CurrentDepartments);
 
 -- Writing through the views ----------------------------------------------------
 
