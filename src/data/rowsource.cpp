@@ -238,8 +238,11 @@ void RowSource::open()
     for (const auto &f : m_fields)
         f->setColumn(-1);
     try {
+        m_opening = true;
         fetchRows();
+        m_opening = false;
     } catch (...) {
+        m_opening = false;
         m_store.clear();
         for (const auto &f : m_fields)
             f->setColumn(-1);
@@ -436,6 +439,8 @@ void RowSource::notify(Notify notifyLink)
 
 void RowSource::notifyLayoutChanged()
 {
+    if (m_opening)
+        return; // fields made while opening come with the reset of the open
     notify([](RowSourceLink *link) { link->layoutChanged(); });
 }
 

@@ -285,6 +285,7 @@ private:
 
     QList<RowSourceLink *> m_links;
     int m_disableCount = 0;
+    bool m_opening = false;
     bool m_missedNotification = false;
     bool m_missedActiveChange = false;
     RowSourceEvents m_events;

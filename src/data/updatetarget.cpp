@@ -91,7 +91,7 @@ QSqlQuery &UpdateTarget::prepared(const QString &sql)
     return *it;
 }
 
-void UpdateTarget::run(QSqlQuery &query, const QVariantList &values, bool mustFindRow)
+qint64 UpdateTarget::run(QSqlQuery &query, const QVariantList &values, bool mustFindRow)
 {
     for (int i = 0; i < values.size(); ++i)
         query.bindValue(i, values[i]);
@@ -101,11 +101,13 @@ void UpdateTarget::run(QSqlQuery &query, const QVariantList &values, bool mustFi
         throw error;
     }
     const int affected = query.numRowsAffected();
+    const qint64 rowId = query.lastInsertId().toLongLong(); // only while the query is active
     query.finish();
     // A view writes through its INSTEAD OF triggers, whose changes the engine does not count.
     if (mustFindRow && !m_view && affected == 0)
         throw DatabaseError(QStringLiteral("Row cannot be located for updating. Some values may "
                                            "have been changed since it was last read."));
+    return rowId;
 }
 
 QString UpdateTarget::whereClause(const QStringList &keyColumns)
@@ -126,9 +128,7 @@ qint64 UpdateTarget::insert(const QStringList &columns, const QVariantList &valu
         : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
               .arg(SqlText::quoteIdentifier(m_name), quoted.join(QLatin1String(", ")),
                    QStringList(columns.size(), QStringLiteral("?")).join(QLatin1String(", ")));
-    QSqlQuery &query = prepared(sql);
-    run(query, values, false);
-    return query.lastInsertId().toLongLong();
+    return run(prepared(sql), values, false);
 }
 
 void UpdateTarget::update(const QStringList &columns, const QVariantList &values,

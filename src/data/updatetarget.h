@@ -38,7 +38,7 @@ public:
 
 private:
     QSqlQuery &prepared(const QString &sql);
-    void run(QSqlQuery &query, const QVariantList &values, bool mustFindRow);
+    qint64 run(QSqlQuery &query, const QVariantList &values, bool mustFindRow);
     static QString whereClause(const QStringList &keyColumns);
 
     QSqlDatabase m_db;
