@@ -5,6 +5,7 @@
 #include "money.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -21,6 +22,18 @@ QDateTime intToDateTime(qint64 seconds)
 {
     const qint64 day = seconds >= 0 ? seconds / SecondsPerDay : -((-seconds + SecondsPerDay - 1) / SecondsPerDay);
     return QDateTime(QDate::fromJulianDay(day), QTime(0, 0).addSecs(int(seconds - day * SecondsPerDay)));
+}
+
+// Field by field, which is the order of the text form.
+int compareUuids(const QUuid &a, const QUuid &b)
+{
+    if (a.data1 != b.data1)
+        return a.data1 < b.data1 ? -1 : 1;
+    if (a.data2 != b.data2)
+        return a.data2 < b.data2 ? -1 : 1;
+    if (a.data3 != b.data3)
+        return a.data3 < b.data3 ? -1 : 1;
+    return std::memcmp(a.data4, b.data4, sizeof a.data4);
 }
 
 template<typename T>
@@ -282,7 +295,7 @@ int ColumnStore::compareAcross(int column, int rowA, const ColumnStore &other, i
     case StorageKind::Text:
         return textAt(column, rowA).compare(other.textAt(otherColumn, rowB));
     case StorageKind::Uuid:
-        return Guid(c.uuids[rowA]).toString().compare(Guid(d.uuids[rowB]).toString());
+        return compareUuids(c.uuids[rowA], d.uuids[rowB]);
     case StorageKind::Bytes:
         return threeWay(c.bytes[rowA], d.bytes[rowB]);
     case StorageKind::Variant:

@@ -1,6 +1,5 @@
 #include "guid.h"
 
-#include <QRegularExpression>
 
 const Guid NewRecordGuid(QUuid(QStringLiteral("{78687E36-0BCD-4DEB-B1DC-6EFE65E3B1CD}")));
 
@@ -11,12 +10,42 @@ Guid Guid::create()
 
 std::optional<Guid> Guid::fromString(QStringView text)
 {
-    static const QRegularExpression form(QStringLiteral(
-        "^\\{?[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}\\}?$"));
+    // Read by hand: a book holds a GUID in most cells, and this runs for each one.
     text = text.trimmed();
-    if (!form.match(text).hasMatch() || text.startsWith(u'{') != text.endsWith(u'}'))
+    if (text.size() == 38) {
+        if (text.front() != u'{' || text.back() != u'}')
+            return std::nullopt;
+        text = text.mid(1, 36);
+    }
+    if (text.size() != 36)
         return std::nullopt;
-    return Guid(QUuid::fromString(text));
+    quint8 bytes[16];
+    int count = 0;
+    int high = -1;
+    for (int i = 0; i < 36; ++i) {
+        const char16_t c = text[i].unicode();
+        if (i == 8 || i == 13 || i == 18 || i == 23) {
+            if (c != u'-')
+                return std::nullopt;
+            continue;
+        }
+        int digit;
+        if (c >= u'0' && c <= u'9')
+            digit = c - u'0';
+        else if (c >= u'A' && c <= u'F')
+            digit = c - u'A' + 10;
+        else if (c >= u'a' && c <= u'f')
+            digit = c - u'a' + 10;
+        else
+            return std::nullopt;
+        if (high < 0) {
+            high = digit;
+        } else {
+            bytes[count++] = quint8(high << 4 | digit);
+            high = -1;
+        }
+    }
+    return Guid(QUuid::fromRfc4122(QByteArrayView(reinterpret_cast<const char *>(bytes), 16)));
 }
 
 QString Guid::toString() const
