@@ -1018,42 +1018,19 @@ void RowSource::append()
 {
     checkActive();
     checkBrowseMode();
-    const int position = int(m_view.size());
-    const int previous = m_current;
-    insertRow(position);
-    m_editSnapshot.clear();
-    m_current = position;
-    m_bof = m_eof = false;
-    m_state = RowSourceState::Insert;
-    try {
-        m_events.newRecord.run(*this);
-    } catch (...) {
-        const int row = m_view[position];
-        m_alive[row] = 0;
-        removeFromView(position);
-        m_state = RowSourceState::Browse;
-        m_current = m_view.empty() ? -1 : std::clamp(previous, 0, int(m_view.size()) - 1);
-        throw;
-    }
-    ++m_version;
-    notify([this](RowSourceLink *link) {
-        link->stateChanged(m_state);
-        link->currentChanged(m_current);
-    });
-    m_events.stateChanged.run(*this, m_state);
-    m_events.afterScroll.run(*this);
-    m_events.afterInsert.run(*this);
+    startNewRow(int(m_view.size()));
 }
 
 void RowSource::insert()
 {
     checkActive();
     checkBrowseMode();
-    if (m_view.empty()) {
-        append();
-        return;
-    }
-    const int position = std::max(m_current, 0);
+    startNewRow(std::max(m_current, 0));
+}
+
+void RowSource::startNewRow(int position)
+{
+    const int previous = m_current;
     insertRow(position);
     m_editSnapshot.clear();
     m_current = position;
@@ -1065,7 +1042,7 @@ void RowSource::insert()
         m_alive[m_view[position]] = 0;
         removeFromView(position);
         m_state = RowSourceState::Browse;
-        m_current = std::min(position, int(m_view.size()) - 1);
+        m_current = m_view.empty() ? -1 : std::clamp(previous, 0, int(m_view.size()) - 1);
         throw;
     }
     ++m_version;

@@ -229,6 +229,7 @@ private:
     bool passesFilter(int storeRow) const;
     int viewPosition(int storeRow) const;
     void insertRow(int position);
+    void startNewRow(int position);
     void removeFromView(int position);
     int findRow(const QList<Field *> &fields, const QVariantList &values, LocateOptions options) const;
     int findStoreRow(const Field &field, const QVariant &value) const;
