@@ -1,0 +1,325 @@
+#include "columnstore.h"
+
+#include "datetext.h"
+#include "guid.h"
+#include "money.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr qint64 SecondsPerDay = 86400;
+
+// Date-times are held as seconds since the start of the Julian day count, so
+// they sort as integers and need no time zone.
+qint64 dateTimeToInt(const QDateTime &dateTime)
+{
+    return dateTime.date().toJulianDay() * SecondsPerDay + dateTime.time().msecsSinceStartOfDay() / 1000;
+}
+
+QDateTime intToDateTime(qint64 seconds)
+{
+    const qint64 day = seconds >= 0 ? seconds / SecondsPerDay : -((-seconds + SecondsPerDay - 1) / SecondsPerDay);
+    return QDateTime(QDate::fromJulianDay(day), QTime(0, 0).addSecs(int(seconds - day * SecondsPerDay)));
+}
+
+// Field by field, which is the order of the text form.
+int compareUuids(const QUuid &a, const QUuid &b)
+{
+    if (a.data1 != b.data1)
+        return a.data1 < b.data1 ? -1 : 1;
+    if (a.data2 != b.data2)
+        return a.data2 < b.data2 ? -1 : 1;
+    if (a.data3 != b.data3)
+        return a.data3 < b.data3 ? -1 : 1;
+    return std::memcmp(a.data4, b.data4, sizeof a.data4);
+}
+
+template<typename T>
+int threeWay(const T &a, const T &b)
+{
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+} // namespace
+
+void ColumnStore::clear()
+{
+    m_columns.clear();
+    m_rows = 0;
+}
+
+void ColumnStore::resizeColumn(Column &c, int rows)
+{
+    c.nulls.resize(rows, 1);
+    switch (c.kind) {
+    case StorageKind::Int64:
+        c.ints.resize(rows);
+        break;
+    case StorageKind::Double:
+        c.doubles.resize(rows);
+        break;
+    case StorageKind::Text:
+        c.starts.resize(rows);
+        c.lengths.resize(rows);
+        break;
+    case StorageKind::Uuid:
+        c.uuids.resize(rows);
+        break;
+    case StorageKind::Bytes:
+        c.bytes.resize(rows);
+        break;
+    case StorageKind::Variant:
+        c.variants.resize(rows);
+        break;
+    }
+}
+
+int ColumnStore::addColumn(FieldType type)
+{
+    m_columns.push_back(Column{type, storageKind(type), {}, {}, {}, {}, {}, {}, {}, {}, {}});
+    resizeColumn(m_columns.back(), m_rows);
+    return int(m_columns.size()) - 1;
+}
+
+void ColumnStore::reserve(int rows)
+{
+    for (Column &c : m_columns) {
+        c.nulls.reserve(rows);
+        switch (c.kind) {
+        case StorageKind::Int64:
+            c.ints.reserve(rows);
+            break;
+        case StorageKind::Double:
+            c.doubles.reserve(rows);
+            break;
+        case StorageKind::Text:
+            c.starts.reserve(rows);
+            c.lengths.reserve(rows);
+            break;
+        case StorageKind::Uuid:
+            c.uuids.reserve(rows);
+            break;
+        case StorageKind::Bytes:
+            c.bytes.reserve(rows);
+            break;
+        case StorageKind::Variant:
+            c.variants.reserve(rows);
+            break;
+        }
+    }
+}
+
+int ColumnStore::appendRow()
+{
+    ++m_rows;
+    for (Column &c : m_columns)
+        resizeColumn(c, m_rows);
+    return m_rows - 1;
+}
+
+QStringView ColumnStore::textAt(int column, int row) const
+{
+    const Column &c = m_columns[column];
+    if (c.nulls[row])
+        return {};
+    return QStringView(c.chars.data() + c.starts[row], c.lengths[row]);
+}
+
+void ColumnStore::setText(Column &c, int row, QStringView text)
+{
+    c.starts[row] = qsizetype(c.chars.size());
+    c.lengths[row] = int(text.size());
+    c.chars.insert(c.chars.end(), text.utf16(), text.utf16() + text.size());
+}
+
+QVariant ColumnStore::value(int column, int row) const
+{
+    const Column &c = m_columns[column];
+    if (c.nulls[row])
+        return {};
+    switch (c.type) {
+    case FieldType::Text:
+    case FieldType::Memo:
+        return textAt(column, row).toString();
+    case FieldType::Integer:
+    case FieldType::AutoNumber:
+    case FieldType::Word:
+    case FieldType::SmallInt:
+        return int(c.ints[row]);
+    case FieldType::Money:
+        return QVariant::fromValue(Money::fromScaled(c.ints[row]));
+    case FieldType::Date:
+        return QDate::fromJulianDay(c.ints[row]);
+    case FieldType::DateTime:
+        return intToDateTime(c.ints[row]);
+    case FieldType::Boolean:
+        return c.ints[row] != 0;
+    case FieldType::Guid:
+        return QVariant::fromValue(Guid(c.uuids[row]));
+    case FieldType::Binary:
+        return c.bytes[row];
+    case FieldType::Float:
+        return c.doubles[row];
+    case FieldType::Unknown:
+        break;
+    }
+    return c.variants[row];
+}
+
+void ColumnStore::setValue(int column, int row, const QVariant &value)
+{
+    Column &c = m_columns[column];
+    if (!value.isValid() || value.isNull()) {
+        c.nulls[row] = 1;
+        if (c.kind == StorageKind::Bytes)
+            c.bytes[row] = {};
+        else if (c.kind == StorageKind::Variant)
+            c.variants[row] = {};
+        return;
+    }
+    c.nulls[row] = 0;
+    switch (c.type) {
+    case FieldType::Text:
+    case FieldType::Memo:
+        setText(c, row, value.toString());
+        return;
+    case FieldType::Integer:
+    case FieldType::AutoNumber:
+    case FieldType::Word:
+    case FieldType::SmallInt:
+        c.ints[row] = value.toLongLong();
+        return;
+    case FieldType::Money:
+        c.ints[row] = value.value<Money>().scaled();
+        return;
+    case FieldType::Date:
+        c.ints[row] = value.toDate().toJulianDay();
+        return;
+    case FieldType::DateTime:
+        c.ints[row] = dateTimeToInt(value.toDateTime());
+        return;
+    case FieldType::Boolean:
+        c.ints[row] = value.toBool() ? 1 : 0;
+        return;
+    case FieldType::Guid:
+        c.uuids[row] = value.value<Guid>().toUuid();
+        return;
+    case FieldType::Binary:
+        c.bytes[row] = value.toByteArray();
+        return;
+    case FieldType::Float:
+        c.doubles[row] = value.toDouble();
+        return;
+    case FieldType::Unknown:
+        break;
+    }
+    c.variants[row] = value;
+}
+
+void ColumnStore::setFromSql(int column, int row, const QVariant &value)
+{
+    Column &c = m_columns[column];
+    if (value.isNull()) {
+        c.nulls[row] = 1;
+        return;
+    }
+    c.nulls[row] = 0;
+    switch (c.type) {
+    case FieldType::Text:
+    case FieldType::Memo:
+        if (value.typeId() == QMetaType::QString) {
+            const QString *text = static_cast<const QString *>(value.constData());
+            setText(c, row, *text);
+        } else {
+            setText(c, row, value.toString());
+        }
+        return;
+    case FieldType::Integer:
+    case FieldType::AutoNumber:
+    case FieldType::Word:
+    case FieldType::SmallInt:
+    case FieldType::Boolean:
+    case FieldType::Money:
+        if (value.typeId() == QMetaType::Double)
+            c.ints[row] = std::llround(value.toDouble());
+        else
+            c.ints[row] = value.toLongLong();
+        if (c.type == FieldType::Boolean)
+            c.ints[row] = c.ints[row] != 0;
+        return;
+    case FieldType::Date: {
+        const QDate date = DateText::toDate(value.toString());
+        c.nulls[row] = !date.isValid();
+        c.ints[row] = date.isValid() ? date.toJulianDay() : 0;
+        return;
+    }
+    case FieldType::DateTime: {
+        const QDateTime dateTime = DateText::toDateTime(value.toString());
+        c.nulls[row] = !dateTime.isValid();
+        c.ints[row] = dateTime.isValid() ? dateTimeToInt(dateTime) : 0;
+        return;
+    }
+    case FieldType::Guid: {
+        const auto guid = Guid::fromString(value.toString());
+        c.nulls[row] = !guid;
+        c.uuids[row] = guid ? guid->toUuid() : QUuid();
+        return;
+    }
+    case FieldType::Binary:
+        c.bytes[row] = value.toByteArray();
+        return;
+    case FieldType::Float:
+        c.doubles[row] = value.toDouble();
+        return;
+    case FieldType::Unknown:
+        break;
+    }
+    c.variants[row] = value;
+}
+
+int ColumnStore::compareAcross(int column, int rowA, const ColumnStore &other, int otherColumn, int rowB) const
+{
+    const Column &c = m_columns[column];
+    const Column &d = other.m_columns[otherColumn];
+    const bool nullA = c.nulls[rowA];
+    const bool nullB = d.nulls[rowB];
+    if (nullA || nullB)
+        return int(nullB) - int(nullA);
+    switch (c.kind) {
+    case StorageKind::Int64:
+        return threeWay(c.ints[rowA], d.ints[rowB]);
+    case StorageKind::Double:
+        return threeWay(c.doubles[rowA], d.doubles[rowB]);
+    case StorageKind::Text:
+        return textAt(column, rowA).compare(other.textAt(otherColumn, rowB));
+    case StorageKind::Uuid:
+        return compareUuids(c.uuids[rowA], d.uuids[rowB]);
+    case StorageKind::Bytes:
+        return threeWay(c.bytes[rowA], d.bytes[rowB]);
+    case StorageKind::Variant:
+        break;
+    }
+    const auto order = QVariant::compare(c.variants[rowA], d.variants[rowB]);
+    if (order == QPartialOrdering::Less)
+        return -1;
+    if (order == QPartialOrdering::Greater)
+        return 1;
+    return 0;
+}
+
+std::vector<QVariant> ColumnStore::snapshot(int row) const
+{
+    std::vector<QVariant> values;
+    values.reserve(m_columns.size());
+    for (int column = 0; column < columnCount(); ++column)
+        values.push_back(value(column, row));
+    return values;
+}
+
+void ColumnStore::restore(int row, const std::vector<QVariant> &values)
+{
+    for (int column = 0; column < columnCount() && column < int(values.size()); ++column)
+        setValue(column, row, values[column]);
+}

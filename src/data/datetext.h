@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+
+// Dates live in the book as ISO text: "YYYY-MM-DD" for dates and
+// "YYYY-MM-DD HH:MM:SS" for date-times. Date-times are local wall-clock
+// times with no zone.
+namespace DateText {
+
+QString fromDate(QDate date);
+QString fromDateTime(const QDateTime &dateTime);
+// Reads the date part of either form; an invalid QDate when the text is not one.
+QDate toDate(QStringView text);
+// Reads either form ("T" is accepted for the blank, fractions of a second are
+// dropped); a date alone means midnight. Invalid when the text is not one.
+QDateTime toDateTime(QStringView text);
+
+} // namespace DateText

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QSqlDatabase>
+
+#include <functional>
+#include <vector>
+
+// A unit of work on one connection: the destructor rolls back unless commit()
+// was called. `Transaction tx(db); …; tx.commit();`
+//
+// Transactions nest: each is an SQLite savepoint, so a row source's batch
+// apply (which opens its own) runs inside the caller's. Hooks let the writers
+// keep their in-memory state in step with the book: commit hooks of an inner
+// transaction wait for the outermost commit, and rollback hooks run whenever
+// the work they belong to is undone (by this transaction or an outer one).
+class Transaction
+{
+public:
+    explicit Transaction(const QSqlDatabase &db);
+    ~Transaction();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+
+    // Throws DatabaseError when the engine refuses (the work is then rolled back).
+    void commit();
+    void rollback();
+    bool isActive() const { return !m_finished; }
+
+    void onCommit(std::function<void()> hook) { m_commitHooks.push_back(std::move(hook)); }
+    void onRollback(std::function<void()> hook) { m_rollbackHooks.push_back(std::move(hook)); }
+
+    // The innermost open transaction of the connection, or null.
+    static Transaction *current(const QSqlDatabase &db);
+
+private:
+    void exec(const QString &sql);
+    void finish();
+
+    QSqlDatabase m_db;
+    Transaction *m_parent;
+    QString m_savepoint;
+    bool m_finished = false;
+    std::vector<std::function<void()>> m_commitHooks;
+    std::vector<std::function<void()>> m_rollbackHooks;
+};

@@ -1,0 +1,151 @@
+#include "updatetarget.h"
+
+#include "errors.h"
+#include "sqltext.h"
+
+#include <QRegularExpression>
+#include <QSqlError>
+
+#include <map>
+
+static DatabaseError engineError(const QSqlQuery &query)
+{
+    const QSqlError error = query.lastError();
+    return DatabaseError(error.databaseText().isEmpty() ? error.text() : error.databaseText());
+}
+
+void UpdateTarget::clear()
+{
+    m_statements.clear();
+    m_name.clear();
+    m_view = false;
+    m_columns.clear();
+    m_primaryKey.clear();
+    m_autoNumber.clear();
+    m_widths.clear();
+}
+
+void UpdateTarget::load(const QSqlDatabase &db, const QString &name)
+{
+    clear();
+    m_db = db;
+    m_name = name;
+    if (name.isEmpty())
+        return;
+
+    QSqlQuery master(db);
+    master.prepare(QStringLiteral("SELECT type, sql FROM sqlite_master WHERE name = ? COLLATE NOCASE"));
+    master.addBindValue(name);
+    if (!master.exec())
+        throw engineError(master);
+    QString createSql;
+    if (master.next()) {
+        m_view = master.value(0).toString() == QLatin1String("view");
+        createSql = master.value(1).toString();
+    }
+    master.finish();
+
+    QSqlQuery info(db);
+    if (!info.exec(QStringLiteral("PRAGMA table_info(%1)").arg(SqlText::quoteIdentifier(name))))
+        throw engineError(info);
+    std::map<int, QString> keyByPosition;
+    QString integerKeyType;
+    while (info.next()) {
+        const QString column = info.value(1).toString();
+        m_columns.append(column);
+        if (const int pk = info.value(5).toInt(); pk > 0) {
+            keyByPosition[pk] = column;
+            integerKeyType = info.value(2).toString();
+        }
+    }
+    info.finish();
+    for (const auto &entry : keyByPosition)
+        m_primaryKey.append(entry.second);
+    if (!m_view && m_primaryKey.size() == 1
+        && integerKeyType.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0)
+        m_autoNumber = m_primaryKey.front();
+
+    static const QRegularExpression widthCheck(
+        QStringLiteral("length\\s*\\(\\s*[\"`\\[]?(\\w+)[\"`\\]]?\\s*\\)\\s*<=\\s*(\\d+)"),
+        QRegularExpression::CaseInsensitiveOption);
+    for (auto it = widthCheck.globalMatch(createSql); it.hasNext();) {
+        const auto match = it.next();
+        m_widths.insert(match.captured(1).toLower(), match.captured(2).toInt());
+    }
+}
+
+bool UpdateTarget::hasColumn(const QString &column) const
+{
+    return m_columns.contains(column, Qt::CaseInsensitive);
+}
+
+QSqlQuery &UpdateTarget::prepared(const QString &sql)
+{
+    auto it = m_statements.find(sql);
+    if (it == m_statements.end()) {
+        QSqlQuery query(m_db);
+        if (!query.prepare(sql))
+            throw engineError(query);
+        it = m_statements.insert(sql, query);
+    }
+    return *it;
+}
+
+qint64 UpdateTarget::run(QSqlQuery &query, const QVariantList &values, bool mustFindRow)
+{
+    for (int i = 0; i < values.size(); ++i)
+        query.bindValue(i, values[i]);
+    if (!query.exec()) {
+        const DatabaseError error = engineError(query);
+        query.finish();
+        throw error;
+    }
+    const int affected = query.numRowsAffected();
+    const qint64 rowId = query.lastInsertId().toLongLong(); // only while the query is active
+    query.finish();
+    // A view writes through its INSTEAD OF triggers, whose changes the engine does not count.
+    if (mustFindRow && !m_view && affected == 0)
+        throw DatabaseError(QStringLiteral("Row cannot be located for updating. Some values may "
+                                           "have been changed since it was last read."));
+    return rowId;
+}
+
+QString UpdateTarget::whereClause(const QStringList &keyColumns)
+{
+    QStringList terms;
+    for (const QString &column : keyColumns)
+        terms.append(SqlText::quoteIdentifier(column) + QStringLiteral(" IS ?"));
+    return terms.join(QLatin1String(" AND "));
+}
+
+qint64 UpdateTarget::insert(const QStringList &columns, const QVariantList &values)
+{
+    QStringList quoted;
+    for (const QString &column : columns)
+        quoted.append(SqlText::quoteIdentifier(column));
+    const QString sql = columns.isEmpty()
+        ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(SqlText::quoteIdentifier(m_name))
+        : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+              .arg(SqlText::quoteIdentifier(m_name), quoted.join(QLatin1String(", ")),
+                   QStringList(columns.size(), QStringLiteral("?")).join(QLatin1String(", ")));
+    return run(prepared(sql), values, false);
+}
+
+void UpdateTarget::update(const QStringList &columns, const QVariantList &values,
+                          const QStringList &keyColumns, const QVariantList &keyValues)
+{
+    QStringList assignments;
+    for (const QString &column : columns)
+        assignments.append(SqlText::quoteIdentifier(column) + QStringLiteral(" = ?"));
+    const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                            .arg(SqlText::quoteIdentifier(m_name),
+                                 assignments.join(QLatin1String(", ")), whereClause(keyColumns));
+    run(prepared(sql), values + keyValues, true);
+}
+
+void UpdateTarget::remove(const QStringList &keyColumns, const QVariantList &keyValues)
+{
+    const QString sql = QStringLiteral("DELETE FROM %1 WHERE %2")
+                            .arg(SqlText::quoteIdentifier(m_name), whereClause(keyColumns));
+    run(prepared(sql), keyValues, true);
+}

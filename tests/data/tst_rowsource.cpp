@@ -1,0 +1,782 @@
+#include "errors.h"
+#include "guid.h"
+#include "memoryrowsource.h"
+#include "recordref.h"
+#include "rowsource.h"
+#include "rowsourcelink.h"
+#include "testbook.h"
+#include "testmain.h"
+#include "transaction.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QStringList column(const RowSource &rs, const QString &fieldName)
+{
+    QStringList values;
+    const Field &f = rs.field(fieldName);
+    for (int row = 0; row < rs.recordCount(); ++row)
+        values.append(rs.displayTextAt(row, f));
+    return values;
+}
+
+Guid guid(const QString &text)
+{
+    return *Guid::fromString(text);
+}
+
+Money money(const char *text)
+{
+    return *Money::fromString(QString::fromLatin1(text));
+}
+
+// Records what a link is told, one word per notification.
+class RecordingLink : public RowSourceLink
+{
+public:
+    QStringList calls;
+    void activeChanged(bool active) override { calls << (active ? u"open"_s : u"close"_s); }
+    void layoutChanged() override { calls << u"layout"_s; }
+    void aboutToReset() override { calls << u"aboutToReset"_s; }
+    void reset() override { calls << u"reset"_s; }
+    void rowsAboutToBeInserted(int first, int last) override { calls << u"aboutToInsert %1-%2"_s.arg(first).arg(last); }
+    void rowsInserted(int first, int last) override { calls << u"inserted %1-%2"_s.arg(first).arg(last); }
+    void rowsAboutToBeRemoved(int first, int last) override { calls << u"aboutToRemove %1-%2"_s.arg(first).arg(last); }
+    void rowsRemoved(int first, int last) override { calls << u"removed %1-%2"_s.arg(first).arg(last); }
+    void rowsChanged(int first, int last) override { calls << u"changed %1-%2"_s.arg(first).arg(last); }
+    void currentChanged(int row) override { calls << u"current %1"_s.arg(row); }
+    void stateChanged(RowSourceState state) override { calls << u"state %1"_s.arg(int(state)); }
+};
+
+} // namespace
+
+// The row-source layer under the windows: cursor, locate, edit states and
+// their events, writing to tables and views, batch mode, sort, filter and bookmarks.
+class TestRowSource : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cursorMovesAndReportsEnds()
+    {
+        TestBook book;
+        RowSource rs(u"adsEmployees"_s);
+        rs.setDatabase(book.db());
+        rs.setTableName(u"Employees"_s);
+        int scrolls = 0;
+        rs.events().afterScroll.add([&](RowSource &) { ++scrolls; });
+        rs.open();
+        QCOMPARE(scrolls, 1); // the first row on open
+        QCOMPARE(rs.recordCount(), 5);
+        QVERIFY(rs.bof() && !rs.eof());
+        QCOMPARE(rs.value(u"Name"_s).toString(), u"张三"_s);
+
+        rs.prior(); // already first: bof, no scroll
+        QVERIFY(rs.bof());
+        rs.next();
+        QCOMPARE(rs.currentRow(), 1);
+        QVERIFY(!rs.bof());
+        QCOMPARE(rs.moveBy(10), 3);
+        QVERIFY(rs.eof());
+        QCOMPARE(rs.value(u"Name"_s).toString(), u"阿明"_s);
+        rs.next(); // past the end: stays, eof
+        QVERIFY(rs.eof());
+        QCOMPARE(rs.currentRow(), 4);
+        QCOMPARE(rs.moveBy(-2), -2);
+        QVERIFY(!rs.eof() && !rs.bof());
+        rs.first();
+        QVERIFY(rs.bof());
+        rs.last();
+        QVERIFY(rs.eof());
+        QCOMPARE(scrolls, 1 + 5); // moves that ended on the same row raised nothing
+    }
+
+    void emptyRowSource()
+    {
+        TestBook book;
+        RowSource rs;
+        rs.setDatabase(book.db());
+        rs.setSql(u"SELECT * FROM Visits WHERE EmployeeID = :EmployeeID"_s);
+        rs.open(); // parameter never set: binds null, no rows
+        QVERIFY(rs.isEmpty());
+        QVERIFY(rs.bof() && rs.eof());
+        QCOMPARE(rs.currentRow(), -1);
+        QVERIFY(!rs.value(u"Expense"_s).isValid());
+        QVERIFY_THROWS_EXCEPTION(ZavoraError, rs.deleteRecord());
+        rs.close();
+        QVERIFY_THROWS_EXCEPTION(ZavoraError, rs.edit());
+    }
+
+    void locate_data()
+    {
+        QTest::addColumn<QString>("fields");
+        QTest::addColumn<QVariantList>("values");
+        QTest::addColumn<int>("options");
+        QTest::addColumn<QString>("expected"); // empty: not found, the cursor stays on 王五
+        const int partial = RowSource::PartialKey;
+        const int anyCase = RowSource::CaseInsensitive;
+        QTest::newRow("text") << u"Name"_s << QVariantList{u"赵六"_s} << 0 << u"赵六"_s;
+        QTest::newRow("leading part") << u"Name"_s << QVariantList{u"赵"_s} << partial << u"赵六"_s;
+        QTest::newRow("leading part needs the option") << u"Name"_s << QVariantList{u"赵"_s} << 0 << QString();
+        QTest::newRow("part in the middle") << u"Spell"_s << QVariantList{u"S"_s} << partial << QString();
+        QTest::newRow("any case") << u"Spell"_s << QVariantList{u"zl"_s} << (partial | anyCase) << u"赵六"_s;
+        QTest::newRow("case kept") << u"Spell"_s << QVariantList{u"zl"_s} << partial << QString();
+        QTest::newRow("guid in lower case") << u"EmployeeID"_s << QVariantList{TestBook::employeeId(u"李四"_s).toLower()} << 0 << u"李四"_s;
+        QTest::newRow("money as text") << u"Pay"_s << QVariantList{u"3000.5"_s} << 0 << u"阿明"_s;
+        QTest::newRow("two fields") << u"Active;Pay"_s << QVariantList{false, u"4000"_s} << 0 << u"赵六"_s;
+        QTest::newRow("two fields, one differs") << u"Active;Pay"_s << QVariantList{true, u"4000"_s} << 0 << QString();
+        QTest::newRow("null") << u"BirthDate"_s << QVariantList{QVariant()} << 0 << u"阿明"_s;
+        QTest::newRow("date") << u"BirthDate"_s << QVariantList{QDate(1975, 1, 31)} << 0 << u"李四"_s;
+        QTest::newRow("value the type cannot hold") << u"BirthDate"_s << QVariantList{u"soon"_s} << 0 << QString();
+    }
+    void locate()
+    {
+        QFETCH(QString, fields);
+        QFETCH(QVariantList, values);
+        QFETCH(int, options);
+        QFETCH(QString, expected);
+        TestBook book;
+        RowSource rs;
+        rs.setDatabase(book.db());
+        rs.setTableName(u"Employees"_s);
+        rs.open();
+        rs.moveBy(2);
+        QCOMPARE(rs.locate(fields, values, RowSource::LocateOptions(options)), !expected.isEmpty());
+        QCOMPARE(rs.value(u"Name"_s).toString(), expected.isEmpty() ? u"王五"_s : expected);
+    }
+
+    void parametersAndRequery()
+    {
+        TestBook book;
+        RowSource rs;
+        rs.setDatabase(book.db());
+        rs.setSql(u"SELECT * FROM Visits WHERE EmployeeID =  :EmployeeID ORDER BY VisitID"_s);
+        rs.setParameter(u":EmployeeID"_s, QVariant::fromValue(guid(TestBook::employeeId(u"张三"_s))));
+        rs.open();
+        QCOMPARE(rs.recordCount(), 2);
+        QCOMPARE(rs.value(u"Date"_s).toDate(), QDate(2024, 1, 2));
+
+        rs.setParameter(u"EmployeeID"_s, TestBook::employeeId(u"李四"_s)); // text works as well
+        QCOMPARE(rs.recordCount(), 2); // takes effect at the next reading
+        rs.requery();
+        QCOMPARE(rs.recordCount(), 1);
+        QCOMPARE(rs.value(u"EmployeeID"_s).value<Guid>(), guid(TestBook::employeeId(u"李四"_s)));
+        QCOMPARE(rs.value(u"Expense"_s).value<Money>(), money("0.3"));
+    }
+
+    void fieldsSurviveReopeningAndUnknownColumnsAreHidden()
+    {
+        TestBook book;
+        RowSource rs;
+        rs.setDatabase(book.db());
+        rs.setTableName(u"Employees"_s);
+        rs.addField(u"Name"_s, FieldType::Text).setDisplayLabel(u"姓名"_s);
+        rs.addField(u"EmployeeID"_s, FieldType::Guid).setVisible(false);
+        rs.addField(u"Pay"_s, FieldType::Money);
+        rs.addLookupField(u"Boss"_s, u"EmployeeID"_s, &rs, u"EmployeeID"_s, u"Name"_s);
+        rs.open();
+        QStringList names;
+        for (const auto &f : rs.fields())
+            names << f->name() + (f->isVisible() ? u"+"_s : u"-"_s);
+        QCOMPARE(names, QStringList({u"Name+"_s, u"EmployeeID-"_s, u"Pay+"_s, u"Boss+"_s, u"Spell-"_s,
+                                     u"BirthDate-"_s, u"Active-"_s}));
+        QCOMPARE(rs.field(u"Name"_s).size(), 10); // width from the CHECK of the table
+        QCOMPARE(rs.field(u"Active"_s).type(), FieldType::Boolean);
+
+        rs.fields().move(&rs.field(u"Pay"_s), 0);
+        rs.field(u"Name"_s).setVisible(false);
+        rs.close();
+        book.exec(u"ALTER TABLE Employees ADD COLUMN s_Generation INTEGER"_s); // as replication would
+        rs.open();
+        QCOMPARE(rs.fields().at(0).name(), u"Pay"_s);
+        QVERIFY(!rs.field(u"Name"_s).isVisible());
+        QCOMPARE(rs.field(u"Name"_s).displayLabel(), u"姓名"_s);
+        QVERIFY(!rs.field(u"s_Generation"_s).isVisible());
+
+        // Nothing declared: every column shows, typed by the book or by its values.
+        RowSource scratch;
+        scratch.setDatabase(book.db());
+        scratch.setSql(u"SELECT Name, Pay * 2 AS Twice FROM Employees"_s);
+        scratch.open();
+        QVERIFY(scratch.field(u"Twice"_s).isVisible());
+        QCOMPARE(scratch.field(u"Twice"_s).type(), FieldType::Integer);
+        scratch.setSql(u"SELECT EmployeeID FROM Employees"_s); // a new statement drops the old columns
+        scratch.open();
+        QCOMPARE(scratch.fields().count(), 1);
+
+        RowSource missing;
+        missing.setDatabase(book.db());
+        missing.setTableName(u"Employees"_s);
+        missing.addField(u"Nickname"_s, FieldType::Text);
+        QVERIFY_THROWS_EXCEPTION(ZavoraError, missing.open());
+        QVERIFY(!missing.isOpen());
+    }
+
+    void newRecordAndPostEvents()
+    {
+        TestBook book;
+        RowSource rs;
+        rs.setDatabase(book.db());
+        rs.setTableName(u"Employees"_s);
+        QStringList log;
+        rs.events().newRecord.add([&](RowSource &r) {
+            log << u"newRecord"_s;
+            r.setValue(u"EmployeeID"_s, QVariant::fromValue(Guid::create()));
+            r.setValue(u"Name"_s, u"新人"_s);
+        });
+        rs.events().stateChanged.add([&](RowSource &, RowSourceState s) { log << u"state %1"_s.arg(int(s)); });
+        rs.events().afterScroll.add([&](RowSource &) { log << u"afterScroll"_s; });
+        rs.events().afterInsert.add([&](RowSource &) { log << u"afterInsert"_s; });
+        rs.events().beforePost.add([&](RowSource &r) {
+            log << u"beforePost"_s;
+            if (r.isNull(u"Pay"_s))
+                throw ZavoraError(u"请输入工资"_s);
+        });
+        rs.events().afterPost.add([&](RowSource &) { log << u"afterPost"_s; });
+        rs.open();
+        log.clear();
+
+        rs.append();
+        QCOMPARE(rs.state(), RowSourceState::Insert);
+        QCOMPARE(rs.recordCount(), 6);
+        QCOMPARE(rs.value(u"Name"_s).toString(), u"新人"_s);
+        try {
+            rs.post();
+            QFAIL("the before-post rule should refuse the save");
+        } catch (const ZavoraError &error) {
+            QCOMPARE(error.message(), u"请输入工资"_s);
+        }
+        QCOMPARE(rs.state(), RowSourceState::Insert); // the row stays, with its values
+        QCOMPARE(rs.value(u"Name"_s).toString(), u"新人"_s);
+        QCOMPARE(book.scalar(u"SELECT COUNT(*) FROM Employees"_s).toInt(), 5);
+
+        rs.setValue(u"Pay"_s, u"1234.5678"_s);
+        rs.post();
+        QCOMPARE(rs.state(), RowSourceState::Browse);
+        QCOMPARE(book.scalar(u"SELECT Pay FROM Employees WHERE Name = '新人'"_s).toLongLong(), 12345678);
+        QCOMPARE(log, QStringList({u"newRecord"_s, u"state 3"_s, u"afterScroll"_s, u"afterInsert"_s,
+                                   u"beforePost"_s, u"beforePost"_s, u"state 1"_s, u"afterPost"_s}));
+
+        // A new-record rule that throws takes its row away again.
+        rs.events().newRecord.add([](RowSource &) { throw ZavoraError(u"不能新建"_s); });
+        QVERIFY_THROWS_EXCEPTION(ZavoraError, rs.append());
+        QCOMPARE(rs.state(), RowSourceState::Browse);
+        QCOMPARE(rs.recordCount(), 6);
+    }
+
+    void editOnEmptyRowSourceInserts()
+    {
+        TestBook book;
+        RowSource rs;
+        rs.setDatabase(book.db());
+        rs.setSql(u"SELECT * FROM Visits WHERE EmployeeID = :EmployeeID"_s);
+        rs.setParameter(u"EmployeeID"_s, TestBook::employeeId(u"王五"_s));
+        int newRecords = 0;
+        rs.events().newRecord.add([&](RowSource &) { ++newRecords; });
+        rs.open();
+        QVERIFY(rs.isEmpty());
+        rs.edit();
+        QCOMPARE(rs.state(), RowSourceState::Insert);
+        QCOMPARE(rs.recordCount(), 1);
+        QCOMPARE(newRecords, 1);
+        rs.cancel();
+        QVERIFY(rs.isEmpty());
+        QCOMPARE(rs.state(), RowSourceState::Browse);
+    }
+
+    void editingStatesAndErrors()
+    {
+        TestBook book;
+        RowSource rs;
+        rs.setDatabase(book.db());
+        rs.setTableName(u"Employees"_s);
+        rs.addField(u"EmployeeID"_s, FieldType::Guid);
+        rs.addField(u"Name"_s, FieldType::Text).setDisplayLabel(u"姓名"_s).setRequired(true);
+        rs.addField(u"Spell"_s, FieldType::Text).setReadOnly(true);
+        rs.open();
+        QVERIFY_THROWS_EXCEPTION(ZavoraError, rs.setValue(u"Name"_s, u"x"_s)); // browse state
+
+        rs.edit();
+        QVERIFY_THROWS_EXCEPTION(ZavoraError, rs.setValue(u"Spell"_s, u"X"_s));
+        rs.setValue(u"Name"_s, u"张三丰"_s);
+        rs.cancel();
+        QCOMPARE(rs.value(u"Name"_s).toString(), u"张三"_s);
+
+        rs.append();
+        rs.setValue(u"EmployeeID"_s, QVariant::fromValue(Guid::create()));
+        try {
+            rs.post();
+            QFAIL("a required field without a value must refuse the save");
+        } catch (const ZavoraError &error) {
+            QCOMPARE(error.message(), u"Field '姓名' must have a value"_s);
+        }
+        // The engine refuses a name wider than its column: the error carries its message.
+        rs.setValue(u"Name"_s, u"一二三四五六七八九十一"_s);
+        try {
+            rs.post();
+            QFAIL("the width check should refuse the save");
+        } catch (const DatabaseError &error) {
+            QVERIFY2(error.message().contains(u"CHECK constraint failed"_s), qPrintable(error.message()));
+        }
+        QCOMPARE(rs.state(), RowSourceState::Insert);
+
+        // Moving the cursor posts a pending edit.
+        rs.setValue(u"Name"_s, u"新人"_s);
+        rs.first();
+        QCOMPARE(rs.state(), RowSourceState::Browse);
+        QCOMPARE(book.scalar(u"SELECT COUNT(*) FROM Employees WHERE Name = '新人'"_s).toInt(), 1);
+    }
+
+    void autoNumberKeyIsReadBack()
+    {
+        TestBook book;
+        RowSource rs;
+        rs.setDatabase(book.db());
+        rs.setTableName(u"Visits"_s);
+        rs.open();
+        QCOMPARE(rs.field(u"VisitID"_s).type(), FieldType::AutoNumber);
+        rs.append();
+        rs.setValue(u"EmployeeID"_s, TestBook::employeeId(u"王五"_s));
+        rs.setValue(u"Expense"_s, u"0.1"_s);
+        rs.post();
+        const QVariant id = rs.value(u"VisitID"_s);
+        QVERIFY(id.isValid());
+        QCOMPARE(id.toInt(), book.scalar(u"SELECT MAX(VisitID) FROM Visits"_s).toInt());
+
+        // Money sums stay exact in memory and in the book.
+        QCOMPARE(rs.sumMoney(u"Expense"_s), money("0.7"));
+        QCOMPARE(book.scalar(u"SELECT SUM(Expense) FROM Visits"_s).toLongLong(), money("0.7").scaled());
+
+        // The key is the row's identity from now on: editing it writes by the old key.
+        rs.edit();
+        rs.setValue(u"Expense"_s, u"0.2"_s);
+        rs.post();
+        QCOMPARE(book.scalar(u"SELECT Expense FROM Visits WHERE VisitID = ?"_s, {id}).toLongLong(), 2000);
+    }
+
+    void writesThroughViewWithCallerKeys()
+    {
+        TestBook book;
+        RowSource rs;
+        rs.setDatabase(book.db());
+        rs.setSql(u"SELECT * FROM VisitsView ORDER BY VisitID"_s);
+        rs.setKeyFields(u"VisitID"_s);
+        rs.addField(u"VisitID"_s, FieldType::Integer);
+        rs.addField(u"Expense"_s, FieldType::Money);
+        rs.addField(u"EmployeeName"_s, FieldType::Text).setReadOnly(true);
+        rs.open();
+        QCOMPARE(rs.updateTable(), u"VisitsView"_s);
+        QCOMPARE(rs.value(u"EmployeeName"_s).toString(), u"张三"_s);
+
+        rs.append();
+        rs.setValue(u"VisitID"_s, 100);
+        rs.setValue(u"EmployeeID"_s, TestBook::employeeId(u"赵六"_s));
+        rs.setValue(u"Expense"_s, QVariant::fromValue(money("12.34")));
+        rs.post();
+        QCOMPARE(book.scalar(u"SELECT Expense FROM Visits WHERE VisitID = 100"_s).toLongLong(), 123400);
+
+        QVERIFY(rs.locate(u"VisitID"_s, 2));
+        rs.edit();
+        rs.setValue(u"Expense"_s, u"9"_s);
+        rs.post();
+        QCOMPARE(book.scalar(u"SELECT Expense FROM Visits WHERE VisitID = 2"_s).toLongLong(), 90000);
+        QCOMPARE(book.scalar(u"SELECT Expense FROM Visits WHERE VisitID = 1"_s).toLongLong(), 1000);
+
+        rs.deleteRecord();
+        QCOMPARE(book.scalar(u"SELECT COUNT(*) FROM Visits WHERE VisitID = 2"_s).toInt(), 0);
+        QCOMPARE(book.scalar(u"SELECT COUNT(*) FROM Visits"_s).toInt(), 3);
+    }
+
+    void updateWritesOnlyChangedColumns()
+    {
+        // Another program changed the date after we read the row; our edit of the
+        // expense must not put the old date back.
+        TestBook book;
+        RowSource rs;
+        rs.setDatabase(book.db());
+        rs.setTableName(u"Visits"_s);
+        rs.open();
+        QSqlQuery other(book.otherConnection());
+        QVERIFY(other.exec(u"UPDATE Visits SET Date = '2030-01-01' WHERE VisitID = 1"_s));
+        rs.edit();
+        rs.setValue(u"Expense"_s, u"5"_s);
+        rs.post();
+        QCOMPARE(book.scalar(u"SELECT Date FROM Visits WHERE VisitID = 1"_s).toString(), u"2030-01-01"_s);
+        QCOMPARE(book.scalar(u"SELECT Expense FROM Visits WHERE VisitID = 1"_s).toLongLong(), 50000);
+
+        // A row another program deleted cannot be updated, and says so.
+        QVERIFY(other.exec(u"DELETE FROM Visits WHERE VisitID = 2"_s));
+        rs.next();
+        rs.edit();
+        rs.setValue(u"Expense"_s, u"6"_s);
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, rs.post());
+        QCOMPARE(rs.state(), RowSourceState::Edit);
+    }
+
+    void readingReleasesTheBook()
+    {
+        // A result read to its end is finished, so another program can write at once.
+        TestBook book;
+        RowSource rs;
+        rs.setDatabase(book.db());
+        rs.setTableName(u"Employees"_s);
+        rs.open();
+        QSqlQuery other(book.otherConnection());
+        QVERIFY2(other.exec(u"UPDATE Employees SET Spell = 'X'"_s), qPrintable(other.lastError().text()));
+    }
+
+    void refusedDeleteGoesThroughTheTranslator()
+    {
+        TestBook book;
+        RowSource rs(u"adsHospitals"_s);
+        rs.setDatabase(book.db());
+        rs.setTableName(u"Hospitals"_s);
+        std::optional<WriteOperation> operation;
+        QVariantMap keys;
+        QString engineMessage;
+        QString sourceName;
+        QString rewrite = u"由于在 联系人 中包含了相关记录，不能删除该记录。"_s;
+        rs.setErrorTranslator([&](const WriteFailure &failure) {
+            sourceName = failure.source.name();
+            operation = failure.operation;
+            keys = failure.keyValues;
+            engineMessage = failure.engineMessage;
+            return rewrite;
+        });
+        rs.open();
+        try {
+            rs.deleteRecord();
+            QFAIL("the hospital has a linkman");
+        } catch (const DatabaseError &error) {
+            QCOMPARE(error.message(), rewrite);
+        }
+        QCOMPARE(sourceName, u"adsHospitals"_s);
+        QCOMPARE(operation, WriteOperation::Delete);
+        QCOMPARE(keys.value(u"HospitalID"_s).value<Guid>(), guid(TestBook::hospitalId(1)));
+        QVERIFY2(engineMessage.contains(u"FOREIGN KEY"_s), qPrintable(engineMessage));
+        QCOMPARE(rs.recordCount(), 2);
+
+        rewrite.clear(); // an empty answer keeps the engine's message
+        try {
+            rs.deleteRecord();
+            QFAIL("the hospital has a linkman");
+        } catch (const DatabaseError &error) {
+            QCOMPARE(error.message(), engineMessage);
+        }
+        rs.next();
+        rs.deleteRecord(); // no linkman: goes
+        QCOMPARE(book.scalar(u"SELECT COUNT(*) FROM Hospitals"_s).toInt(), 1);
+    }
+
+    void batchApplyIsAllOrNothing()
+    {
+        TestBook book;
+        RowSource rs;
+        rs.setDatabase(book.db());
+        rs.setTableName(u"Visits"_s);
+        rs.setBatchMode(true);
+        rs.open();
+        // In order: a good insert, an insert whose employee does not exist,
+        // a change, a deletion.
+        rs.append();
+        rs.setValue(u"EmployeeID"_s, TestBook::employeeId(u"王五"_s));
+        rs.setValue(u"Expense"_s, u"1"_s);
+        rs.append();
+        rs.setValue(u"EmployeeID"_s, Guid::create().toString());
+        rs.first();
+        rs.edit();
+        rs.setValue(u"Expense"_s, u"7"_s);
+        rs.next();
+        rs.deleteRecord();
+        QCOMPARE(rs.pendingUpdateCount(), 4);
+        QCOMPARE(rs.recordCount(), 4);
+        QCOMPARE(book.scalar(u"SELECT COUNT(*) FROM Visits"_s).toInt(), 3); // nothing written yet
+
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, rs.applyUpdates());
+        QCOMPARE(rs.pendingUpdateCount(), 4);
+        QCOMPARE(book.scalar(u"SELECT COUNT(*) FROM Visits"_s).toInt(), 3);
+        QCOMPARE(book.scalar(u"SELECT Expense FROM Visits WHERE VisitID = 1"_s).toLongLong(), 1000);
+        QVERIFY(rs.locate(u"Expense"_s, u"1"_s));
+        QVERIFY(!rs.value(u"VisitID"_s).isValid()); // the key assigned in the failed attempt is undone
+
+        QVERIFY(rs.locate(u"Expense"_s, QVariant()));
+        rs.edit();
+        rs.setValue(u"EmployeeID"_s, TestBook::employeeId(u"赵六"_s));
+        rs.post();
+        rs.applyUpdates();
+        QVERIFY(!rs.hasPendingUpdates());
+        QCOMPARE(book.scalar(u"SELECT COUNT(*) FROM Visits"_s).toInt(), 4);
+        QCOMPARE(book.scalar(u"SELECT Expense FROM Visits WHERE VisitID = 1"_s).toLongLong(), 70000);
+        QCOMPARE(book.scalar(u"SELECT COUNT(*) FROM Visits WHERE VisitID = 2"_s).toInt(), 0);
+        QVERIFY(rs.locate(u"Expense"_s, u"1"_s));
+        QCOMPARE(rs.value(u"VisitID"_s).toInt(), book.scalar(u"SELECT VisitID FROM Visits WHERE Expense = 10000"_s).toInt());
+    }
+
+    void batchDiscardShowsRowsAsRead()
+    {
+        TestBook book;
+        RowSource rs;
+        rs.setDatabase(book.db());
+        rs.setTableName(u"Visits"_s);
+        rs.setBatchMode(true);
+        rs.open();
+        const QStringList before = column(rs, u"Expense"_s);
+        rs.edit();
+        rs.setValue(u"Expense"_s, u"8"_s);
+        rs.next();
+        rs.deleteRecord();
+        rs.deleteRecord();
+        rs.append();
+        rs.setValue(u"Expense"_s, u"9"_s);
+        rs.post();
+        rs.first();
+        rs.deleteRecord(); // the changed row, deleted after its change
+        rs.cancelUpdates();
+        QCOMPARE(column(rs, u"Expense"_s), before);
+        QVERIFY(!rs.hasPendingUpdates());
+        QCOMPARE(book.scalar(u"SELECT SUM(Expense) FROM Visits"_s).toLongLong(), 6000);
+    }
+
+    void batchesInsideTheCallersTransaction()
+    {
+        TestBook book;
+        RowSource hospitals;
+        hospitals.setDatabase(book.db());
+        hospitals.setTableName(u"Hospitals"_s);
+        hospitals.setBatchMode(true);
+        RowSource visits;
+        visits.setDatabase(book.db());
+        visits.setTableName(u"Visits"_s);
+        visits.setBatchMode(true);
+        hospitals.open();
+        visits.open();
+        hospitals.append();
+        hospitals.setValue(u"HospitalID"_s, QVariant::fromValue(Guid::create()));
+        hospitals.post();
+        visits.append();
+        visits.setValue(u"Expense"_s, u"2"_s);
+        visits.append();
+        visits.setValue(u"EmployeeID"_s, Guid::create().toString()); // refused
+        visits.post();
+        {
+            Transaction tx(book.db());
+            hospitals.applyUpdates(); // succeeds, but only counts if the whole unit does
+            QVERIFY_THROWS_EXCEPTION(DatabaseError, visits.applyUpdates());
+        } // rolled back
+        QCOMPARE(book.scalar(u"SELECT COUNT(*) FROM Hospitals"_s).toInt(), 2);
+        QCOMPARE(book.scalar(u"SELECT COUNT(*) FROM Visits"_s).toInt(), 3);
+        QCOMPARE(hospitals.pendingUpdateCount(), 1);
+        QCOMPARE(visits.pendingUpdateCount(), 2);
+        QVERIFY(visits.locate(u"Expense"_s, u"2"_s));
+        QVERIFY(!visits.value(u"VisitID"_s).isValid());
+
+        visits.last();
+        visits.deleteRecord(); // an unwritten insert just goes
+        {
+            Transaction tx(book.db());
+            hospitals.applyUpdates();
+            visits.applyUpdates();
+            QVERIFY(hospitals.hasPendingUpdates()); // kept until the unit commits
+            tx.commit();
+        }
+        QVERIFY(!hospitals.hasPendingUpdates());
+        QVERIFY(!visits.hasPendingUpdates());
+        QCOMPARE(book.scalar(u"SELECT COUNT(*) FROM Hospitals"_s).toInt(), 3);
+        QCOMPARE(book.scalar(u"SELECT COUNT(*) FROM Visits"_s).toInt(), 4);
+    }
+
+    void sortOrders_data()
+    {
+        QTest::addColumn<QString>("sort");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("pinyin") << u"Name"_s << QStringList({u"阿明"_s, u"李四"_s, u"王五"_s, u"张三"_s, u"赵六"_s});
+        QTest::newRow("descending") << u"Name DESC"_s << QStringList({u"赵六"_s, u"张三"_s, u"王五"_s, u"李四"_s, u"阿明"_s});
+        QTest::newRow("nulls first") << u"BirthDate"_s << QStringList({u"阿明"_s, u"李四"_s, u"张三"_s, u"赵六"_s, u"王五"_s});
+        QTest::newRow("money then name") << u"Pay DESC, Name"_s << QStringList({u"赵六"_s, u"阿明"_s, u"张三"_s, u"李四"_s, u"王五"_s});
+        QTest::newRow("two fields") << u"Active, Name DESC"_s << QStringList({u"赵六"_s, u"王五"_s, u"张三"_s, u"李四"_s, u"阿明"_s});
+        // A lookup field sorts by its key field, not by the text it shows.
+        QTest::newRow("lookup by key") << u"Self"_s << QStringList({u"赵六"_s, u"李四"_s, u"阿明"_s, u"张三"_s, u"王五"_s});
+        QTest::newRow("none") << QString() << QStringList({u"张三"_s, u"李四"_s, u"王五"_s, u"赵六"_s, u"阿明"_s});
+    }
+    void sortOrders()
+    {
+        QFETCH(QString, sort);
+        QFETCH(QStringList, names);
+        TestBook book;
+        RowSource rs;
+        rs.setDatabase(book.db());
+        rs.setTableName(u"Employees"_s);
+        rs.addLookupField(u"Self"_s, u"EmployeeID"_s, &rs, u"EmployeeID"_s, u"Name"_s);
+        rs.open();
+        rs.setSort(sort);
+        QCOMPARE(column(rs, u"Name"_s), names);
+        QCOMPARE(column(rs, u"Self"_s), names);
+    }
+
+    void sortAndFilterKeepBookmarks()
+    {
+        TestBook book;
+        RowSource rs;
+        rs.setDatabase(book.db());
+        rs.setTableName(u"Employees"_s);
+        rs.open();
+        QVERIFY(rs.locate(u"Name"_s, u"王五"_s));
+        const Bookmark mark = rs.bookmark();
+        rs.setSort(u"Name"_s);
+        QCOMPARE(rs.value(u"Name"_s).toString(), u"王五"_s); // the cursor stays on its row
+        QCOMPARE(rs.currentRow(), 2);
+        QVERIFY_THROWS_EXCEPTION(ZavoraError, rs.setSort(u"Nickname"_s));
+        QCOMPARE(rs.sort(), u"Name"_s);
+
+        rs.setRecordFilter([](const RecordRef &r) { return r.value(u"Pay"_s).value<Money>() > money("1500"); });
+        QCOMPARE(rs.recordCount(), 5); // a filter acts only while filtered
+        rs.setFiltered(true);
+        QCOMPARE(column(rs, u"Name"_s), QStringList({u"阿明"_s, u"李四"_s, u"张三"_s, u"赵六"_s}));
+        QCOMPARE(rs.value(u"Name"_s).toString(), u"阿明"_s); // its row is filtered out: the first
+        QVERIFY(!rs.bookmarkValid(mark));
+        QVERIFY(!rs.gotoBookmark(mark));
+        QCOMPARE(rs.value(u"Name"_s).toString(), u"阿明"_s);
+        QCOMPARE(rs.sumMoney(u"Pay"_s), money("12000.5"));
+        rs.setFiltered(false);
+        QVERIFY(rs.gotoBookmark(mark));
+        QCOMPARE(rs.value(u"Name"_s).toString(), u"王五"_s);
+
+        rs.refresh(); // re-read: the row is found again by its key; the sort is gone
+        QCOMPARE(rs.sort(), QString());
+        QCOMPARE(rs.value(u"Name"_s).toString(), u"王五"_s);
+        rs.first();
+        QVERIFY(rs.gotoBookmark(mark));
+        QCOMPARE(rs.value(u"Name"_s).toString(), u"王五"_s);
+
+        QSqlQuery other(book.otherConnection());
+        QVERIFY(other.exec(u"DELETE FROM Employees WHERE Name = '王五'"_s));
+        rs.refresh(); // gone meanwhile: the first row
+        QCOMPARE(rs.currentRow(), 0);
+        QVERIFY(!rs.bookmarkValid(mark));
+    }
+
+    void lookupFields()
+    {
+        TestBook book;
+        RowSource employees;
+        employees.setDatabase(book.db());
+        employees.setTableName(u"Employees"_s);
+        RowSource visits;
+        visits.setDatabase(book.db());
+        visits.setTableName(u"Visits"_s);
+        visits.addLookupField(u"Employee"_s, u"EmployeeID"_s, &employees, u"EmployeeID"_s, u"Name"_s);
+        visits.open();
+        QVERIFY(!visits.value(u"Employee"_s).isValid()); // its source is closed
+        employees.open();
+        QCOMPARE(column(visits, u"Employee"_s), QStringList({u"张三"_s, u"张三"_s, u"李四"_s}));
+
+        visits.edit();
+        visits.setValue(u"Employee"_s, u"赵六"_s); // writes the key
+        QCOMPARE(visits.value(u"EmployeeID"_s).value<Guid>(), guid(TestBook::employeeId(u"赵六"_s)));
+        visits.post();
+        QCOMPARE(book.scalar(u"SELECT EmployeeID FROM Visits WHERE VisitID = 1"_s).toString(), TestBook::employeeId(u"赵六"_s));
+
+        // A changed name shows at once.
+        QVERIFY(employees.locate(u"Name"_s, u"赵六"_s));
+        employees.edit();
+        employees.setValue(u"Name"_s, u"赵老六"_s);
+        employees.post();
+        QCOMPARE(visits.value(u"Employee"_s).toString(), u"赵老六"_s);
+        QCOMPARE(employees.lookup(u"EmployeeID"_s, {TestBook::employeeId(u"李四"_s).toLower()}, u"Name"_s).toString(), u"李四"_s);
+    }
+
+    void calculatedFields()
+    {
+        TestBook book;
+        RowSource rs;
+        rs.setDatabase(book.db());
+        rs.setTableName(u"Employees"_s);
+        rs.addCalculatedField(u"Age"_s, FieldType::Integer, [](const RecordRef &r) -> QVariant {
+            const QDate born = r.value(u"BirthDate"_s).toDate();
+            return born.isValid() ? QVariant(2024 - born.year()) : QVariant();
+        });
+        rs.open();
+        QCOMPARE(rs.value(u"Age"_s).toInt(), 44);
+        rs.edit();
+        QVERIFY_THROWS_EXCEPTION(ZavoraError, rs.setValue(u"Age"_s, 3));
+        rs.setValue(u"BirthDate"_s, QDate(2000, 1, 1));
+        QCOMPARE(rs.value(u"Age"_s).toInt(), 24);
+        rs.post(); // not a column of the table, so not written
+    }
+
+    void linksHearOneNotificationPerChange()
+    {
+        TestBook book;
+        RowSource rs;
+        rs.setDatabase(book.db());
+        rs.setTableName(u"Visits"_s);
+        RecordingLink link;
+        link.setRowSource(&rs);
+        rs.open();
+        QCOMPARE(link.calls, QStringList({u"aboutToReset"_s, u"open"_s, u"reset"_s, u"state 1"_s, u"current 0"_s}));
+
+        link.calls.clear();
+        rs.append();
+        rs.setValue(u"Expense"_s, u"1"_s);
+        rs.post();
+        QCOMPARE(link.calls, QStringList({u"aboutToInsert 3-3"_s, u"inserted 3-3"_s, u"state 3"_s, u"current 3"_s,
+                                          u"changed 3-3"_s, u"changed 3-3"_s, u"state 1"_s}));
+
+        link.calls.clear();
+        rs.disableControls();
+        rs.first();
+        rs.setSort(u"Expense DESC"_s);
+        rs.deleteRecord();
+        rs.refresh();
+        QVERIFY(link.calls.isEmpty());
+        rs.enableControls();
+        QCOMPARE(link.calls, QStringList({u"open"_s, u"aboutToReset"_s, u"reset"_s, u"state 1"_s, u"current 0"_s}));
+
+        link.calls.clear();
+        rs.field(u"Expense"_s).setVisible(false);
+        QCOMPARE(link.calls, QStringList({u"layout"_s}));
+        link.setRowSource(nullptr);
+        rs.close();
+        QCOMPARE(link.calls, QStringList({u"layout"_s}));
+    }
+
+    void memoryRowSource()
+    {
+        TestBook book;
+        RowSource query;
+        query.setDatabase(book.db());
+        query.setSql(u"SELECT EmployeeID, Name FROM Employees"_s);
+        query.open();
+        MemoryRowSource list(u"rmdList"_s);
+        list.defineFieldsLike(query);
+        list.open();
+        QVERIFY(list.isEmpty());
+        for (query.first(); !query.eof(); query.next()) {
+            list.append();
+            list.setValue(u"EmployeeID"_s, query.value(u"EmployeeID"_s));
+            list.setValue(u"Name"_s, query.value(u"Name"_s));
+            list.post();
+        }
+        list.first();
+        list.insert();
+        list.setValue(u"EmployeeID"_s, QVariant::fromValue(Guid::create()));
+        list.setValue(u"Name"_s, u"<查找...>"_s);
+        list.post();
+        QCOMPARE(column(list, u"Name"_s).first(), u"<查找...>"_s);
+        QCOMPARE(list.recordCount(), 6);
+        QCOMPARE(book.scalar(u"SELECT COUNT(*) FROM Employees"_s).toInt(), 5);
+        list.deleteRecord();
+        QCOMPARE(list.recordCount(), 5);
+        list.close();
+        list.open(); // opens empty again
+        QVERIFY(list.isEmpty());
+    }
+};
+
+ZAVORA_TEST_MAIN(TestRowSource)
+#include "tst_rowsource.moc"

@@ -1,0 +1,141 @@
+#include "datetext.h"
+#include "errors.h"
+#include "fieldvalue.h"
+#include "guid.h"
+#include "money.h"
+#include "testmain.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+// The small value types of the book: money must stay exact, GUIDs must come
+// out in one text form whatever form they came in, dates must read back.
+class TestValues : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void moneyText_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<qint64>("scaled");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("display");
+        QTest::newRow("whole") << u"12"_s << qint64(120000) << u"12.0000"_s << u"12.00"_s;
+        QTest::newRow("four decimals") << u"0.0001"_s << qint64(1) << u"0.0001"_s << u"0.00"_s;
+        QTest::newRow("display rounds half up") << u"2.345"_s << qint64(23450) << u"2.3450"_s << u"2.35"_s;
+        QTest::newRow("negative rounds away from zero") << u"-2.345"_s << qint64(-23450) << u"-2.3450"_s << u"-2.35"_s;
+        QTest::newRow("negative below one") << u"-0.5"_s << qint64(-5000) << u"-0.5000"_s << u"-0.50"_s;
+        QTest::newRow("fifth decimal rounds") << u"1.00005"_s << qint64(10001) << u"1.0001"_s << u"1.00"_s;
+        QTest::newRow("large") << u"123456789012345.6789"_s << qint64(1234567890123456789) << u"123456789012345.6789"_s << u"123456789012345.68"_s;
+        QTest::newRow("leading point") << u".5"_s << qint64(5000) << u"0.5000"_s << u"0.50"_s;
+    }
+    void moneyText()
+    {
+        QFETCH(QString, input);
+        QFETCH(qint64, scaled);
+        QFETCH(QString, text);
+        QFETCH(QString, display);
+        const auto money = Money::fromString(input);
+        QVERIFY(money);
+        QCOMPARE(money->scaled(), scaled);
+        QCOMPARE(money->toString(), text);
+        QCOMPARE(money->toDisplayString(), display);
+        QCOMPARE(Money::fromString(money->toString()), money);
+    }
+
+    void moneyRejectsMalformedText()
+    {
+        for (const QString &bad : {u""_s, u"-"_s, u"1.2.3"_s, u"1,5"_s, u"abc"_s, u"99999999999999999999"_s})
+            QVERIFY2(!Money::fromString(bad), qPrintable(bad));
+    }
+
+    void moneySumsExactly()
+    {
+        // 0.1 added ten thousand times is exactly 1000, which doubles do not manage.
+        Money total;
+        double drifting = 0;
+        for (int i = 0; i < 10000; ++i) {
+            total += *Money::fromString(u"0.1"_s);
+            drifting += 0.1;
+        }
+        QCOMPARE(total, *Money::fromString(u"1000"_s));
+        QVERIFY(drifting != 1000.0);
+        QCOMPARE(Money::fromDouble(0.1 + 0.2), *Money::fromString(u"0.3"_s));
+    }
+
+    void guidNormalised_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<bool>("valid");
+        const QString canonical = u"{0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9}"_s;
+        QTest::newRow("canonical") << canonical << true;
+        QTest::newRow("lower case") << canonical.toLower() << true;
+        QTest::newRow("no braces") << canonical.mid(1, 36) << true;
+        QTest::newRow("blanks around") << u"  "_s + canonical + u" "_s << true;
+        QTest::newRow("one brace") << canonical.left(37) << false;
+        QTest::newRow("short") << canonical.left(30) + u"}"_s << false;
+        QTest::newRow("not hex") << u"{0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8FZ}"_s << false;
+    }
+    void guidNormalised()
+    {
+        QFETCH(QString, input);
+        QFETCH(bool, valid);
+        const auto guid = Guid::fromString(input);
+        QCOMPARE(bool(guid), valid);
+        if (valid)
+            QCOMPARE(guid->toString(), u"{0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9}"_s);
+    }
+
+    void newGuidsAreCanonicalAndDistinct()
+    {
+        const Guid a = Guid::create();
+        QCOMPARE(a.toString().size(), 38);
+        QCOMPARE(a.toString(), a.toString().toUpper());
+        QVERIFY(a != Guid::create());
+        QCOMPARE(NewRecordGuid.toString(), u"{78687E36-0BCD-4DEB-B1DC-6EFE65E3B1CD}"_s);
+    }
+
+    void datesReadBack()
+    {
+        const QDateTime moment(QDate(2024, 2, 29), QTime(23, 59, 58));
+        QCOMPARE(DateText::fromDateTime(moment), u"2024-02-29 23:59:58"_s);
+        QCOMPARE(DateText::toDateTime(DateText::fromDateTime(moment)), moment);
+        QCOMPARE(DateText::toDateTime(u"2024-02-29T23:59:58.123"_s), moment);
+        QCOMPARE(DateText::toDateTime(u"2024-02-29"_s), QDateTime(QDate(2024, 2, 29), QTime(0, 0)));
+        QCOMPARE(DateText::toDate(u"2024-02-29 10:00:00"_s), QDate(2024, 2, 29));
+        QVERIFY(!DateText::toDate(u"2023-02-29"_s).isValid());
+        QVERIFY(!DateText::toDateTime(u"2024-02-29 25:00:00"_s).isValid());
+    }
+
+    void inputConvertsOrRefuses_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QVariant>("input");
+        QTest::addColumn<QVariant>("expected"); // invalid: refused
+        QTest::newRow("money from text") << int(FieldType::Money) << QVariant(u"12.5"_s) << QVariant::fromValue(Money::fromScaled(125000));
+        QTest::newRow("money from letters") << int(FieldType::Money) << QVariant(u"x"_s) << QVariant();
+        QTest::newRow("guid from lower text") << int(FieldType::Guid) << QVariant(u"78687e36-0bcd-4deb-b1dc-6efe65e3b1cd"_s) << QVariant::fromValue(NewRecordGuid);
+        QTest::newRow("date from text") << int(FieldType::Date) << QVariant(u"2024-01-31"_s) << QVariant(QDate(2024, 1, 31));
+        QTest::newRow("date from nonsense") << int(FieldType::Date) << QVariant(u"31/01/2024"_s) << QVariant();
+        QTest::newRow("yes from 是") << int(FieldType::Boolean) << QVariant(u"是"_s) << QVariant(true);
+        QTest::newRow("word out of range") << int(FieldType::Word) << QVariant(70000) << QVariant();
+        QTest::newRow("smallint negative") << int(FieldType::SmallInt) << QVariant(-5) << QVariant(-5);
+        QTest::newRow("integer from fraction") << int(FieldType::Integer) << QVariant(2.5) << QVariant();
+    }
+    void inputConvertsOrRefuses()
+    {
+        QFETCH(int, type);
+        QFETCH(QVariant, input);
+        QFETCH(QVariant, expected);
+        if (!expected.isValid()) {
+            QVERIFY_THROWS_EXCEPTION(ZavoraError, FieldValue::fromInput(FieldType(type), input, u"F"_s));
+            return;
+        }
+        QCOMPARE(FieldValue::fromInput(FieldType(type), input, u"F"_s), expected);
+    }
+};
+
+ZAVORA_TEST_MAIN(TestValues)
+#include "tst_values.moc"
