@@ -2,12 +2,12 @@
 
 #include "errors.h"
 #include "programfolder.h"
+#include "sqlexec.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QFileInfo>
 #include <QMenu>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 #include <QWidget>
@@ -23,19 +23,6 @@ using FinalizeFn = void (*)();
 int entryTag(const QAction *action)
 {
     return action->property(tagProperty).toInt();
-}
-
-QSqlQuery run(const QSqlDatabase &book, const QString &sql, const QVariant &value = QVariant())
-{
-    QSqlQuery query(book);
-    query.setForwardOnly(true);
-    if (!query.prepare(sql))
-        throw DatabaseError(query.lastError().text());
-    if (value.isValid())
-        query.addBindValue(value);
-    if (!query.exec())
-        throw DatabaseError(query.lastError().text());
-    return query;
 }
 
 } // namespace
@@ -54,7 +41,7 @@ CustomReports::~CustomReports()
 
 void CustomReports::BuildCustomReportsMenu(QMenu *reportsMenu, const QSqlDatabase &book)
 {
-    QSqlQuery root = run(book, QStringLiteral("SELECT MIN(FolderID) FROM rbFolder"));
+    QSqlQuery root = execSql(book, QStringLiteral("SELECT MIN(FolderID) FROM rbFolder"));
     const qint64 rootId = root.next() ? root.value(0).toLongLong() : 0;
     root.finish();
     reportsMenu->menuAction()->setProperty(tagProperty, rootId);
@@ -69,8 +56,8 @@ void CustomReports::fillFolder(QMenu *menu, const QSqlDatabase &book, qint64 fol
 {
     visited.append(folderId);
     QSqlQuery items =
-        run(book, QStringLiteral("SELECT ItemID, ItemName FROM rbItem WHERE FolderID = ? ORDER BY rowid"),
-            folderId);
+        execSql(book, QStringLiteral("SELECT ItemID, ItemName FROM rbItem WHERE FolderID = ? ORDER BY rowid"),
+            {folderId});
     while (items.next()) {
         const int itemId = items.value(0).toInt();
         QAction *entry = menu->addAction(items.value(1).toString());
@@ -79,10 +66,10 @@ void CustomReports::fillFolder(QMenu *menu, const QSqlDatabase &book, qint64 fol
     }
     items.finish();
 
-    QSqlQuery folders = run(
+    QSqlQuery folders = execSql(
         book,
         QStringLiteral("SELECT FolderID, FolderName FROM rbFolder WHERE ParentID = ? ORDER BY FolderID"),
-        folderId);
+        {folderId});
     QList<std::pair<qint64, QString>> children;
     while (folders.next())
         children.append({folders.value(0).toLongLong(), folders.value(1).toString()});

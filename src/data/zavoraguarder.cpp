@@ -2,8 +2,8 @@
 
 #include "passwordhash.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
+#include "sqlexec.h"
+
 #include <QVariant>
 
 void TZavoraGuarder::Login(const QSqlDatabase &book, const Guid &bookDepartment)
@@ -40,15 +40,7 @@ void TZavoraGuarder::CheckLogin(const QSqlDatabase &book)
 bool TZavoraGuarder::CheckPassword(const QSqlDatabase &book, const Guid &userID,
                                    const QString &password)
 {
-    QSqlQuery query(book);
-    query.setForwardOnly(true);
-    query.prepare(QStringLiteral("SELECT Password FROM ScrUsers WHERE UserID = ?"));
-    query.addBindValue(userID.toString());
-    if (!query.exec())
-        throw DatabaseError(query.lastError().text());
-    if (!query.next())
-        return false;
-    const QString stored = query.value(0).toString();
-    query.finish();
-    return PasswordHash::verify(stored, password);
+    const QVariant stored = selectValue(book, QStringLiteral("SELECT Password FROM ScrUsers WHERE UserID = ?"),
+                                        {userID.toString()});
+    return stored.isValid() && PasswordHash::verify(stored.toString(), password);
 }
