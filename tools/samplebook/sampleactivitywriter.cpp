@@ -146,8 +146,7 @@ void SampleActivityWriter::promotions(qint64 count)
                 people.push_back(e);
         if (people.empty())
             people.push_back(office.staff.front());
-        for (std::size_t k = people.size(); k > 1; --k)
-            std::swap(people[k - 1], people[std::size_t(r.uniform(0, qint64(k) - 1))]);
+        r.shuffle(people);
         people.resize(std::min<std::size_t>(people.size(), std::size_t(r.uniform(1, 5))));
 
         const RowKey type = d.ployTypes.any(r);
@@ -328,8 +327,7 @@ void SampleActivityWriter::trainings()
                 }
                 std::erase_if(pool,
                               [&](int e) { return b.employees[std::size_t(e)].joined > start; });
-                for (std::size_t k = pool.size(); k > 1; --k)
-                    std::swap(pool[k - 1], pool[std::size_t(r.uniform(0, qint64(k) - 1))]);
+                r.shuffle(pool);
                 pool.resize(std::min<std::size_t>(pool.size(), std::size_t(r.uniform(3, 20))));
                 for (int e : pool)
                     attend.insert(b.employees[std::size_t(e)].id, id);

@@ -107,17 +107,19 @@ SampleBookContext::Audit SampleBookContext::audit(int office, QDate created)
         ? head.users
         : offices[std::size_t(office)].users;
     const QByteArray creator = users.empty() ? administrator : random.pick(users);
-    created = std::clamp(created, calendar.first(), now);
+    // People work on working days: stamps fall on them, within the book's years.
+    const int createdDay = std::min(calendar.indexOnOrAfter(created), calendar.workingDays() - 1);
     Audit audit;
     audit.creationUser = creator;
-    audit.creationTime = SampleCalendar::dateTimeText(created, workingSecond());
+    audit.creationTime = SampleCalendar::dateTimeText(calendar.day(createdDay), workingSecond());
     if (random.percent(40)) {
         audit.modificationUser = creator;
         audit.modificationTime = audit.creationTime;
     } else {
-        const QDate changed = created.addDays(random.uniform(0, created.daysTo(now)));
+        const int changedDay = int(random.uniform(createdDay, calendar.workingDays() - 1));
         audit.modificationUser = users.empty() ? administrator : random.pick(users);
-        audit.modificationTime = SampleCalendar::dateTimeText(changed, workingSecond());
+        audit.modificationTime
+            = SampleCalendar::dateTimeText(calendar.day(changedDay), workingSecond());
         if (audit.modificationTime < audit.creationTime)
             audit.modificationTime = audit.creationTime;
     }

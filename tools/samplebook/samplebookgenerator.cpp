@@ -34,12 +34,6 @@ QString scalar(const QSqlDatabase &db, const QString &sql)
     return query.next() ? query.value(0).toString() : QString();
 }
 
-template<typename T> void shuffle(SampleRandom &random, std::vector<T> &items)
-{
-    for (std::size_t i = items.size(); i > 1; --i)
-        std::swap(items[i - 1], items[std::size_t(random.uniform(0, qint64(i) - 1))]);
-}
-
 // The pay range of a position, in yuan a month.
 std::pair<int, int> payRange(const QString &position)
 {
@@ -166,7 +160,7 @@ void MasterDataWriter::organisation()
     for (const City &city : cities)
         if (std::find(provinces.begin(), provinces.end(), city.province) == provinces.end())
             provinces.push_back(city.province);
-    shuffle(r, provinces);
+    r.shuffle(provinces);
     const int officeCount = int(std::clamp<qint64>((reps + 9) / 10, 2, qint64(provinces.size())));
 
     for (const QString &unit : { u"财务部"_s, u"市场部"_s, u"人力资源部"_s, u"医学部"_s })
@@ -360,7 +354,7 @@ void MasterDataWriter::addPostings(const QByteArray &employee, const QByteArray 
 void MasterDataWriter::products()
 {
     std::vector<SampleVocabulary::Product> chosen = SampleVocabulary::products();
-    shuffle(r, chosen);
+    r.shuffle(chosen);
     const std::size_t reps
         = std::accumulate(b.offices.begin(), b.offices.end(), std::size_t(0),
                           [](std::size_t n, const auto &o) { return n + o.reps.size(); });
@@ -443,7 +437,7 @@ MasterDataWriter::hospitalNames(const SampleBookContext::Office &office, int tie
                 names.push_back({ cityIndex, c + place + u"社区卫生服务站"_s });
         }
     }
-    shuffle(r, names);
+    r.shuffle(names);
     return names;
 }
 
@@ -526,7 +520,7 @@ void MasterDataWriter::addHospital(int officeIndex, int cityIndex, int tier, con
 
     // Clinical departments: big hospitals have most of them.
     std::vector<RowKey> departments = d.hspDepartments.keys;
-    shuffle(r, departments);
+    r.shuffle(departments);
     static constexpr int departmentCounts[3][2] = { { 14, 24 }, { 6, 12 }, { 2, 4 } };
     departments.resize(std::min<std::size_t>(
         departments.size(),
@@ -569,7 +563,7 @@ void MasterDataWriter::addHospital(int officeIndex, int cityIndex, int tier, con
                          "INSERT INTO HospitalProducts (HospitalID, ProductID) VALUES (?, ?)");
     std::vector<int> products(b.products.size());
     std::iota(products.begin(), products.end(), 0);
-    shuffle(r, products);
+    r.shuffle(products);
     products.resize(
         std::size_t(std::min<qint64>(qint64(products.size()), r.uniform(1, tier == 2 ? 3 : 6))));
     for (int product : products)
@@ -665,7 +659,7 @@ void MasterDataWriter::addLinkman(int hospitalIndex)
 
     SqliteStatement like(b.handle, "INSERT INTO LinkmanLikes (LinkmanID, LikeID) VALUES (?, ?)");
     std::vector<RowKey> likes = d.likes.keys;
-    shuffle(r, likes);
+    r.shuffle(likes);
     likes.resize(std::min<std::size_t>(likes.size(), std::size_t(r.uniform(1, 3))));
     for (RowKey key : likes)
         like.insert(linkman.id, key);

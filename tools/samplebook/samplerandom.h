@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <random>
 #include <span>
+#include <utility>
 
 // The one source of randomness of a sample book. std::mt19937_64 is fully
 // specified by the standard, and every draw below is integer arithmetic on its
@@ -34,6 +35,13 @@ public:
     template<typename Container> const auto &pick(const Container &items)
     {
         return items[uniform(0, qint64(items.size()) - 1)];
+    }
+
+    // Puts `items` in a random order (Fisher-Yates).
+    template<typename Container> void shuffle(Container &items)
+    {
+        for (qint64 i = qint64(items.size()); i > 1; --i)
+            std::swap(items[i - 1], items[uniform(0, i - 1)]);
     }
 
 private:
