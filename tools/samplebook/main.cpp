@@ -1,0 +1,85 @@
+// zavora-samplebook: makes an account book full of realistic sample data.
+//
+//   zavora-samplebook OUTPUT.zvr [--scale N | --visits N] [--seed S] [--years A-B] ...
+//
+// The book is a copy of the model book (by default model.zvr beside this
+// program), filled and renamed into place only when complete.
+
+#include "errors.h"
+#include "samplebookgenerator.h"
+#include "samplebookoptions.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void print(FILE *stream, const QString &text)
+{
+    std::fprintf(stream, "%s\n", text.toLocal8Bit().constData());
+    std::fflush(stream);
+}
+
+void make(const SampleBookOptions &options)
+{
+    const QString model = options.modelBook.isEmpty()
+        ? QDir(QCoreApplication::applicationDirPath()).filePath(u"model.zvr"_s)
+        : options.modelBook;
+    if (!QFileInfo::exists(model))
+        throw ZavoraError(u"The model book %1 does not exist."_s.arg(model));
+    const QFileInfo output(options.output);
+    if (output.exists() && !options.force)
+        throw ZavoraError(u"%1 exists already; give --force to replace it."_s.arg(options.output));
+    QDir().mkpath(output.absolutePath());
+
+    const QString partial = options.output + u".part"_s;
+    QFile::remove(partial);
+    if (!QFile::copy(model, partial))
+        throw ZavoraError(u"Cannot copy the model book to %1."_s.arg(partial));
+    QFile(partial).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
+                                  | QFile::ReadOther);
+    try {
+        SampleBookGenerator generator(options, [](const QString &line) { print(stdout, line); });
+        generator.fill(partial);
+    } catch (...) {
+        for (const QString &suffix : { QString(), u"-wal"_s, u"-shm"_s, u"-journal"_s })
+            QFile::remove(partial + suffix);
+        throw;
+    }
+    QFile::remove(options.output);
+    if (!QFile::rename(partial, options.output))
+        throw ZavoraError(u"Cannot write %1."_s.arg(options.output));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    try {
+        const SampleBookOptions options = SampleBookOptions::parse(app.arguments().mid(1));
+        if (options.ifMissing && QFileInfo::exists(options.output)) {
+            print(stdout, u"%1 exists; left as it is."_s.arg(options.output));
+            return 0;
+        }
+        QElapsedTimer clock;
+        clock.start();
+        make(options);
+        print(stdout,
+              u"%1: %2 visits, %3 MB in %4 s"_s.arg(options.output)
+                  .arg(options.visits)
+                  .arg(double(QFileInfo(options.output).size()) / 1e6, 0, 'f', 1)
+                  .arg(double(clock.elapsed()) / 1000.0, 0, 'f', 1));
+        return 0;
+    } catch (const std::exception &error) {
+        print(stderr, u"zavora-samplebook: "_s + errorMessage(error));
+        return 1;
+    }
+}
