@@ -229,6 +229,7 @@ void RowSource::open()
 {
     if (isOpen())
         return;
+    m_events.beforeOpen.run(*this);
     notify([](RowSourceLink *link) { link->aboutToReset(); });
     m_store.clear();
     m_alive.clear();
@@ -307,14 +308,20 @@ void RowSource::fetchRows()
             continue;
         seen.append(name);
         Field *f = m_fields.find(name);
-        if (!f) {
+        const auto columnType = [&] {
             FieldType type = fieldTypeFromDeclaration(declaredType(query, i));
             if (type == FieldType::Unknown && hasRow)
                 type = typeOfValue(query.value(i));
             if (type == FieldType::Integer && name.compare(m_target.autoNumberColumn(), Qt::CaseInsensitive) == 0)
                 type = FieldType::AutoNumber;
-            f = &m_fields.add(std::make_unique<Field>(this, name, type, FieldKind::Data, false));
+            return type;
+        };
+        if (!f) {
+            f = &m_fields.add(std::make_unique<Field>(this, name, columnType(), FieldKind::Data, false));
             f->setVisible(!anyDeclared);
+        } else if (f->kind() == FieldKind::Data && f->type() == FieldType::Unknown) {
+            // A field declared for its label alone takes the column's type.
+            f->setType(columnType());
         }
         if (f->kind() != FieldKind::Data)
             continue;
