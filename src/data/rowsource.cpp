@@ -752,12 +752,13 @@ QVariant RowSource::lookup(const QString &keyFieldNames, const QVariantList &key
 {
     if (!isOpen())
         return {};
-    const QList<Field *> keys = m_fields.fieldsByNames(keyFieldNames);
-    if (keys.size() != keyValues.size())
-        return {};
-    const auto keyOf = [](const QList<QString> &parts) { return parts.join(QChar(0x1f)); };
-    LookupIndex &index = m_lookupIndexes[keyFieldNames.toLower()];
+    // Callers name the same keys the same way, so the text is the index's name as given.
+    LookupIndex &index = m_lookupIndexes[keyFieldNames];
+    const auto keyOf = [](const QList<QString> &parts) {
+        return parts.size() == 1 ? parts.first() : parts.join(QChar(0x1f));
+    };
     if (index.version != m_version) {
+        index.keys = m_fields.fieldsByNames(keyFieldNames);
         index.rows.clear();
         index.rows.reserve(int(m_order.size()));
         // The first row in natural order wins for duplicate keys.
@@ -765,12 +766,15 @@ QVariant RowSource::lookup(const QString &keyFieldNames, const QVariantList &key
             if (!m_alive[*it])
                 continue;
             QStringList parts;
-            for (const Field *key : keys)
+            for (const Field *key : std::as_const(index.keys))
                 parts.append(FieldValue::keyText(storeValue(*it, *key)));
             index.rows.insert(keyOf(parts), *it);
         }
         index.version = m_version;
     }
+    const QList<Field *> &keys = index.keys;
+    if (keys.size() != keyValues.size())
+        return {};
     QStringList parts;
     for (int i = 0; i < keys.size(); ++i) {
         try {
