@@ -28,6 +28,8 @@ public:
 
     const QString &name() const { return m_name; }
     FieldType type() const { return m_type; }
+    // A data field declared with FieldType::Unknown takes its column's type at open.
+    void setType(FieldType type) { m_type = type; }
     FieldKind kind() const { return m_kind; }
     RowSource *rowSource() const { return m_owner; }
     // Position in the field list, from 0.

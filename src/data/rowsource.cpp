@@ -229,6 +229,7 @@ void RowSource::open()
 {
     if (isOpen())
         return;
+    m_events.beforeOpen.run(*this);
     notify([](RowSourceLink *link) { link->aboutToReset(); });
     m_store.clear();
     m_alive.clear();
@@ -307,14 +308,20 @@ void RowSource::fetchRows()
             continue;
         seen.append(name);
         Field *f = m_fields.find(name);
-        if (!f) {
+        const auto columnType = [&] {
             FieldType type = fieldTypeFromDeclaration(declaredType(query, i));
             if (type == FieldType::Unknown && hasRow)
                 type = typeOfValue(query.value(i));
             if (type == FieldType::Integer && name.compare(m_target.autoNumberColumn(), Qt::CaseInsensitive) == 0)
                 type = FieldType::AutoNumber;
-            f = &m_fields.add(std::make_unique<Field>(this, name, type, FieldKind::Data, false));
+            return type;
+        };
+        if (!f) {
+            f = &m_fields.add(std::make_unique<Field>(this, name, columnType(), FieldKind::Data, false));
             f->setVisible(!anyDeclared);
+        } else if (f->kind() == FieldKind::Data && f->type() == FieldType::Unknown) {
+            // A field declared for its label alone takes the column's type.
+            f->setType(columnType());
         }
         if (f->kind() != FieldKind::Data)
             continue;
@@ -745,12 +752,13 @@ QVariant RowSource::lookup(const QString &keyFieldNames, const QVariantList &key
 {
     if (!isOpen())
         return {};
-    const QList<Field *> keys = m_fields.fieldsByNames(keyFieldNames);
-    if (keys.size() != keyValues.size())
-        return {};
-    const auto keyOf = [](const QList<QString> &parts) { return parts.join(QChar(0x1f)); };
-    LookupIndex &index = m_lookupIndexes[keyFieldNames.toLower()];
+    // Callers name the same keys the same way, so the text is the index's name as given.
+    LookupIndex &index = m_lookupIndexes[keyFieldNames];
+    const auto keyOf = [](const QList<QString> &parts) {
+        return parts.size() == 1 ? parts.first() : parts.join(QChar(0x1f));
+    };
     if (index.version != m_version) {
+        index.keys = m_fields.fieldsByNames(keyFieldNames);
         index.rows.clear();
         index.rows.reserve(int(m_order.size()));
         // The first row in natural order wins for duplicate keys.
@@ -758,12 +766,15 @@ QVariant RowSource::lookup(const QString &keyFieldNames, const QVariantList &key
             if (!m_alive[*it])
                 continue;
             QStringList parts;
-            for (const Field *key : keys)
+            for (const Field *key : std::as_const(index.keys))
                 parts.append(FieldValue::keyText(storeValue(*it, *key)));
             index.rows.insert(keyOf(parts), *it);
         }
         index.version = m_version;
     }
+    const QList<Field *> &keys = index.keys;
+    if (keys.size() != keyValues.size())
+        return {};
     QStringList parts;
     for (int i = 0; i < keys.size(); ++i) {
         try {

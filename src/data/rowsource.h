@@ -214,6 +214,7 @@ private:
     struct LookupIndex
     {
         quint64 version = 0;
+        QList<Field *> keys;
         QHash<QString, int> rows;
     };
     struct Probe;

@@ -29,6 +29,9 @@ struct RowSourceEvents
     // on the same row.
     CallbackList<RowSource &> afterScroll;
     CallbackList<RowSource &, RowSourceState> stateChanged;
+    // Before a closed row source reads its rows (to open what its lookups need);
+    // throwing leaves it closed.
+    CallbackList<RowSource &> beforeOpen;
     CallbackList<RowSource &> afterOpen;
     CallbackList<RowSource &> beforeClose;
     CallbackList<RowSource &> afterClose;

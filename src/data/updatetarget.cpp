@@ -17,6 +17,7 @@ static DatabaseError engineError(const QSqlQuery &query)
 void UpdateTarget::clear()
 {
     m_statements.clear();
+    m_db = QSqlDatabase();
     m_name.clear();
     m_view = false;
     m_columns.clear();

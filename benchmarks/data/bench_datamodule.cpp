@@ -1,0 +1,304 @@
+// Opens the data module's visit list on a book of many visits and reports the
+// time and memory it takes, beside the sqlite3 command-line tool reading the
+// same rows; then resolves the lookups of every row, locates a key, sorts by
+// lookup columns and sums the expense.
+//
+//   bench_datamodule [visits] [book file]
+//
+// The book (a copy of the model book with employees, hospitals, linkmans,
+// products and the visits) is made before timing when it is missing or holds
+// another number of visits. Defaults: 100000 visits, /tmp/bench_datamodule.zvr.
+
+#include "guid.h"
+#include "passwordhash.h"
+#include "zavoradata.h"
+#include "zavoradbsetting.h"
+#include "zavoraguarder.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTextStream>
+
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int Employees = 500;
+constexpr int Hospitals = 2000;
+constexpr int Linkmans = 10000;
+constexpr int Products = 200;
+
+long residentKilobytes()
+{
+    QFile status(u"/proc/self/status"_s);
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> lines = status.readAll().split('\n');
+    for (const QByteArray &line : lines)
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+
+void check(bool ok, const QSqlQuery &query)
+{
+    if (!ok) {
+        std::fprintf(stderr, "%s\n", qPrintable(query.lastError().text()));
+        std::exit(1);
+    }
+}
+
+int visitCount(const QString &path)
+{
+    if (!QFile::exists(path))
+        return -1;
+    int count = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"count"_s);
+        db.setDatabaseName(path);
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec(u"SELECT COUNT(*) FROM Visits"_s) && q.next())
+                count = q.value(0).toInt();
+        }
+    }
+    QSqlDatabase::removeDatabase(u"count"_s);
+    return count;
+}
+
+// Inserts `rows` rows through `sql` ("?" placeholders), values made by `bind`.
+template<typename Bind>
+void insertRows(QSqlDatabase &db, const QString &sql, int rows, Bind bind)
+{
+    QSqlQuery q(db);
+    check(q.prepare(sql), q);
+    for (int i = 0; i < rows; ++i) {
+        bind(q, i);
+        check(q.exec(), q);
+    }
+}
+
+void makeBook(const QString &path, int visits)
+{
+    QFile::remove(path);
+    if (!QFile::copy(QStringLiteral(ZAVORA_MODEL_BOOK), path)) {
+        std::fprintf(stderr, "cannot copy the model book\n");
+        std::exit(1);
+    }
+    QFile(path).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"make"_s);
+        db.setDatabaseName(path);
+        if (!db.open())
+            std::exit(1);
+        QSqlQuery q(db);
+        check(q.exec(u"BEGIN"_s), q);
+        const QString office = TZavoraDBSetting::HeadOfficeID.toString();
+        const QStringList surnames{u"张"_s, u"李"_s, u"王"_s, u"赵"_s, u"刘"_s, u"陈"_s, u"杨"_s, u"黄"_s};
+        const auto name = [&](int i) { return surnames[i % surnames.size()] + QString::number(i); };
+        QStringList employees, hospitals, linkmans;
+        for (int i = 0; i < Employees; ++i)
+            employees << Guid::create().toString();
+        for (int i = 0; i < Hospitals; ++i)
+            hospitals << Guid::create().toString();
+        for (int i = 0; i < Linkmans; ++i)
+            linkmans << Guid::create().toString();
+        insertRows(db, u"INSERT INTO Employees (EmployeeID, Name, DepartmentID) VALUES (?, ?, ?)"_s, Employees,
+                   [&](QSqlQuery &r, int i) {
+                       r.bindValue(0, employees[i]);
+                       r.bindValue(1, name(i));
+                       r.bindValue(2, office);
+                   });
+        insertRows(db, u"INSERT INTO Hospitals (HospitalID, Name, DepartmentID, AreaID) VALUES (?, ?, ?, ?)"_s,
+                   Hospitals, [&](QSqlQuery &r, int i) {
+                       r.bindValue(0, hospitals[i]);
+                       r.bindValue(1, name(i) + u"医院"_s);
+                       r.bindValue(2, office);
+                       r.bindValue(3, 1 + i % 30);
+                   });
+        insertRows(db, u"INSERT INTO Linkmans (LinkmanID, Name, HospitalID, DepartmentID) VALUES (?, ?, ?, ?)"_s,
+                   Linkmans, [&](QSqlQuery &r, int i) {
+                       r.bindValue(0, linkmans[i]);
+                       r.bindValue(1, name(i * 7));
+                       r.bindValue(2, hospitals[i % Hospitals]);
+                       r.bindValue(3, office);
+                   });
+        insertRows(db, u"INSERT INTO Products (Name, Price) VALUES (?, ?)"_s, Products, [&](QSqlQuery &r, int i) {
+            r.bindValue(0, u"产品"_s + QString::number(i));
+            r.bindValue(1, qint64(i) * 10000);
+        });
+        QRandomGenerator random(42);
+        insertRows(db,
+                   u"INSERT INTO Visits (VisitID, EmployeeID, HospitalID, HspDepartmentID, LinkmanID, ProductID, "
+                   "EffectEvaluateID, VoucherID, Date, Sale, Expense, Remark) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
+                   visits, [&](QSqlQuery &r, int i) {
+                       const int linkman = int(random.bounded(Linkmans));
+                       r.bindValue(0, Guid::create().toString());
+                       r.bindValue(1, employees[random.bounded(Employees)]);
+                       r.bindValue(2, hospitals[linkman % Hospitals]);
+                       r.bindValue(3, 1 + i % 10);
+                       r.bindValue(4, linkmans[linkman]);
+                       r.bindValue(5, 1 + int(random.bounded(Products)));
+                       r.bindValue(6, 1 + i % 3);
+                       r.bindValue(7, 1 + i % 3);
+                       r.bindValue(8, QDate(2020, 1, 1).addDays(i % 1500).toString(Qt::ISODate));
+                       r.bindValue(9, i % 50);
+                       r.bindValue(10, qint64(random.bounded(1000000)) * 100 + i % 100);
+                       r.bindValue(11, i % 5 == 0 ? u"拜访医院，介绍产品"_s : QString());
+                   });
+        insertRows(db, u"UPDATE ScrUsers SET Password = ?"_s, 1,
+                   [](QSqlQuery &r, int) { r.bindValue(0, PasswordHash::make(QString())); });
+        check(q.exec(u"COMMIT"_s), q);
+    }
+    QSqlDatabase::removeDatabase(u"make"_s);
+}
+
+// The sqlite3 shell reading `sql` from the book to /dev/null; milliseconds.
+qint64 shellRead(const QString &path, const QString &sql)
+{
+    QProcess shell;
+    shell.setStandardOutputFile(QProcess::nullDevice());
+    QElapsedTimer timer;
+    timer.start();
+    shell.start(u"sqlite3"_s, {u"-batch"_s, u"-readonly"_s, path, sql});
+    if (!shell.waitForFinished(120000) || shell.exitCode() != 0) {
+        std::fprintf(stderr, "sqlite3 failed: %s\n", shell.readAllStandardError().constData());
+        return -1;
+    }
+    return timer.elapsed();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int visits = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
+    const QString path = argc > 2 ? QString::fromLocal8Bit(argv[2]) : u"/tmp/bench_datamodule.zvr"_s;
+    if (visitCount(path) != visits)
+        makeBook(path, visits);
+
+    QTextStream out(stdout);
+    out << "book: " << visits << " visits, " << Employees << " employees, " << Hospitals << " hospitals, "
+        << Linkmans << " linkmans, " << Products << " products\n";
+
+    // The shell cannot read the views (the department scope is a module of the
+    // program), so it reads the visits with the view's joins written out.
+    const QString joined =
+        u"SELECT V.*, E.Name, H.Name, HD.Description, L.Name, P.Name, EE.Description, VC.Description "
+        "FROM Visits AS V LEFT JOIN Employees AS E ON E.EmployeeID = V.EmployeeID "
+        "LEFT JOIN Hospitals AS H ON H.HospitalID = V.HospitalID "
+        "LEFT JOIN SHspDepartments AS HD ON HD.DepartmentID = V.HspDepartmentID "
+        "LEFT JOIN Linkmans AS L ON L.LinkmanID = V.LinkmanID LEFT JOIN Products AS P ON P.ProductID = V.ProductID "
+        "LEFT JOIN SEffectEvaluates AS EE ON EE.EffectEvaluateID = V.EffectEvaluateID "
+        "LEFT JOIN SVouchers AS VC ON VC.VoucherID = V.VoucherID"_s;
+    shellRead(path, u"SELECT COUNT(*) FROM Visits"_s); // warm the file cache
+    const qint64 shellPlain = shellRead(path, u"SELECT * FROM Visits"_s);
+    const qint64 shellJoined = shellRead(path, joined);
+    out << "sqlite3 shell, SELECT * FROM Visits to /dev/null: " << shellPlain << " ms\n";
+    out << "sqlite3 shell, visits with the view's joins to /dev/null: " << shellJoined << " ms\n";
+
+    TZavoraGuarder guarder;
+    guarder.setLoginWindow([](const Guid &department) {
+        return std::optional(TZavoraGuarder::LoginChoice{department, TZavoraGuarder::AdministratorID, u"管理员"_s, {}});
+    });
+    TZavoraData data(guarder);
+    data.ConnectBook(path);
+
+    {
+        // The floor inside the program: the view read with a forward-only QSqlQuery, keeping nothing.
+        QElapsedTimer bare;
+        bare.start();
+        QSqlQuery q(data.connection());
+        q.setForwardOnly(true);
+        q.exec(u"SELECT * FROM VisitsView"_s);
+        const int columns = q.record().count();
+        qint64 cells = 0;
+        while (q.next())
+            for (int i = 0; i < columns; ++i)
+                cells += q.value(i).isNull() ? 0 : 1;
+        q.finish();
+        out << "bare forward-only QSqlQuery read of VisitsView: " << bare.elapsed() << " ms\n";
+    }
+
+    // The lookup sources alone, then the visits with them.
+    QElapsedTimer timer;
+    const long start = residentKilobytes();
+    timer.start();
+    for (RowSource *source : {&data.adsEmployees, &data.adsSHospitals, &data.adsLinkmans, &data.adsProducts,
+                              &data.adsSHspDepartments, &data.adsSEffectEvaluates, &data.adsSVouchers})
+        source->open();
+    const qint64 lookupsMs = timer.elapsed();
+    const long afterLookups = residentKilobytes();
+    RowSource &rs = data.adsVisits;
+    timer.restart();
+    rs.open();
+    const qint64 openMs = timer.elapsed();
+    const long afterOpen = residentKilobytes();
+    out << "open the lookup sources (employees, hospitals, linkmans, products, 3 dictionaries): " << lookupsMs
+        << " ms, +" << (afterLookups - start) / 1024 << " MB\n";
+    out << "open adsVisits (" << rs.recordCount() << " rows, " << rs.fields().count() << " fields): " << openMs
+        << " ms, +" << (afterOpen - afterLookups) / 1024 << " MB resident; "
+        << QString::number(double(openMs) / std::max<qint64>(1, shellJoined), 'f', 2)
+        << "x the shell's joined read\n";
+
+    // Every lookup of every row, as a grid painting all rows would ask.
+    const QStringList lookups{u"Employee"_s, u"Hospital"_s, u"HspDepartment"_s, u"Linkman"_s, u"Product"_s,
+                              u"EffectEvaluate"_s, u"Voucher"_s};
+    QList<const Field *> lookupFields;
+    for (const QString &name : lookups)
+        lookupFields << &rs.field(name);
+    qint64 resolved = 0;
+    timer.restart();
+    for (int row = 0; row < rs.recordCount(); ++row)
+        for (const Field *field : lookupFields)
+            resolved += rs.valueAt(row, *field).isValid() ? 1 : 0;
+    const qint64 firstPass = timer.nsecsElapsed();
+    timer.restart();
+    for (int row = 0; row < rs.recordCount(); ++row)
+        for (const Field *field : lookupFields)
+            resolved += rs.valueAt(row, *field).isValid() ? 1 : 0;
+    const qint64 secondPass = timer.nsecsElapsed();
+    const double cells = double(rs.recordCount()) * lookupFields.size();
+    out << "resolve " << lookupFields.size() << " lookups of every row: first pass " << firstPass / 1000000
+        << " ms (with index building), then " << secondPass / 1000000 << " ms = "
+        << QString::number(secondPass / cells, 'f', 0) << " ns per lookup (" << resolved / 2 << " found)\n";
+
+    rs.last();
+    const QVariant lastKey = rs.value(u"VisitID"_s);
+    rs.first();
+    timer.restart();
+    const bool found = rs.locate(u"VisitID"_s, lastKey);
+    const qint64 locateNs = timer.nsecsElapsed();
+    out << "locate the last VisitID: " << locateNs / 1000 << " us = "
+        << QString::number(double(locateNs) / rs.recordCount(), 'f', 1) << " ns per row ("
+        << (found ? "found" : "not found") << ")\n";
+
+    timer.restart();
+    const Money total = rs.sumMoney(u"Expense"_s);
+    out << "sum of Expense: " << timer.elapsed() << " ms (" << total.toString() << ")\n";
+    {
+        QSqlQuery q(data.connection());
+        q.exec(u"SELECT SUM(Expense) FROM Visits"_s);
+        q.next();
+        out << "  the engine's sum: " << Money::fromScaled(q.value(0).toLongLong()).toString() << '\n';
+    }
+
+    for (const QString &sort : {u"Employee"_s, u"Hospital DESC"_s, u"Date"_s, u"Expense DESC"_s}) {
+        timer.restart();
+        rs.setSort(sort);
+        out << "sort by " << sort << ": " << timer.elapsed() << " ms\n";
+    }
+    out << "resident memory at the end: " << residentKilobytes() / 1024 << " MB\n";
+    return 0;
+}
