@@ -1,12 +1,18 @@
 #include "mainform.h"
 
 #include "aboutform.h"
+#include "bookcontroller.h"
+#include "customreports.h"
+#include "loginform.h"
 #include "calculatorform.h"
 #include "mainactions.h"
 #include "mainstatusbar.h"
 #include "sidebar.h"
+#include "zavoradata.h"
+#include "zavoraguarder.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QDesktopServices>
@@ -56,8 +62,10 @@ void setStandardIcons(const MainActions &actions, const QStyle *style)
 
 } // namespace
 
-TMainForm::TMainForm(QWidget *parent)
+TMainForm::TMainForm(TZavoraGuarder &guarder, QWidget *parent)
     : TCustomSaleFormOf<QMainWindow>(parent)
+    , m_guarder(guarder)
+    , m_data(new TZavoraData(guarder, this))
     , m_actions(new MainActions(this))
     , m_mdiArea(new QMdiArea(this))
     , m_sideBar(nullptr)
@@ -91,6 +99,13 @@ TMainForm::TMainForm(QWidget *parent)
             &QWidget::setVisible);
     connect(action(QStringLiteral("atnFileExit")), &QAction::triggered, this, &QWidget::close);
     connectHelpAndTools();
+
+    guarder.setLoginWindow([this](const Guid &bookDepartment) {
+        return runLoginWindow(m_data->connection(), bookDepartment);
+    });
+    m_books = new BookController(*this, *m_data, guarder, m_systemMenu);
+    connectWaitingActions();
+    m_books->loadSettings();
 
     connect(m_mdiArea, &QMdiArea::subWindowActivated, this, &TMainForm::childActivated);
     ChildFormHost::setInstance(this);
@@ -128,8 +143,8 @@ void TMainForm::createMenus()
         return menu;
     };
 
-    QMenu *system = topMenu(QStringLiteral("系统(&F)"), 0, "mniFile");
-    add(system, {"atnFileOpen", "atnFileClose", nullptr, "atnFileLogout", "actnFileChangePassword",
+    m_systemMenu = topMenu(QStringLiteral("系统(&F)"), 0, "mniFile");
+    add(m_systemMenu, {"atnFileOpen", "atnFileClose", nullptr, "atnFileLogout", "actnFileChangePassword",
                  nullptr, "actnFileUsersAndRights", nullptr, "actnFileDictionary", nullptr,
                  "atnFileOptions", nullptr, "actnFileSynchronize", "atnFileMakeOfficeReplica",
                  "actnFileCreateReplica", nullptr, "atnFileExit"});
@@ -320,8 +335,11 @@ QString TMainForm::NewComponentName() const
     }
 }
 
+// The dictionaries are the built-in administrator's alone; before the first
+// login this follows the user stored at the previous exit.
 void TMainForm::UpdateOnShow()
 {
+    action(QStringLiteral("actnFileDictionary"))->setVisible(m_guarder.isAdministrator());
 }
 
 void TMainForm::UpdateStatusBar()
@@ -330,9 +348,38 @@ void TMainForm::UpdateStatusBar()
     m_statusBar->setPanelText(4, QString());
 }
 
-// F5 reaches the calculator from every window. The action's shortcut serves
-// while no modal window is open; modal windows get the key here, except the
-// login window, where F5 does nothing.
+// Program end: the open book is closed first, then the settings are saved.
+void TMainForm::closeEvent(QCloseEvent *event)
+{
+    if (action(QStringLiteral("atnFileClose"))->isEnabled())
+        m_books->fileClose();
+    m_books->saveSettings();
+    TCustomSaleFormOf<QMainWindow>::closeEvent(event);
+}
+
+// Commands whose windows are not in the program yet say so rather than do nothing:
+// the list windows, the reports, the dictionaries and the replication commands.
+void TMainForm::connectWaitingActions()
+{
+    const QStringList waitingCategories{QStringLiteral("Data"), QStringLiteral("Hospital"),
+                                        QStringLiteral("Inside"), QStringLiteral("Reports")};
+    const QStringList waitingNames{QStringLiteral("actnFileDictionary"), QStringLiteral("actnFileSynchronize"),
+                                   QStringLiteral("atnFileMakeOfficeReplica"),
+                                   QStringLiteral("actnFileCreateReplica")};
+    for (QAction *waiting : m_actions->all()) {
+        if (!waitingCategories.contains(MainActions::category(waiting))
+            && !waitingNames.contains(waiting->objectName()))
+            continue;
+        connect(waiting, &QAction::triggered, this, [this, waiting] {
+            QString caption = waiting->text();
+            caption.remove(QLatin1Char('&'));
+            caption.remove(QStringLiteral("..."));
+            Prompter::instance().information(this, QStringLiteral("Zavora"),
+                                             QStringLiteral("“%1”将在后续版本中提供。").arg(caption));
+        });
+    }
+}
+
 bool TMainForm::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress) {
@@ -349,6 +396,11 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
 
 bool TMainForm::event(QEvent *event)
 {
+    if (event->type() == CustomReports::ReportViewClosedEvent::EventType) {
+        m_books->customReports()->reportViewClosed(
+            static_cast<CustomReports::ReportViewClosedEvent *>(event)->view);
+        return true;
+    }
     if (event->type() == QEvent::StatusTip) {
         m_statusBar->showHint(static_cast<QStatusTipEvent *>(event)->tip());
         return true;

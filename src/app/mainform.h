@@ -5,12 +5,15 @@
 
 #include <QMainWindow>
 
+class BookController;
 class MainActions;
 class MainStatusBar;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
 class SideBar;
+class TZavoraData;
+class TZavoraGuarder;
 
 // The multi-document main window from which every list window, property
 // window, report and tool is reached, through one action list, the menu bar,
@@ -20,8 +23,12 @@ class TMainForm : public TCustomSaleFormOf<QMainWindow>, public ChildFormHost
     Q_OBJECT
 
 public:
-    explicit TMainForm(QWidget *parent = nullptr);
+    // Creates the data module, owned by the window, on the program's login state.
+    explicit TMainForm(TZavoraGuarder &guarder, QWidget *parent = nullptr);
     ~TMainForm() override;
+
+    TZavoraData *data() const { return m_data; }
+    BookController *books() const { return m_books; }
 
     QMdiArea *mdiArea() const { return m_mdiArea; }
     MainActions *actions() const { return m_actions; }
@@ -49,6 +56,7 @@ public:
 
 protected:
     bool event(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -59,14 +67,19 @@ private:
     void arrangeChildren(int how);
     void childActivated(QMdiSubWindow *window);
     void mergeChildMenus(QWidget *child);
+    void connectWaitingActions();
 
+    TZavoraGuarder &m_guarder;
+    TZavoraData *m_data;
     MainActions *m_actions;
     QMdiArea *m_mdiArea;
     SideBar *m_sideBar;
     MainStatusBar *m_statusBar;
+    QMenu *m_systemMenu = nullptr;
     QMenu *m_reportsMenu = nullptr;
     QMenu *m_windowMenu = nullptr;
     QList<QAction *> m_windowMenuFixed;
     QList<QAction *> m_mergedMenus;
+    BookController *m_books = nullptr;
     bool m_bookOpen = false;
 };

@@ -1,8 +1,13 @@
 #include "startup.h"
 
 #include "autostart.h"
+#include "bookcontroller.h"
 #include "mainform.h"
+#include "zavoraguarder.h"
 #include "zavoraapplication.h"
+
+#include <QAction>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstring>
@@ -19,7 +24,13 @@ int runZavora(int argc, char **argv)
     ZavoraApplication app(argc, argv);
     if (argc == 2 && std::strcmp(argv[1], "-A") == 0)
         Autostart::registerProgram();
-    TMainForm mainForm;
+    TZavoraGuarder guarder;
+    TMainForm mainForm(guarder);
     mainForm.show();
+    // Within the message loop, so that errors reach the application-wide handler.
+    QTimer::singleShot(0, &mainForm, [&mainForm] {
+        if (!mainForm.books()->OpenRecentBook())
+            mainForm.action(QStringLiteral("atnFileOpen"))->trigger();
+    });
     return app.exec();
 }

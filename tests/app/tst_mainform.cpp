@@ -5,6 +5,8 @@
 #include "mainstatusbar.h"
 #include "scriptedprompter.h"
 #include "sidebar.h"
+#include "tempprogramfolder.h"
+#include "zavoraguarder.h"
 #include "testmain.h"
 
 #include <QAction>
@@ -70,10 +72,16 @@ class TestMainForm : public QObject
 {
     Q_OBJECT
 
+    TempProgramFolder *m_folder = nullptr;
+
 private slots:
+    void init() { m_folder = new TempProgramFolder; }
+    void cleanup() { delete m_folder; }
+
     void bookActionsFollowTheOpenBook()
     {
-        TMainForm main;
+        TZavoraGuarder guarder;
+        TMainForm main(guarder);
         // Needs no book: open, exit, calculator, side bar, status bar, every window and help action.
         const QStringList free{u"atnFileOpen"_s, u"atnFileExit"_s, u"actnToolsCalcuLator"_s,
                                u"atnViewNavigator"_s, u"atnViewStatusBar"_s};
@@ -94,7 +102,8 @@ private slots:
 
     void reportTagsKeepTheirLowBits()
     {
-        TMainForm main;
+        TZavoraGuarder guarder;
+        TMainForm main(guarder);
         const QAction *report = main.action(u"actnReportsMonthPersonalCollect"_s);
         QVERIFY(MainActions::tag(report) < 0);
         QCOMPARE(MainActions::tag(report) & 0xFFFFFF, 7);
@@ -103,7 +112,8 @@ private slots:
 
     void menusStandInOrder()
     {
-        TMainForm main;
+        TZavoraGuarder guarder;
+        TMainForm main(guarder);
         QCOMPARE(visibleMenuTitles(main), QStringList({u"系统(&F)"_s, u"视图(&V)"_s, u"报表(&R)"_s,
                                                        u"工具(&T)"_s, u"窗口(&W)"_s, u"帮助(&H)"_s}));
         const QMenu *goTo = main.findChild<QMenu *>(u"mniGoTo"_s);
@@ -114,7 +124,8 @@ private slots:
 
     void childMenusMergeByGroup()
     {
-        TMainForm main;
+        TZavoraGuarder guarder;
+        TMainForm main(guarder);
         main.show();
         auto *merging = ShowChildForm<MergingForm>();
         QCOMPARE(visibleMenuTitles(main),
@@ -128,7 +139,8 @@ private slots:
 
     void sideBarShowsOnlyWithABook()
     {
-        TMainForm main;
+        TZavoraGuarder guarder;
+        TMainForm main(guarder);
         main.show();
         QVERIFY(!main.sideBar()->isVisible());
         main.setBookOpen(true);
@@ -158,7 +170,8 @@ private slots:
 
     void statusBarSwitchesToHints()
     {
-        TMainForm main;
+        TZavoraGuarder guarder;
+        TMainForm main(guarder);
         MainStatusBar *status = main.statusPanels();
         status->setPanelText(3, u"共有活动 3 次"_s);
         QStatusTipEvent tip(u"新建|新建一条记录"_s);
@@ -174,7 +187,8 @@ private slots:
 
     void tilingArrangesTheChildren()
     {
-        TMainForm main;
+        TZavoraGuarder guarder;
+        TMainForm main(guarder);
         main.show();
         ShowChildForm<PlainForm>();
         ShowChildForm<MergingForm>();
@@ -190,7 +204,8 @@ private slots:
 
     void f5BringsUpTheOneCalculator()
     {
-        TMainForm main;
+        TZavoraGuarder guarder;
+        TMainForm main(guarder);
         main.show();
         QApplication::setActiveWindow(&main);
         QTest::keyClick(&main, Qt::Key_F5);
@@ -245,13 +260,15 @@ private slots:
             QVERIFY(shown);
             about->accept();
         });
-        TMainForm main;
+        TZavoraGuarder guarder;
+        TMainForm main(guarder);
         main.action(u"actnHelpAbout"_s)->trigger();
     }
 
     void newComponentNameTakesTheFirstFreeNumber()
     {
-        TMainForm main;
+        TZavoraGuarder guarder;
+        TMainForm main(guarder);
         QCOMPARE(main.NewComponentName(), u"Component1"_s);
         (new QObject(&main))->setObjectName(u"Component1"_s);
         (new QObject(&main))->setObjectName(u"Component3"_s);
