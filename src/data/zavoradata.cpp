@@ -181,6 +181,9 @@ void TZavoraData::installNewRecordRules()
         {&adsIniFiles, u"FileID"_s, false, false, nullptr, {}},
         {&adsIniSections, u"SectionID"_s, false, false, nullptr, {}},
         {&adsIniKeys, u"KeyID"_s, false, false, nullptr, {}},
+        // The company record's key has no default in the book: without one the
+        // first company row of a new book could never be stored.
+        {&adsCorporations, u"CorporationID"_s, false, false, nullptr, {}},
     };
     for (const Rule &rule : rules) {
         rule.source->events().newRecord.add([this, rule](RowSource &s) {

@@ -1,0 +1,277 @@
+#include "bookcontroller.h"
+#include "bookpropertiesform.h"
+#include "formsettings.h"
+#include "loginform.h"
+#include "mainform.h"
+#include "mainstatusbar.h"
+#include "openbookform.h"
+#include "passwordhash.h"
+#include "scriptedprompter.h"
+#include "sidebar.h"
+#include "sqlexec.h"
+#include "tempprogramfolder.h"
+#include "testmain.h"
+#include "widgets.h"
+#include "zavoradata.h"
+#include "zavoradbsetting.h"
+#include "zavoraguarder.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMenu>
+#include <QRadioButton>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Answers the login window as the user at `userIndex` of the preselected department.
+void expectLogin(ScriptedPrompter &prompts, int userIndex = 0, const QString &password = QString())
+{
+    prompts.expectDialog<TZvrLoginForm>([userIndex, password](TZvrLoginForm *form) {
+        form->dblcbUserName->setCurrentIndex(userIndex);
+        form->edtPassword->setText(password);
+        clickButton(form, u"确定"_s);
+    });
+}
+
+class ChildForm : public TCustomSaleForm
+{
+    Q_OBJECT
+};
+
+} // namespace
+
+class TestBookController : public QObject
+{
+    Q_OBJECT
+
+    TempProgramFolder *m_folder = nullptr;
+
+private slots:
+    void init() { m_folder = new TempProgramFolder; }
+    void cleanup() { delete m_folder; }
+
+    void openingABookEnablesTheMainWindow()
+    {
+        const QString book = m_folder->makeBook(u"甲"_s);
+        TZavoraGuarder guarder;
+        TMainForm main(guarder);
+        main.show();
+        QVERIFY(!main.action(u"atnFileClose"_s)->isEnabled());
+        QVERIFY(!main.sideBar()->isVisible());
+
+        ScriptedPrompter prompts;
+        expectLogin(prompts);
+        main.books()->OpenAccountBook(book);
+        QVERIFY(main.data()->BookOpen());
+        QVERIFY(main.action(u"atnFileClose"_s)->isEnabled());
+        QVERIFY(main.action(u"actnReportsYearCollect"_s)->isEnabled());
+        QVERIFY(main.sideBar()->isVisible());
+        QCOMPARE(main.statusPanels()->panelText(1), u"管理员"_s);
+        QCOMPARE(main.statusPanels()->panelText(2),
+                 TZavoraDBSetting::ReadBookDepartmentName(main.data()->connection()));
+        QVERIFY(main.action(u"actnFileDictionary"_s)->isVisible());
+        QCOMPARE(FormSettings::RecentlyFile.value(), book);
+
+        main.action(u"atnFileClose"_s)->trigger();
+        QVERIFY(!main.data()->BookOpen());
+        QVERIFY(!main.action(u"atnFileClose"_s)->isEnabled());
+        QVERIFY(!main.sideBar()->isVisible());
+        QCOMPARE(main.statusPanels()->panelText(1), u"管理员"_s); // panels keep their last texts
+        QCOMPARE(main.books()->recentBooks().paths(), QStringList{book});
+    }
+
+    void onlyTheAdministratorSeesTheDictionaries()
+    {
+        const QString book = m_folder->makeBook(u"甲"_s);
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"setup"_s);
+            db.setDatabaseName(book);
+            QVERIFY(db.open());
+            execSql(db, u"INSERT INTO ScrUsers (UserID, UserName, Password, DepartmentID) VALUES (?, '张三', ?, ?)"_s,
+                    {Guid::create().toString(), PasswordHash::make(u"pw"_s),
+                     TZavoraDBSetting::HeadOfficeID.toString()});
+        }
+        QSqlDatabase::removeDatabase(u"setup"_s);
+        TZavoraGuarder guarder;
+        TMainForm main(guarder);
+        main.show();
+        ScriptedPrompter prompts;
+        expectLogin(prompts, 1, u"pw"_s);
+        main.books()->OpenAccountBook(book);
+        QCOMPARE(guarder.UserName, u"张三"_s);
+        QVERIFY(!main.action(u"actnFileDictionary"_s)->isVisible());
+        main.close(); // stores the user for the next start
+
+        TZavoraGuarder next;
+        TMainForm again(next);
+        again.show();
+        QVERIFY(!again.action(u"actnFileDictionary"_s)->isVisible()); // follows the stored user
+    }
+
+    void openingAnotherBookClosesTheFirst()
+    {
+        const QString a = m_folder->makeBook(u"甲"_s);
+        const QString b = m_folder->makeBook(u"乙"_s);
+        TZavoraGuarder guarder;
+        TMainForm main(guarder);
+        main.show();
+        ScriptedPrompter prompts;
+        expectLogin(prompts);
+        main.books()->OpenAccountBook(b);
+        main.action(u"atnFileClose"_s)->trigger(); // b goes into the recent list
+        expectLogin(prompts);
+        main.books()->OpenAccountBook(a);
+        ShowChildForm<ChildForm>();
+        QCOMPARE(main.mdiArea()->subWindowList().size(), 1);
+
+        expectLogin(prompts);
+        main.books()->OpenAccountBook(b);
+        QCOMPARE(main.mdiArea()->subWindowList().size(), 0);
+        QCOMPARE(main.books()->recentBooks().paths(), QStringList{a});
+        QCOMPARE(main.data()->BookFileName(), b);
+
+        // The recent entries stand at the foot of the system menu and open their book.
+        QMenu *system = main.findChild<QMenu *>(u"mniFile"_s);
+        QAction *entry = system->actions().last();
+        QCOMPARE(entry->text(), u"&1 "_s + QDir::toNativeSeparators(a));
+        expectLogin(prompts);
+        entry->trigger();
+        QCOMPARE(main.data()->BookFileName(), a);
+    }
+
+    void aNewBookAsksForTheCompanyAfterTheLogin()
+    {
+        TZavoraGuarder guarder;
+        TMainForm main(guarder);
+        main.show();
+        ScriptedPrompter prompts;
+        prompts.expectDialog<TZvrOpenBookForm>([](TZvrOpenBookForm *form) {
+            form->rbCreateNew->click();
+            form->edtBookName->setText(u" 新公司 "_s);
+            clickButton(form, u"确定"_s);
+        });
+        expectLogin(prompts);
+        prompts.expectDialog<TZvrBookPropertiesForm>([](TZvrBookPropertiesForm *form) {
+            auto *name = form->findChildren<QLineEdit *>().first();
+            name->setFocus();
+            typeText(name, u"新公司医药"_s);
+            clickButton(form, u"确定"_s);
+        });
+        main.action(u"atnFileOpen"_s)->trigger();
+        QCOMPARE(main.data()->BookFileName(), m_folder->bookPath(u"新公司"_s));
+        QCOMPARE(selectValue(main.data()->connection(), u"SELECT Name FROM Corporations"_s).toString(),
+                 u"新公司医药"_s);
+
+        // Opening it again never asks.
+        main.action(u"atnFileClose"_s)->trigger();
+        prompts.expectDialog<TZvrOpenBookForm>([](TZvrOpenBookForm *form) {
+            form->lbBooks->setCurrentRow(0);
+            clickButton(form, u"确定"_s);
+        });
+        expectLogin(prompts);
+        main.action(u"atnFileOpen"_s)->trigger();
+        QVERIFY(main.data()->BookOpen());
+    }
+
+    void cancellingTheOptionsKeepsTheCompany()
+    {
+        const QString book = m_folder->makeBook(u"甲"_s);
+        TZavoraGuarder guarder;
+        TMainForm main(guarder);
+        main.show();
+        ScriptedPrompter prompts;
+        expectLogin(prompts);
+        main.books()->OpenAccountBook(book);
+        prompts.expectDialog<TZvrBookPropertiesForm>([](TZvrBookPropertiesForm *form) {
+            auto *name = form->findChildren<QLineEdit *>().first();
+            typeText(name, u"不要"_s);
+            clickButton(form, u"取消"_s);
+        });
+        main.action(u"atnFileOptions"_s)->trigger();
+        QCOMPARE(selectValue(main.data()->connection(), u"SELECT COUNT(*) FROM Corporations"_s).toInt(), 0);
+    }
+
+    void aCancelledLoginAtStartLeavesNoBook()
+    {
+        const QString book = m_folder->makeBook(u"甲"_s);
+        FormSettings::RecentlyFile.setValue(book);
+        TZavoraGuarder guarder;
+        TMainForm main(guarder);
+        main.show();
+        ScriptedPrompter prompts;
+        prompts.expectDialog<TZvrLoginForm>([](TZvrLoginForm *form) { clickButton(form, u"取消"_s); });
+        prompts.expectError(u"用户注册失败"_s);
+        QVERIFY(!main.books()->OpenRecentBook());
+        QVERIFY(!main.data()->BookOpen());
+        QCOMPARE(main.data()->BookFileName(), QString());
+        QVERIFY(!main.action(u"atnFileClose"_s)->isEnabled());
+
+        FormSettings::RecentlyFile.setValue(m_folder->bookPath(u"不存在"_s));
+        QVERIFY(!main.books()->OpenRecentBook()); // a missing file: nothing shown
+    }
+
+    void logoutAsksAndLogsInAgain()
+    {
+        const QString book = m_folder->makeBook(u"甲"_s);
+        TZavoraGuarder guarder;
+        TMainForm main(guarder);
+        main.show();
+        ScriptedPrompter prompts;
+        expectLogin(prompts);
+        main.books()->OpenAccountBook(book);
+        ShowChildForm<ChildForm>();
+
+        prompts.expectQuestion(u"将关闭所有打开的窗口，是否继续？"_s, false);
+        main.action(u"atnFileLogout"_s)->trigger();
+        QCOMPARE(main.mdiArea()->subWindowList().size(), 1);
+
+        prompts.expectQuestion(u"将关闭所有打开的窗口，是否继续？"_s, true);
+        expectLogin(prompts);
+        main.action(u"atnFileLogout"_s)->trigger();
+        QCOMPARE(main.mdiArea()->subWindowList().size(), 0);
+        QVERIFY(main.data()->BookOpen());
+        QCOMPARE(main.data()->BookFileName(), book);
+    }
+
+    void rebuildingSpellCodesAsksFirst()
+    {
+        const QString book = m_folder->makeBook(u"甲"_s);
+        TZavoraGuarder guarder;
+        TMainForm main(guarder);
+        main.show();
+        ScriptedPrompter prompts;
+        expectLogin(prompts);
+        main.books()->OpenAccountBook(book);
+        const QSqlDatabase db = main.data()->connection();
+        execSql(db, u"UPDATE Departments SET Spell = NULL"_s);
+
+        prompts.expectQuestion(u"这个动作的执行需要较长的一段时间，是否继续？"_s, false);
+        main.action(u"atnToolsUpdateSpell"_s)->trigger();
+        QVERIFY(selectValue(db, u"SELECT Spell FROM Departments"_s).isNull());
+
+        prompts.expectQuestion(u"这个动作的执行需要较长的一段时间，是否继续？"_s, true);
+        prompts.expectInformation(u"重建完成"_s);
+        main.action(u"atnToolsUpdateSpell"_s)->trigger();
+        QCOMPARE(selectValue(db, u"SELECT Spell FROM Departments"_s).toString(),
+                 main.data()->MakeSpell(selectValue(db, u"SELECT Name FROM Departments"_s).toString()));
+    }
+
+    void waitingCommandsSaySo()
+    {
+        TZavoraGuarder guarder;
+        TMainForm main(guarder);
+        ScriptedPrompter prompts;
+        prompts.expectInformation(u"“活动(V)”将在后续版本中提供。"_s);
+        main.action(u"actnDataVisitBrowse"_s)->setEnabled(true);
+        main.action(u"actnDataVisitBrowse"_s)->trigger();
+    }
+};
+
+ZAVORA_TEST_MAIN(TestBookController)
+#include "tst_bookcontroller.moc"
