@@ -1,5 +1,7 @@
 #include "money.h"
 
+#include <QLocale>
+
 #include <cmath>
 
 Money Money::fromDouble(double value)
@@ -61,6 +63,18 @@ static QString formatScaled(qint64 value, int decimals)
     QString text = QString::number(magnitude / divisor) + u'.'
         + QStringLiteral("%1").arg(magnitude % divisor, decimals, 10, QLatin1Char('0'));
     return negative ? u'-' + text : text;
+}
+
+QString Money::toCurrencyString() const
+{
+    const QString plain = toDisplayString();
+    const bool negative = plain.startsWith(u'-');
+    const qsizetype point = plain.indexOf(u'.');
+    const QString whole = plain.mid(negative ? 1 : 0, point - (negative ? 1 : 0));
+    const QLocale locale;
+    const QString grouped = locale.toString(whole.toULongLong());
+    return (negative ? locale.negativeSign() : QString()) + grouped + locale.decimalPoint()
+        + plain.mid(point + 1);
 }
 
 QString Money::toString() const

@@ -28,6 +28,10 @@ public:
     QString toString() const;
     // Two decimals, rounded half away from zero: "-1234.50".
     QString toDisplayString() const;
+    // The locale's currency format with the currency sign left out, as every
+    // money value of the program is shown: two decimals and digit grouping,
+    // "-1,234.50" (the "合计：%m" of list totals).
+    QString toCurrencyString() const;
 
     constexpr Money operator-() const { return Money(-m_value); }
     constexpr Money operator+(Money other) const { return Money(m_value + other.m_value); }

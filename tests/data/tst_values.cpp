@@ -45,6 +45,23 @@ private slots:
         QCOMPARE(Money::fromString(money->toString()), money);
     }
 
+    void moneyCurrencyFormatHasNoSign_data()
+    {
+        QTest::addColumn<qint64>("scaled");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("grouped") << qint64(12345678900) << u"1,234,567.89"_s;
+        QTest::newRow("small") << qint64(50) << u"0.01"_s;
+        QTest::newRow("negative") << qint64(-12345000) << u"-1,234.50"_s;
+        QTest::newRow("zero") << qint64(0) << u"0.00"_s;
+    }
+
+    void moneyCurrencyFormatHasNoSign()
+    {
+        QFETCH(qint64, scaled);
+        QFETCH(QString, shown);
+        QCOMPARE(Money::fromScaled(scaled).toCurrencyString(), shown); // the tests run in the zh_CN locale
+    }
+
     void moneyRejectsMalformedText()
     {
         for (const QString &bad : {u""_s, u"-"_s, u"1.2.3"_s, u"1,5"_s, u"abc"_s, u"99999999999999999999"_s})
