@@ -9,6 +9,7 @@
 // products and the visits) is made before timing when it is missing or holds
 // another number of visits. Defaults: 100000 visits, /tmp/bench_datamodule.zvr.
 
+#include "benchsupport.h"
 #include "guid.h"
 #include "passwordhash.h"
 #include "zavoradata.h"
@@ -38,25 +39,8 @@ constexpr int Hospitals = 2000;
 constexpr int Linkmans = 10000;
 constexpr int Products = 200;
 
-long residentKilobytes()
-{
-    QFile status(u"/proc/self/status"_s);
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> lines = status.readAll().split('\n');
-    for (const QByteArray &line : lines)
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return 0;
-}
-
-void check(bool ok, const QSqlQuery &query)
-{
-    if (!ok) {
-        std::fprintf(stderr, "%s\n", qPrintable(query.lastError().text()));
-        std::exit(1);
-    }
-}
+using BenchSupport::check;
+using BenchSupport::residentKilobytes;
 
 int visitCount(const QString &path)
 {

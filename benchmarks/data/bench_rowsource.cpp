@@ -6,6 +6,7 @@
 // The book file is made (or remade when its row count differs) before timing.
 // Run under /usr/bin/time -v for the peak memory of the whole process.
 
+#include "benchsupport.h"
 #include "guid.h"
 #include "rowsource.h"
 
@@ -21,25 +22,8 @@
 
 namespace {
 
-long residentKilobytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> lines = status.readAll().split('\n');
-    for (const QByteArray &line : lines)
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return 0;
-}
-
-void check(bool ok, const QSqlQuery &query)
-{
-    if (!ok) {
-        std::fprintf(stderr, "%s\n", qPrintable(query.lastError().text()));
-        std::exit(1);
-    }
-}
+using BenchSupport::check;
+using BenchSupport::residentKilobytes;
 
 void makeBook(QSqlDatabase db, int rows)
 {

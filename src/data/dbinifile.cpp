@@ -93,11 +93,7 @@ QString TDBIniFile::appendRow(const QString &table, const QString &parentColumn,
 QString TDBIniFile::ReadString(const QString &section, const QString &key,
                                const QString &defaultValue) const
 {
-    const QString sectionKey = sectionId(section);
-    if (sectionKey.isEmpty())
-        return defaultValue;
-    const QList<Row> rows = children(keysTable, QStringLiteral("SectionID"), sectionKey);
-    for (const Row &row : rows)
+    for (const Row &row : keysOf(section))
         if (row.name.compare(key, Qt::CaseInsensitive) == 0)
             return row.value;
     return defaultValue;
@@ -164,14 +160,16 @@ QStringList TDBIniFile::ReadSections() const
     return names;
 }
 
+QList<TDBIniFile::Row> TDBIniFile::keysOf(const QString &section) const
+{
+    const QString sectionKey = sectionId(section);
+    return sectionKey.isEmpty() ? QList<Row>() : children(keysTable, QStringLiteral("SectionID"), sectionKey);
+}
+
 QStringList TDBIniFile::ReadSection(const QString &section) const
 {
     QStringList names;
-    const QString sectionKey = sectionId(section);
-    if (sectionKey.isEmpty())
-        return names;
-    const QList<Row> rows = children(keysTable, QStringLiteral("SectionID"), sectionKey);
-    for (const Row &row : rows)
+    for (const Row &row : keysOf(section))
         names << row.name;
     return names;
 }
@@ -179,11 +177,7 @@ QStringList TDBIniFile::ReadSection(const QString &section) const
 QStringList TDBIniFile::ReadSectionValues(const QString &section) const
 {
     QStringList lines;
-    const QString sectionKey = sectionId(section);
-    if (sectionKey.isEmpty())
-        return lines;
-    const QList<Row> rows = children(keysTable, QStringLiteral("SectionID"), sectionKey);
-    for (const Row &row : rows)
+    for (const Row &row : keysOf(section))
         lines << row.name + QLatin1Char('=') + row.value;
     return lines;
 }

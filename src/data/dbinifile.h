@@ -57,6 +57,8 @@ private:
     QString findId(const QString &table, const QString &parentColumn, const QString &parent,
                    const QString &name) const;
     QString fileId() const;
+    // The key rows of a section, in table order; none when the file or section is missing.
+    QList<Row> keysOf(const QString &section) const;
     QString sectionId(const QString &section) const;
     QString appendRow(const QString &table, const QString &parentColumn, const QString &parent,
                       const QString &name);
