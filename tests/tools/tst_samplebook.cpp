@@ -107,7 +107,8 @@ private slots:
         QTest::addColumn<int>("least");
         // The exact visit count asked for; every other part at least present.
         QTest::newRow("visits") << u"Visits"_s << 300;
-        for (const char *table : { "Offices",
+        for (const char *table : { "Corporations",
+                                   "Offices",
                                    "ScrUsers",
                                    "Employees",
                                    "EmployeeChanges",

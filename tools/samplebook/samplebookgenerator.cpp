@@ -152,6 +152,16 @@ void MasterDataWriter::organisation()
                                "UPDATE Offices SET AreaID = ?, CityID = ? WHERE OfficeID = ?");
     updateHead.insert(b.head.area, int(b.city(b.head.city).areaCode.toInt()), b.head.id);
 
+    // The company record the book options show, at the head office's city.
+    const City &headCity = b.city(b.head.city);
+    SqliteStatement insertCompany(b.handle,
+                                  "INSERT INTO Corporations (CorporationID, Name, AreaID, Address, "
+                                  "Telphone, Postalcode, Fax) VALUES (?, ?, ?, ?, ?, ?, ?)");
+    insertCompany.insert(r.guid(), headCity.name + u"华康医药有限公司"_s, b.head.area,
+                         SampleVocabulary::streetAddress(r, headCity),
+                         SampleVocabulary::landline(r, headCity),
+                         headCity.postcode, SampleVocabulary::landline(r, headCity));
+
     // Representatives: about two and a half visits a working day each.
     const int workingDays = b.calendar.workingDays();
     const qint64 reps = std::max<qint64>(
