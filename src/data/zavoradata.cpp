@@ -2,7 +2,7 @@
 
 #include "bookconnection.h"
 #include "foreignkeytranslator.h"
-#include "rowsourcespecs.h"
+#include "rowsourcedefinitions.h"
 #include "sqlexec.h"
 #include "zavoradbsetting.h"
 #include "zavoraguarder.h"
@@ -67,23 +67,23 @@ RowSource *TZavoraData::rowSource(const QString &name) const
     return nullptr;
 }
 
-// ---- Building the row sources from their specs
+// ---- Building the row sources from their definitions
 
 void TZavoraData::configure(RowSource &source)
 {
-    const RowSourceSpec *spec = RowSourceSpecs::find(source.name());
-    Q_ASSERT_X(spec, "TZavoraData", "every row source has a spec");
-    if (!spec)
+    const RowSourceDefinition *definition = RowSourceDefinitions::find(source.name());
+    Q_ASSERT_X(definition, "TZavoraData", "every row source has a definition");
+    if (!definition)
         return;
-    if (!spec->table.isEmpty())
-        source.setTableName(spec->table, spec->orderBy);
-    else if (!spec->sql.isEmpty())
-        source.setSql(spec->sql);
-    if (!spec->keyFields.isEmpty())
-        source.setKeyFields(spec->keyFields);
-    source.setBatchMode(spec->batch);
+    if (!definition->table.isEmpty())
+        source.setTableName(definition->table, definition->orderBy);
+    else if (!definition->sql.isEmpty())
+        source.setSql(definition->sql);
+    if (!definition->keyFields.isEmpty())
+        source.setKeyFields(definition->keyFields);
+    source.setBatchMode(definition->batch);
 
-    for (const FieldSpec &f : spec->fields) {
+    for (const FieldDefinition &f : definition->fields) {
         Field *field = nullptr;
         if (f.isLookup()) {
             RowSource *lookupSource = rowSource(f.lookupSource);
@@ -99,10 +99,10 @@ void TZavoraData::configure(RowSource &source)
             field->setDisplayLabel(f.label);
         if (f.width > 0)
             field->setDisplayWidth(f.width);
-        field->setVisible(!(f.flags & FieldSpec::Hidden));
-        if (f.flags & FieldSpec::ReadOnly)
+        field->setVisible(!(f.flags & FieldDefinition::Hidden));
+        if (f.flags & FieldDefinition::ReadOnly)
             field->setReadOnly(true);
-        if (f.flags & FieldSpec::Required)
+        if (f.flags & FieldDefinition::Required)
             field->setRequired(true);
     }
 
@@ -111,8 +111,8 @@ void TZavoraData::configure(RowSource &source)
     });
     source.events().beforeOpen.add([this](RowSource &s) { openLookupSources(s); });
     // A statement's order is a sort of the rows read, as a client cursor keeps it.
-    if (!spec->sql.isEmpty() && !spec->orderBy.isEmpty()) {
-        const QString order = spec->orderBy;
+    if (!definition->sql.isEmpty() && !definition->orderBy.isEmpty()) {
+        const QString order = definition->orderBy;
         source.events().afterOpen.add([order](RowSource &s) { s.setSort(order); });
     }
 }

@@ -23,7 +23,7 @@ class TZavoraGuarder;
 // lists re-read after their source changes, the procreation list with its
 // "<查找...>" row, and the rewritten refusal to delete a referenced record.
 //
-// What each row source reads and the fields it shows live in rowsourcespecs.cpp.
+// What each row source reads and the fields it shows live in rowsourcedefinitions.cpp.
 // The row sources are declared below in the order ReopenDataSets walks them.
 class TZavoraData : public QObject
 {
@@ -77,7 +77,7 @@ signals:
     void bookClosed();
 
 public:
-    // ---- Row sources (see rowsourcespecs.cpp for their statements and fields)
+    // ---- Row sources (see rowsourcedefinitions.cpp for their statements and fields)
     // Dictionaries (ordered by Index, but for the last two).
     RowSource adsSPositions{QStringLiteral("adsSPositions"), this};
     RowSource adsSSex{QStringLiteral("adsSSex"), this};

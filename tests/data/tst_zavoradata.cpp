@@ -100,7 +100,7 @@ private slots:
         m_folder.reset();
     }
 
-    // ---- Fields from the specs
+    // ---- Fields from the definitions
 
     void visitFieldsShowLookupsAndTypes()
     {

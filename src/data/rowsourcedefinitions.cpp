@@ -1,4 +1,4 @@
-#include "rowsourcespecs.h"
+#include "rowsourcedefinitions.h"
 
 #include "recordref.h"
 
@@ -10,29 +10,29 @@ namespace {
 
 // ---- Field builders
 
-FieldSpec shown(const QString &name, const QString &label = {}, int width = 0)
+FieldDefinition shown(const QString &name, const QString &label = {}, int width = 0)
 {
-    FieldSpec f;
+    FieldDefinition f;
     f.name = name;
     f.label = label;
     f.width = width;
     return f;
 }
 
-FieldSpec hidden(const QString &name, const QString &label = {})
+FieldDefinition hidden(const QString &name, const QString &label = {})
 {
-    FieldSpec f = shown(name, label);
-    f.flags = FieldSpec::Hidden;
+    FieldDefinition f = shown(name, label);
+    f.flags = FieldDefinition::Hidden;
     return f;
 }
 
-FieldSpec withFlags(FieldSpec f, int flags)
+FieldDefinition withFlags(FieldDefinition f, int flags)
 {
     f.flags |= flags;
     return f;
 }
 
-FieldSpec withType(FieldSpec f, FieldType type)
+FieldDefinition withType(FieldDefinition f, FieldType type)
 {
     f.type = type;
     return f;
@@ -40,10 +40,10 @@ FieldSpec withType(FieldSpec f, FieldType type)
 
 // `name` shows `result` of the row of `source` whose `lookupKey` (by default
 // the same names as `key`) equals this row's `key`.
-FieldSpec lookup(const QString &name, const QString &label, const QString &key, const QString &source,
+FieldDefinition lookup(const QString &name, const QString &label, const QString &key, const QString &source,
                  const QString &result, const QString &lookupKey = {}, int width = 0)
 {
-    FieldSpec f = shown(name, label, width);
+    FieldDefinition f = shown(name, label, width);
     f.type = FieldType::Text;
     f.keyFields = key;
     f.lookupSource = source;
@@ -53,40 +53,40 @@ FieldSpec lookup(const QString &name, const QString &label, const QString &key, 
 }
 
 // A dictionary's Description by the key column of the same name.
-FieldSpec dictionary(const QString &name, const QString &label, const QString &key,
+FieldDefinition dictionary(const QString &name, const QString &label, const QString &key,
                      const QString &source, const QString &lookupKey = {}, int width = 0)
 {
     return lookup(name, label, key, source, u"Description"_s, lookupKey, width);
 }
 
-FieldSpec department(const QString &label = u"部门/办事处"_s, const QString &source = u"adsDepartments"_s)
+FieldDefinition department(const QString &label = u"部门/办事处"_s, const QString &source = u"adsDepartments"_s)
 {
     return lookup(u"Department"_s, label, u"DepartmentID"_s, source, u"Name"_s);
 }
 
-FieldSpec employee(const QString &label, int width = 0)
+FieldDefinition employee(const QString &label, int width = 0)
 {
     return lookup(u"Employee"_s, label, u"EmployeeID"_s, u"adsEmployees"_s, u"Name"_s, {}, width);
 }
 
-FieldSpec product(int width = 0)
+FieldDefinition product(int width = 0)
 {
     return lookup(u"Product"_s, u"产品"_s, u"ProductID"_s, u"adsProducts"_s, u"Name"_s, {}, width);
 }
 
-FieldSpec hospital(int width = 0)
+FieldDefinition hospital(int width = 0)
 {
     return lookup(u"Hospital"_s, u"医院"_s, u"HospitalID"_s, u"adsSHospitals"_s, u"Name"_s, {}, width);
 }
 
-FieldSpec area(const QString &label = u"地区"_s)
+FieldDefinition area(const QString &label = u"地区"_s)
 {
     return dictionary(u"Area"_s, label, u"AreaID"_s, u"adsSAreas"_s);
 }
 
 // The audit columns and the names of the users in them. `captioned` false
 // leaves the two moments without captions (they show their column names).
-QList<FieldSpec> audit(int flags = 0, bool captioned = true)
+QList<FieldDefinition> audit(int flags = 0, bool captioned = true)
 {
     const auto user = [&](const QString &name, const QString &label, const QString &key) {
         return withFlags(lookup(name, label, key, u"adsScrUsers"_s, u"UserName"_s, u"UserID"_s), flags);
@@ -106,9 +106,9 @@ QList<FieldSpec> audit(int flags = 0, bool captioned = true)
 
 // ---- Field lists of the tables and views
 
-QList<FieldSpec> hospitalFields()
+QList<FieldDefinition> hospitalFields()
 {
-    QList<FieldSpec> fields{
+    QList<FieldDefinition> fields{
         hidden(u"HospitalID"_s),
         shown(u"Code"_s, u"编码"_s),
         shown(u"Name"_s, u"名称"_s),
@@ -145,10 +145,10 @@ QList<FieldSpec> hospitalFields()
 
 // The contacts; `ofOneHospital` gives the captions and visible columns of the
 // list of one hospital's contacts.
-QList<FieldSpec> linkmanFields(bool ofOneHospital)
+QList<FieldDefinition> linkmanFields(bool ofOneHospital)
 {
-    const int listed = ofOneHospital ? FieldSpec::Hidden : 0;
-    QList<FieldSpec> fields{
+    const int listed = ofOneHospital ? FieldDefinition::Hidden : 0;
+    QList<FieldDefinition> fields{
         hidden(u"LinkmanID"_s),
         shown(u"Name"_s, u"姓名"_s),
         shown(u"CanBuyDrug"_s, u"药事委员"_s),
@@ -163,7 +163,7 @@ QList<FieldSpec> linkmanFields(bool ofOneHospital)
         hidden(u"HspDepartmentID"_s),
         withFlags(dictionary(u"HspDepartment"_s, u"科室"_s, u"HspDepartmentID"_s, u"adsSHspDepartments"_s,
                              u"DepartmentID"_s),
-                  FieldSpec::Hidden),
+                  FieldDefinition::Hidden),
         withFlags(shown(u"InnerName"_s, u"院内名称"_s), listed),
         hidden(u"TechnicalTitleID"_s),
         withFlags(dictionary(u"TechnicalTitle"_s, u"职称"_s, u"TechnicalTitleID"_s, u"adsSTechnicalTitles"_s),
@@ -220,17 +220,17 @@ QVariant ageOf(const RecordRef &row)
     return QDate::currentDate().year() - birth.toDate().year();
 }
 
-QList<FieldSpec> employeeFields()
+QList<FieldDefinition> employeeFields()
 {
-    const int h = FieldSpec::Hidden;
-    FieldSpec age = shown(u"Age"_s, u"年龄"_s);
+    const int h = FieldDefinition::Hidden;
+    FieldDefinition age = shown(u"Age"_s, u"年龄"_s);
     age.type = FieldType::Integer;
     age.flags = h;
     age.calculation = ageOf;
-    QList<FieldSpec> fields{
+    QList<FieldDefinition> fields{
         hidden(u"EmployeeID"_s),
         shown(u"Code"_s, u"员工编码"_s),
-        withFlags(shown(u"Name"_s, u"姓名"_s), FieldSpec::Required),
+        withFlags(shown(u"Name"_s, u"姓名"_s), FieldDefinition::Required),
         hidden(u"SexID"_s),
         dictionary(u"SexDesc"_s, u"性别"_s, u"SexID"_s, u"adsSSex"_s),
         shown(u"BirthDate"_s, u"出生日期"_s),
@@ -280,7 +280,7 @@ QList<FieldSpec> employeeFields()
     return fields + audit(h);
 }
 
-QList<FieldSpec> employeeChangeFields(const QString &dateLabel)
+QList<FieldDefinition> employeeChangeFields(const QString &dateLabel)
 {
     return {
         hidden(u"EmployeeChangeID"_s),
@@ -297,7 +297,7 @@ QList<FieldSpec> employeeChangeFields(const QString &dateLabel)
     };
 }
 
-QList<FieldSpec> departmentFields()
+QList<FieldDefinition> departmentFields()
 {
     return {
         hidden(u"DepartmentID"_s),
@@ -308,7 +308,7 @@ QList<FieldSpec> departmentFields()
     };
 }
 
-QList<FieldSpec> officeFields()
+QList<FieldDefinition> officeFields()
 {
     return {
         hidden(u"OfficeID"_s),
@@ -320,7 +320,7 @@ QList<FieldSpec> officeFields()
     };
 }
 
-QList<FieldSpec> visitFields()
+QList<FieldDefinition> visitFields()
 {
     return {
         hidden(u"VisitID"_s),
@@ -346,7 +346,7 @@ QList<FieldSpec> visitFields()
     };
 }
 
-QList<FieldSpec> dailyExpenseFields()
+QList<FieldDefinition> dailyExpenseFields()
 {
     return {
         hidden(u"DailyExpenseID"_s),
@@ -360,7 +360,7 @@ QList<FieldSpec> dailyExpenseFields()
     };
 }
 
-QList<FieldSpec> ployFields()
+QList<FieldDefinition> ployFields()
 {
     return {
         hidden(u"PloyID"_s),
@@ -382,11 +382,11 @@ QList<FieldSpec> ployFields()
         hidden(u"Remark"_s),
         shown(u"Sale"_s, u"销量"_s),
         // The participants' expenses; the engine adds ten-thousandths, so the sum stays exact.
-        withFlags(withType(shown(u"ExpenseSum"_s), FieldType::Money), FieldSpec::ReadOnly),
+        withFlags(withType(shown(u"ExpenseSum"_s), FieldType::Money), FieldDefinition::ReadOnly),
     };
 }
 
-QList<FieldSpec> ployEmployeeFields()
+QList<FieldDefinition> ployEmployeeFields()
 {
     return {
         hidden(u"PloyID"_s),
@@ -398,7 +398,7 @@ QList<FieldSpec> ployEmployeeFields()
     };
 }
 
-QList<FieldSpec> businessCorpLookup()
+QList<FieldDefinition> businessCorpLookup()
 {
     return {
         hidden(u"BusinessCorpID"_s),
@@ -406,15 +406,15 @@ QList<FieldSpec> businessCorpLookup()
     };
 }
 
-QList<FieldSpec> productSaleFields()
+QList<FieldDefinition> productSaleFields()
 {
-    return QList<FieldSpec>{
+    return QList<FieldDefinition>{
                hidden(u"ProductSaleID"_s),
                hidden(u"DepartmentID"_s),
-               withFlags(department(u"部门"_s), FieldSpec::Hidden),
+               withFlags(department(u"部门"_s), FieldDefinition::Hidden),
            }
            + businessCorpLookup()
-           + QList<FieldSpec>{
+           + QList<FieldDefinition>{
                shown(u"Date"_s, u"日期"_s, 20),
                hidden(u"HospitalID"_s),
                hospital(47),
@@ -426,16 +426,16 @@ QList<FieldSpec> productSaleFields()
            };
 }
 
-QList<FieldSpec> businessSaleFields()
+QList<FieldDefinition> businessSaleFields()
 {
-    return QList<FieldSpec>{
+    return QList<FieldDefinition>{
                hidden(u"BusinessSaleID"_s),
                hidden(u"DepartmentID"_s),
-               withFlags(department(u"部门"_s), FieldSpec::Hidden),
+               withFlags(department(u"部门"_s), FieldDefinition::Hidden),
                shown(u"Date"_s, u"日期"_s),
            }
            + businessCorpLookup()
-           + QList<FieldSpec>{
+           + QList<FieldDefinition>{
                hidden(u"ProductID"_s),
                product(43),
                shown(u"Quantity"_s, u"数量"_s),
@@ -444,9 +444,9 @@ QList<FieldSpec> businessSaleFields()
            };
 }
 
-QList<FieldSpec> businessCorpFields()
+QList<FieldDefinition> businessCorpFields()
 {
-    QList<FieldSpec> fields{
+    QList<FieldDefinition> fields{
         hidden(u"BusinessCorpID"_s),
         shown(u"Code"_s, u"编码"_s),
         shown(u"Name"_s, u"名称"_s),
@@ -462,9 +462,9 @@ QList<FieldSpec> businessCorpFields()
     return fields + audit(0, false);
 }
 
-QList<FieldSpec> productFields()
+QList<FieldDefinition> productFields()
 {
-    QList<FieldSpec> fields{
+    QList<FieldDefinition> fields{
         shown(u"ProductID"_s, u"产品ID"_s),
         shown(u"Code"_s, u"产品代码"_s),
         shown(u"Name"_s, u"名称"_s),
@@ -480,20 +480,20 @@ QList<FieldSpec> productFields()
     return fields + audit();
 }
 
-QList<FieldSpec> trainFields()
+QList<FieldDefinition> trainFields()
 {
     return {
         hidden(u"TrainID"_s),
         hidden(u"DepartmentID"_s),
         department(u"部门/办事处"_s, u"adsSDepartments"_s),
-        withFlags(shown(u"Description"_s, u"名称"_s, 20), FieldSpec::Required),
+        withFlags(shown(u"Description"_s, u"名称"_s, 20), FieldDefinition::Required),
         shown(u"StartDate"_s, u"开始日期"_s),
         shown(u"EndDate"_s, u"结束日期"_s),
         shown(u"Remark"_s, u"备注"_s),
     };
 }
 
-QList<FieldSpec> employeeTrainFields()
+QList<FieldDefinition> employeeTrainFields()
 {
     const auto train = [](const QString &name, const QString &label, const QString &result, FieldType type) {
         return withType(lookup(name, label, u"TrainID"_s, u"adsTrains"_s, result), type);
@@ -507,7 +507,7 @@ QList<FieldSpec> employeeTrainFields()
     };
 }
 
-QList<FieldSpec> corporationFields()
+QList<FieldDefinition> corporationFields()
 {
     return {
         hidden(u"CorporationID"_s),
@@ -523,48 +523,48 @@ QList<FieldSpec> corporationFields()
 
 // ---- Row source builders
 
-RowSourceSpec table(const QString &name, const QString &table, const QList<FieldSpec> &fields = {},
+RowSourceDefinition table(const QString &name, const QString &table, const QList<FieldDefinition> &fields = {},
                     const QString &orderBy = {})
 {
-    RowSourceSpec spec;
-    spec.name = name;
-    spec.table = table;
-    spec.orderBy = orderBy;
-    spec.fields = fields;
-    return spec;
+    RowSourceDefinition definition;
+    definition.name = name;
+    definition.table = table;
+    definition.orderBy = orderBy;
+    definition.fields = fields;
+    return definition;
 }
 
-RowSourceSpec statement(const QString &name, const QString &sql, const QList<FieldSpec> &fields = {},
+RowSourceDefinition statement(const QString &name, const QString &sql, const QList<FieldDefinition> &fields = {},
                         bool batch = false)
 {
-    RowSourceSpec spec;
-    spec.name = name;
-    spec.sql = sql;
-    spec.batch = batch;
-    spec.fields = fields;
-    return spec;
+    RowSourceDefinition definition;
+    definition.name = name;
+    definition.sql = sql;
+    definition.batch = batch;
+    definition.fields = fields;
+    return definition;
 }
 
-RowSourceSpec keyed(RowSourceSpec spec, const QString &keyFields)
+RowSourceDefinition keyed(RowSourceDefinition definition, const QString &keyFields)
 {
-    spec.keyFields = keyFields;
-    return spec;
+    definition.keyFields = keyFields;
+    return definition;
 }
 
 // A detail of a hospital or contact, read for the master's key.
-RowSourceSpec detail(const QString &name, const QString &table, const QString &masterKey,
-                     const QList<FieldSpec> &fields)
+RowSourceDefinition detail(const QString &name, const QString &table, const QString &masterKey,
+                     const QList<FieldDefinition> &fields)
 {
     return statement(name, u"SELECT * FROM %1 WHERE %2 = :%2"_s.arg(table, masterKey),
-                     QList<FieldSpec>{hidden(masterKey)} + fields, true);
+                     QList<FieldDefinition>{hidden(masterKey)} + fields, true);
 }
 
-QList<RowSourceSpec> makeSpecs()
+QList<RowSourceDefinition> makeDefinitions()
 {
-    QList<RowSourceSpec> specs;
+    QList<RowSourceDefinition> definitions;
     // Dictionaries read by statement, then by table, all ordered by Index.
     const auto dictionaryOf = [](const QString &key, bool withSpell = false) {
-        QList<FieldSpec> fields{hidden(key), shown(u"Description"_s)};
+        QList<FieldDefinition> fields{hidden(key), shown(u"Description"_s)};
         if (withSpell)
             fields << hidden(u"Spell"_s, u"拼音码"_s);
         return fields;
@@ -588,10 +588,10 @@ QList<RowSourceSpec> makeSpecs()
         {u"SLikes"_s, u"LikeID"_s},
     };
     for (const auto &[t, key] : byStatement) {
-        RowSourceSpec spec = statement(u"ads"_s + t, u"SELECT * FROM "_s + t,
+        RowSourceDefinition definition = statement(u"ads"_s + t, u"SELECT * FROM "_s + t,
                                        dictionaryOf(key, t == u"SHspDepartments"_s || t == u"SLikes"_s));
-        spec.orderBy = u"Index"_s;
-        specs << spec;
+        definition.orderBy = u"Index"_s;
+        definitions << definition;
     }
     const QList<std::tuple<QString, QString, QString>> byTable{
         {u"adsSVouchers"_s, u"SVouchers"_s, u"VoucherID"_s},
@@ -604,16 +604,16 @@ QList<RowSourceSpec> makeSpecs()
         {u"adsExpenses"_s, u"SExpenses"_s, u"ExpenseID"_s},
     };
     for (const auto &[name, t, key] : byTable)
-        specs << table(name, t, dictionaryOf(key), u"Index"_s);
-    specs << table(u"adsSPloyRoles"_s, u"SPloyRoles"_s, dictionaryOf(u"PloyRoleID"_s))
+        definitions << table(name, t, dictionaryOf(key), u"Index"_s);
+    definitions << table(u"adsSPloyRoles"_s, u"SPloyRoles"_s, dictionaryOf(u"PloyRoleID"_s))
           << table(u"adsSNativePlaces"_s, u"SNativePlaces"_s, dictionaryOf(u"NativePlaceID"_s));
     // The memory list: no source of its own (the data module fills it).
-    RowSourceSpec procreates;
+    RowSourceDefinition procreates;
     procreates.name = u"rmdSProcreates"_s;
-    specs << procreates;
+    definitions << procreates;
 
     const QString employeesStatement = uR"(SELECT *, DateDiff("yyyy", BirthDate,Now()) AS Age FROM EmployeesView)"_s;
-    specs << keyed(statement(u"adsHospitals"_s, u"SELECT * FROM HospitalsView"_s, hospitalFields()), u"HospitalID"_s)
+    definitions << keyed(statement(u"adsHospitals"_s, u"SELECT * FROM HospitalsView"_s, hospitalFields()), u"HospitalID"_s)
           << keyed(table(u"adsSHospitals"_s, u"HospitalsView"_s, hospitalFields()), u"HospitalID"_s)
           << detail(u"adsHspCompetitiveProducts"_s, u"HspCompetitiveProducts"_s, u"HospitalID"_s,
                     {shown(u"Product"_s, u"产品"_s), shown(u"CompCorp"_s, u"公司"_s)})
@@ -679,30 +679,30 @@ QList<RowSourceSpec> makeSpecs()
                        u"SELECT Name AS TableName, Description AS Caption, Type AS Properties\r\n"
                        "FROM USysTables WHERE InStr(1, Type, 'D') > 0"_s,
                        {shown(u"Caption"_s), hidden(u"TableName"_s), hidden(u"Properties"_s)});
-    RowSourceSpec scratch;
+    RowSourceDefinition scratch;
     scratch.name = u"adsDictionaryQuery"_s;
-    specs << scratch;
+    definitions << scratch;
     scratch.name = u"adsQuery"_s;
-    specs << scratch;
-    return specs;
+    definitions << scratch;
+    return definitions;
 }
 
 } // namespace
 
-namespace RowSourceSpecs {
+namespace RowSourceDefinitions {
 
-const QList<RowSourceSpec> &all()
+const QList<RowSourceDefinition> &all()
 {
-    static const QList<RowSourceSpec> specs = makeSpecs();
-    return specs;
+    static const QList<RowSourceDefinition> definitions = makeDefinitions();
+    return definitions;
 }
 
-const RowSourceSpec *find(const QString &name)
+const RowSourceDefinition *find(const QString &name)
 {
-    for (const RowSourceSpec &spec : all())
-        if (spec.name.compare(name, Qt::CaseInsensitive) == 0)
-            return &spec;
+    for (const RowSourceDefinition &definition : all())
+        if (definition.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &definition;
     return nullptr;
 }
 
-} // namespace RowSourceSpecs
+} // namespace RowSourceDefinitions

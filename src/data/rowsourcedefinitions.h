@@ -12,7 +12,7 @@
 // builds its row sources from this table; nothing else repeats it.
 
 // How one field of a row source is declared.
-struct FieldSpec
+struct FieldDefinition
 {
     enum Flag { Hidden = 0x1, ReadOnly = 0x2, Required = 0x4 };
 
@@ -36,7 +36,7 @@ struct FieldSpec
 };
 
 // How one row source of the data module reads and writes.
-struct RowSourceSpec
+struct RowSourceDefinition
 {
     QString name;
     // A table or view opened whole (ordered in SQL by `orderBy`) ...
@@ -48,16 +48,16 @@ struct RowSourceSpec
     QString keyFields;
     bool batch = false;
     // Declared in this order; columns not named here come after them, hidden.
-    QList<FieldSpec> fields;
+    QList<FieldDefinition> fields;
 };
 
-namespace RowSourceSpecs {
+namespace RowSourceDefinitions {
 
 // Every row source of the data module, in declaration order. The memory list
 // (rmdSProcreates) is among them with no source.
-const QList<RowSourceSpec> &all();
+const QList<RowSourceDefinition> &all();
 
-// The spec called `name` (with no regard to case); null when there is none.
-const RowSourceSpec *find(const QString &name);
+// The definition called `name` (with no regard to case); null when there is none.
+const RowSourceDefinition *find(const QString &name);
 
-} // namespace RowSourceSpecs
+} // namespace RowSourceDefinitions
