@@ -12,6 +12,7 @@
 #include "zavoradata.h"
 #include "zavoradbsetting.h"
 #include "zavoraguarder.h"
+#include "guarded.h"
 
 #include <QAction>
 #include <QDir>
@@ -30,7 +31,8 @@ BookController::BookController(TMainForm &main, TZavoraData &data, TZavoraGuarde
     , m_customReports(new CustomReports([&data] { return data.BookFileName(); }, this))
 {
     const auto on = [this](const char *name, void (BookController::*handler)()) {
-        connect(m_main.action(QString::fromLatin1(name)), &QAction::triggered, this, handler);
+        connect(m_main.action(QString::fromLatin1(name)), &QAction::triggered, this,
+                guarded([this, handler] { (this->*handler)(); }));
     };
     on("atnFileOpen", &BookController::fileOpen);
     on("atnFileClose", &BookController::fileClose);
@@ -157,7 +159,7 @@ void BookController::fillRecentMenu()
                                             : QStringLiteral("%1 %2").arg(number).arg(QDir::toNativeSeparators(path));
         QAction *entry = m_systemMenu->addAction(caption);
         entry->setProperty("recentBook", path);
-        connect(entry, &QAction::triggered, this, [this, path] { OpenAccountBook(path); });
+        connect(entry, &QAction::triggered, this, guarded([this, path] { OpenAccountBook(path); }));
         m_recentEntries.append(entry);
     }
 }

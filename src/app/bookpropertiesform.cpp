@@ -3,6 +3,7 @@
 #include "dbcontrols.h"
 #include "formhelpers.h"
 #include "rowsource.h"
+#include "guarded.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -32,7 +33,7 @@ TZvrBookPropertiesForm::TZvrBookPropertiesForm(RowSource *corporations, RowSourc
     auto *buttons = new QDialogButtonBox(this);
     buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole)->setDefault(true);
     buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
-    connect(buttons, &QDialogButtonBox::accepted, this, &TZvrBookPropertiesForm::accept);
+    connect(buttons, &QDialogButtonBox::accepted, this, guarded([this] { accept(); }));
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     auto *layout = new QVBoxLayout(this);

@@ -3,6 +3,7 @@
 #include "errors.h"
 #include "programfolder.h"
 #include "sqlexec.h"
+#include "guarded.h"
 
 #include <QAction>
 #include <QApplication>
@@ -62,7 +63,7 @@ void CustomReports::fillFolder(QMenu *menu, const QSqlDatabase &book, qint64 fol
         const int itemId = items.value(0).toInt();
         QAction *entry = menu->addAction(items.value(1).toString());
         entry->setProperty(tagProperty, itemId);
-        connect(entry, &QAction::triggered, this, [this, itemId] { CustomReportClick(itemId); });
+        connect(entry, &QAction::triggered, this, guarded([this, itemId] { CustomReportClick(itemId); }));
     }
     items.finish();
 

@@ -3,6 +3,7 @@
 #include "formhelpers.h"
 #include "passwordhash.h"
 #include "sqlexec.h"
+#include "guarded.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -37,7 +38,7 @@ TZvrLoginForm::TZvrLoginForm(const QSqlDatabase &book, QWidget *parent)
     auto *buttons = new QDialogButtonBox(this);
     buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole)->setDefault(true);
     buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
-    connect(buttons, &QDialogButtonBox::accepted, this, &TZvrLoginForm::accept);
+    connect(buttons, &QDialogButtonBox::accepted, this, guarded([this] { accept(); }));
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     auto *layout = new QVBoxLayout(this);
@@ -50,7 +51,7 @@ TZvrLoginForm::TZvrLoginForm(const QSqlDatabase &book, QWidget *parent)
         dblcbDepartment->addItem(departments.value(1).toString(), departments.value(0));
     departments.finish();
     dblcbDepartment->setCurrentIndex(-1);
-    connect(dblcbDepartment, &QComboBox::currentIndexChanged, this, &TZvrLoginForm::fillUsers);
+    connect(dblcbDepartment, &QComboBox::currentIndexChanged, this, guarded([this] { fillUsers(); }));
     edtPassword->setFocus();
 }
 

@@ -3,6 +3,7 @@
 #include "errors.h"
 #include "formhelpers.h"
 #include "programfolder.h"
+#include "guarded.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
@@ -65,8 +66,8 @@ TZvrOpenBookForm::TZvrOpenBookForm(QWidget *parent)
     lbBooks->installEventFilter(this);
     connect(rbCreateNew, &QRadioButton::clicked, edtBookName, qOverload<>(&QWidget::setFocus));
     connect(rbOpenExists, &QRadioButton::clicked, lbBooks, qOverload<>(&QWidget::setFocus));
-    connect(lbBooks, &QListWidget::itemDoubleClicked, this, &TZvrOpenBookForm::accept);
-    connect(buttons, &QDialogButtonBox::accepted, this, &TZvrOpenBookForm::accept);
+    connect(lbBooks, &QListWidget::itemDoubleClicked, this, guarded([this] { accept(); }));
+    connect(buttons, &QDialogButtonBox::accepted, this, guarded([this] { accept(); }));
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     fillBooks();

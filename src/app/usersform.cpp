@@ -7,6 +7,7 @@
 #include "sqlexec.h"
 #include "treeimages.h"
 #include "zavoraguarder.h"
+#include "guarded.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -65,7 +66,7 @@ TUserEditForm::TUserEditForm(const QSqlDatabase &book, Purpose purpose, QWidget 
     auto *buttons = new QDialogButtonBox(this);
     buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole)->setDefault(true);
     buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
-    connect(buttons, &QDialogButtonBox::accepted, this, &TUserEditForm::accept);
+    connect(buttons, &QDialogButtonBox::accepted, this, guarded([this] { accept(); }));
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     auto *grid = new QGridLayout(this);
@@ -175,9 +176,9 @@ TUsersManageForm::TUsersManageForm(const QSqlDatabase &book, const TZavoraGuarde
     layout->addLayout(buttons);
     setFixedSize(440, 340);
 
-    connect(actnAddUser, &QAction::triggered, this, &TUsersManageForm::addUser);
-    connect(actnDeleteUser, &QAction::triggered, this, &TUsersManageForm::deleteUser);
-    connect(actnChangePassword, &QAction::triggered, this, &TUsersManageForm::changePassword);
+    connect(actnAddUser, &QAction::triggered, this, guarded([this] { addUser(); }));
+    connect(actnDeleteUser, &QAction::triggered, this, guarded([this] { deleteUser(); }));
+    connect(actnChangePassword, &QAction::triggered, this, guarded([this] { changePassword(); }));
     connect(tvUsers, &QTreeWidget::currentItemChanged, this, &TUsersManageForm::updateActions);
     buildTree(true);
 }

@@ -2,6 +2,7 @@
 
 #include "field.h"
 #include "rowsource.h"
+#include "guarded.h"
 
 #include <QSignalBlocker>
 
@@ -70,9 +71,9 @@ DBEdit::DBEdit(RowSource *source, const QString &fieldName, QWidget *parent)
     : QLineEdit(parent)
     , m_link(source, fieldName, [this] { refresh(); })
 {
-    connect(this, &QLineEdit::textEdited, this, [this](const QString &text) {
+    connect(this, &QLineEdit::textEdited, this, guarded([this](const QString &text) {
         m_link.write(text.isEmpty() ? QVariant() : QVariant(text));
-    });
+    }));
     refresh();
 }
 
@@ -89,11 +90,11 @@ DBMemo::DBMemo(RowSource *source, const QString &fieldName, QWidget *parent)
     : QPlainTextEdit(parent)
     , m_link(source, fieldName, [this] { refresh(); })
 {
-    connect(this, &QPlainTextEdit::textChanged, this, [this] {
+    connect(this, &QPlainTextEdit::textChanged, this, guarded([this] {
         const QString text = toPlainText();
         if (text != m_link.displayText())
             m_link.write(text.isEmpty() ? QVariant() : QVariant(text));
-    });
+    }));
     refresh();
 }
 
@@ -116,9 +117,7 @@ DBLookupComboBox::DBLookupComboBox(RowSource *source, const QString &keyFieldNam
     , m_listKeyField(listKeyField)
     , m_listField(listField)
 {
-    connect(this, &QComboBox::activated, this, [this](int index) {
-        m_link.write(itemData(index));
-    });
+    connect(this, &QComboBox::activated, this, guarded([this](int index) { m_link.write(itemData(index)); }));
     fillItems();
 }
 

@@ -5,8 +5,9 @@
 #include <exception>
 
 // The application object of the program and of the window tests. It loads
-// Qt's Chinese texts and is the one application-wide error handler: every
-// exception that leaves an event handler is shown to the user here.
+// Qt's Chinese texts and is the one application-wide error handler: errors of
+// slots connected through guarded() are shown here, and notify() catches any
+// exception that still leaves an event handler.
 class ZavoraApplication : public QApplication
 {
     Q_OBJECT

@@ -248,9 +248,11 @@ private slots:
         form.tvUsers->setCurrentItem(findDepartmentNode(form.tvUsers, TZavoraGuarder::AdministratorID));
         QVERIFY(form.actnDeleteUser->isEnabled());
         QVERIFY(form.actnChangePassword->isEnabled());
-        QVERIFY_THROWS_EXCEPTION(ZavoraError, form.actnDeleteUser->trigger()); // before any question
-
         ScriptedPrompter prompts;
+        prompts.expectError(u"管理员是系统内置用户，不能删除"_s); // before any question
+        form.actnDeleteUser->trigger();
+        QVERIFY(findDepartmentNode(form.tvUsers, TZavoraGuarder::AdministratorID));
+
         form.tvUsers->setCurrentItem(findDepartmentNode(form.tvUsers, m_zhang));
         prompts.expectQuestion(u"确实要删除用户 张三 吗？"_s, false);
         form.actnDeleteUser->trigger();

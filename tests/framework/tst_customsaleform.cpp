@@ -1,6 +1,7 @@
 #include "customsaleform.h"
 #include "errors.h"
 #include "formhelpers.h"
+#include "guarded.h"
 #include "scriptedprompter.h"
 #include "testmain.h"
 #include "widgets.h"
@@ -48,11 +49,11 @@ public:
                                              | QDialogButtonBox::Cancel);
         auto *layout = new QVBoxLayout(this);
         layout->addWidget(buttons);
-        connect(buttons->button(QDialogButtonBox::Ok), &QPushButton::clicked, this, [this] {
+        connect(buttons->button(QDialogButtonBox::Ok), &QPushButton::clicked, this, guarded([this] {
             if (refuse)
                 throw ZavoraError(u"请选择用户"_s);
             accept();
-        });
+        }));
         connect(buttons->button(QDialogButtonBox::Yes), &QPushButton::clicked, this,
                 [this] { done(ModalResult::Yes); });
         connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
