@@ -3,9 +3,16 @@
 #include "datetext.h"
 #include "guid.h"
 #include "money.h"
+#include "sqlitestatement.h"
+
+#include <QLocale>
+#include <QStringDecoder>
+
+#include <sqlite3.h>
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -218,10 +225,51 @@ void ColumnStore::setValue(int column, int row, const QVariant &value)
     c.variants[row] = value;
 }
 
-void ColumnStore::setFromSql(int column, int row, const QVariant &value)
+void ColumnStore::setUtf8Text(Column &c, int row, const char *text, int bytes)
+{
+    // UTF-8 never takes fewer units than UTF-16, so the bytes bound the room needed.
+    static thread_local QStringDecoder decoder(QStringDecoder::Utf8,
+                                               QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    const qsizetype start = qsizetype(c.chars.size());
+    c.chars.resize(size_t(start + bytes));
+    QChar *out = reinterpret_cast<QChar *>(c.chars.data() + start);
+    const QChar *end = decoder.appendToBuffer(out, QByteArrayView(text, bytes));
+    c.chars.resize(size_t(start + (end - out)));
+    c.starts[row] = start;
+    c.lengths[row] = int(end - out);
+}
+
+namespace {
+
+// Short ASCII text (a date, a GUID) of the engine as UTF-16 in `buffer`,
+// without a QString; anything else goes through one.
+template<typename Read>
+auto readShortText(const SqliteStatement &statement, int index, Read read)
+{
+    sqlite3_stmt *s = statement.handle();
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(s, index));
+    const int bytes = sqlite3_column_bytes(s, index);
+    char16_t buffer[48];
+    if (bytes <= int(std::size(buffer))) {
+        bool ascii = true;
+        for (int i = 0; i < bytes; ++i) {
+            ascii = ascii && (static_cast<unsigned char>(text[i]) < 0x80);
+            buffer[i] = char16_t(static_cast<unsigned char>(text[i]));
+        }
+        if (ascii)
+            return read(QStringView(buffer, bytes));
+    }
+    return read(QStringView(QString::fromUtf8(text, bytes)));
+}
+
+} // namespace
+
+void ColumnStore::setFromStatement(int column, int row, const SqliteStatement &statement, int index)
 {
     Column &c = m_columns[column];
-    if (value.isNull()) {
+    sqlite3_stmt *s = statement.handle();
+    const int storage = sqlite3_column_type(s, index);
+    if (storage == SQLITE_NULL) {
         c.nulls[row] = 1;
         return;
     }
@@ -229,12 +277,11 @@ void ColumnStore::setFromSql(int column, int row, const QVariant &value)
     switch (c.type) {
     case FieldType::Text:
     case FieldType::Memo:
-        if (value.typeId() == QMetaType::QString) {
-            const QString *text = static_cast<const QString *>(value.constData());
-            setText(c, row, *text);
-        } else {
-            setText(c, row, value.toString());
-        }
+        if (storage == SQLITE_FLOAT) // as QVariant would write the number
+            setText(c, row, QString::number(sqlite3_column_double(s, index), 'g', QLocale::FloatingPointShortest));
+        else
+            setUtf8Text(c, row, reinterpret_cast<const char *>(sqlite3_column_text(s, index)),
+                        sqlite3_column_bytes(s, index));
         return;
     case FieldType::Integer:
     case FieldType::AutoNumber:
@@ -242,41 +289,41 @@ void ColumnStore::setFromSql(int column, int row, const QVariant &value)
     case FieldType::SmallInt:
     case FieldType::Boolean:
     case FieldType::Money:
-        if (value.typeId() == QMetaType::Double)
-            c.ints[row] = std::llround(value.toDouble());
+        if (storage == SQLITE_FLOAT)
+            c.ints[row] = std::llround(sqlite3_column_double(s, index));
         else
-            c.ints[row] = value.toLongLong();
+            c.ints[row] = sqlite3_column_int64(s, index);
         if (c.type == FieldType::Boolean)
             c.ints[row] = c.ints[row] != 0;
         return;
     case FieldType::Date: {
-        const QDate date = DateText::toDate(value.toString());
+        const QDate date = readShortText(statement, index, DateText::toDate);
         c.nulls[row] = !date.isValid();
         c.ints[row] = date.isValid() ? date.toJulianDay() : 0;
         return;
     }
     case FieldType::DateTime: {
-        const QDateTime dateTime = DateText::toDateTime(value.toString());
+        const QDateTime dateTime = readShortText(statement, index, DateText::toDateTime);
         c.nulls[row] = !dateTime.isValid();
         c.ints[row] = dateTime.isValid() ? dateTimeToInt(dateTime) : 0;
         return;
     }
     case FieldType::Guid: {
-        const auto guid = Guid::fromString(value.toString());
+        const auto guid = readShortText(statement, index, Guid::fromString);
         c.nulls[row] = !guid;
         c.uuids[row] = guid ? guid->toUuid() : QUuid();
         return;
     }
     case FieldType::Binary:
-        c.bytes[row] = value.toByteArray();
+        c.bytes[row] = statement.value(index).toByteArray();
         return;
     case FieldType::Float:
-        c.doubles[row] = value.toDouble();
+        c.doubles[row] = sqlite3_column_double(s, index);
         return;
     case FieldType::Unknown:
         break;
     }
-    c.variants[row] = value;
+    c.variants[row] = statement.value(index);
 }
 
 int ColumnStore::compareAcross(int column, int rowA, const ColumnStore &other, int otherColumn, int rowB) const

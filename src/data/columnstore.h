@@ -9,6 +9,8 @@
 
 #include <vector>
 
+class SqliteStatement;
+
 // The rows of a row source, held by column in typed vectors with a null mask,
 // so a million rows cost bytes per cell rather than a QVariant each. Values go
 // in and out in the canonical forms of FieldValue; QVariants are made only for
@@ -34,9 +36,11 @@ public:
     QVariant value(int column, int row) const;
     // Stores a canonical value (see FieldValue::fromInput); an invalid QVariant stores null.
     void setValue(int column, int row, const QVariant &value);
-    // Stores a value as the database returned it: ISO text for dates, the
-    // integer of ten-thousandths for money, text for GUIDs (malformed text reads as null).
-    void setFromSql(int column, int row, const QVariant &value);
+    // Stores column `index` of the statement's current row as the book holds
+    // it: ISO text for dates, the integer of ten-thousandths for money, text
+    // for GUIDs (malformed text reads as null). Text goes from the engine's
+    // UTF-8 straight into the column's buffer.
+    void setFromStatement(int column, int row, const SqliteStatement &statement, int index);
 
     // Typed reads without a QVariant, for sorting, locating and summing.
     qint64 int64At(int column, int row) const { return m_columns[column].ints[row]; }
@@ -71,6 +75,7 @@ private:
         std::vector<QVariant> variants;
     };
     void setText(Column &c, int row, QStringView text);
+    void setUtf8Text(Column &c, int row, const char *text, int bytes);
     void resizeColumn(Column &c, int rows);
 
     std::vector<Column> m_columns;

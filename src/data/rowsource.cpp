@@ -4,16 +4,13 @@
 #include "fieldvalue.h"
 #include "recordref.h"
 #include "rowsourcelink.h"
+#include "sqlitestatement.h"
 #include "sqltext.h"
 #include "transaction.h"
 
 #include <QCollator>
 #include <QLocale>
 #include <QPointer>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
-#include <QSqlResult>
 
 #include <sqlite3.h>
 
@@ -31,35 +28,17 @@ QString normalParameterName(const QString &name)
     return n.toLower();
 }
 
-DatabaseError engineError(const QSqlQuery &query)
+// The type of an expression column, from the storage class of its first value.
+FieldType typeOfValue(const SqliteStatement &statement, int column)
 {
-    const QSqlError error = query.lastError();
-    return DatabaseError(error.databaseText().isEmpty() ? error.text() : error.databaseText());
-}
-
-// The type SQLite declared for a result column, read from the driver's statement.
-QString declaredType(const QSqlQuery &query, int column)
-{
-    const QVariant handle = query.result()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3_stmt*") != 0)
-        return {};
-    auto *statement = *static_cast<sqlite3_stmt *const *>(handle.constData());
-    if (!statement)
-        return {};
-    return QString::fromUtf8(sqlite3_column_decltype(statement, column));
-}
-
-FieldType typeOfValue(const QVariant &value)
-{
-    switch (value.typeId()) {
-    case QMetaType::LongLong:
-    case QMetaType::Int:
+    switch (sqlite3_column_type(statement.handle(), column)) {
+    case SQLITE_INTEGER:
         return FieldType::Integer;
-    case QMetaType::Double:
+    case SQLITE_FLOAT:
         return FieldType::Float;
-    case QMetaType::QString:
+    case SQLITE_TEXT:
         return FieldType::Text;
-    case QMetaType::QByteArray:
+    case SQLITE_BLOB:
         return FieldType::Binary;
     default:
         return FieldType::Unknown;
@@ -283,35 +262,29 @@ void RowSource::fetchRows()
     else
         m_target.clear();
 
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    const QString statement = selectStatement();
-    if (!query.prepare(statement))
-        throw engineError(query);
-    for (const QString &name : SqlText::parameterNames(statement))
-        query.bindValue(u':' + name, FieldValue::toSql(parameter(name)));
-    if (!query.exec())
-        throw engineError(query);
+    // Read through the engine's own interface: QSqlQuery would make a QVariant of every cell.
+    SqliteStatement query(db, selectStatement());
+    for (int i = 1; i <= query.parameterCount(); ++i)
+        query.bind(i, FieldValue::toSql(parameter(query.parameterName(i))));
 
-    const QSqlRecord record = query.record();
-    const bool hasRow = query.next();
+    const bool hasRow = query.step();
     bool anyDeclared = false;
     for (const auto &f : m_fields)
         anyDeclared = anyDeclared || f->isDeclared();
 
     // Result column → store column (-1: not kept).
-    std::vector<int> columns(record.count(), -1);
+    std::vector<int> columns(query.columnCount(), -1);
     QStringList seen;
-    for (int i = 0; i < record.count(); ++i) {
-        const QString name = record.fieldName(i);
+    for (int i = 0; i < query.columnCount(); ++i) {
+        const QString name = query.columnName(i);
         if (seen.contains(name, Qt::CaseInsensitive))
             continue;
         seen.append(name);
         Field *f = m_fields.find(name);
         const auto columnType = [&] {
-            FieldType type = fieldTypeFromDeclaration(declaredType(query, i));
+            FieldType type = fieldTypeFromDeclaration(query.declaredType(i));
             if (type == FieldType::Unknown && hasRow)
-                type = typeOfValue(query.value(i));
+                type = typeOfValue(query, i);
             if (type == FieldType::Integer && name.compare(m_target.autoNumberColumn(), Qt::CaseInsensitive) == 0)
                 type = FieldType::AutoNumber;
             return type;
@@ -347,11 +320,10 @@ void RowSource::fetchRows()
             const int row = m_store.appendRow();
             for (int i = 0; i < int(columns.size()); ++i)
                 if (columns[i] >= 0)
-                    m_store.setFromSql(columns[i], row, query.value(i));
-        } while (query.next());
+                    m_store.setFromStatement(columns[i], row, query, i);
+        } while (query.step());
     }
-    // A statement left half-read keeps a read lock on the book.
-    query.finish();
+    // Read to its end, the statement holds no read lock; it is finalized on the way out.
 }
 
 void RowSource::addColumnsForDeclaredFields()

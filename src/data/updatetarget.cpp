@@ -3,10 +3,7 @@
 #include "errors.h"
 #include "sqltext.h"
 
-#include <QRegularExpression>
 #include <QSqlError>
-
-#include <map>
 
 static DatabaseError engineError(const QSqlQuery &query)
 {
@@ -14,16 +11,18 @@ static DatabaseError engineError(const QSqlQuery &query)
     return DatabaseError(error.databaseText().isEmpty() ? error.text() : error.databaseText());
 }
 
+std::shared_ptr<const TableSchema> UpdateTarget::noSchema()
+{
+    static const auto none = std::make_shared<const TableSchema>();
+    return none;
+}
+
 void UpdateTarget::clear()
 {
     m_statements.clear();
     m_db = QSqlDatabase();
     m_name.clear();
-    m_view = false;
-    m_columns.clear();
-    m_primaryKey.clear();
-    m_autoNumber.clear();
-    m_widths.clear();
+    m_schema = noSchema();
 }
 
 void UpdateTarget::load(const QSqlDatabase &db, const QString &name)
@@ -31,53 +30,13 @@ void UpdateTarget::load(const QSqlDatabase &db, const QString &name)
     clear();
     m_db = db;
     m_name = name;
-    if (name.isEmpty())
-        return;
-
-    QSqlQuery master(db);
-    master.prepare(QStringLiteral("SELECT type, sql FROM sqlite_master WHERE name = ? COLLATE NOCASE"));
-    master.addBindValue(name);
-    if (!master.exec())
-        throw engineError(master);
-    QString createSql;
-    if (master.next()) {
-        m_view = master.value(0).toString() == QLatin1String("view");
-        createSql = master.value(1).toString();
-    }
-    master.finish();
-
-    QSqlQuery info(db);
-    if (!info.exec(QStringLiteral("PRAGMA table_info(%1)").arg(SqlText::quoteIdentifier(name))))
-        throw engineError(info);
-    std::map<int, QString> keyByPosition;
-    QString integerKeyType;
-    while (info.next()) {
-        const QString column = info.value(1).toString();
-        m_columns.append(column);
-        if (const int pk = info.value(5).toInt(); pk > 0) {
-            keyByPosition[pk] = column;
-            integerKeyType = info.value(2).toString();
-        }
-    }
-    info.finish();
-    for (const auto &entry : keyByPosition)
-        m_primaryKey.append(entry.second);
-    if (!m_view && m_primaryKey.size() == 1
-        && integerKeyType.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0)
-        m_autoNumber = m_primaryKey.front();
-
-    static const QRegularExpression widthCheck(
-        QStringLiteral("length\\s*\\(\\s*[\"`\\[]?(\\w+)[\"`\\]]?\\s*\\)\\s*<=\\s*(\\d+)"),
-        QRegularExpression::CaseInsensitiveOption);
-    for (auto it = widthCheck.globalMatch(createSql); it.hasNext();) {
-        const auto match = it.next();
-        m_widths.insert(match.captured(1).toLower(), match.captured(2).toInt());
-    }
+    if (!name.isEmpty())
+        m_schema = TableSchema::of(db, name);
 }
 
 bool UpdateTarget::hasColumn(const QString &column) const
 {
-    return m_columns.contains(column, Qt::CaseInsensitive);
+    return m_schema->columns.contains(column, Qt::CaseInsensitive);
 }
 
 QSqlQuery &UpdateTarget::prepared(const QString &sql)
@@ -105,7 +64,7 @@ qint64 UpdateTarget::run(QSqlQuery &query, const QVariantList &values, bool must
     const qint64 rowId = query.lastInsertId().toLongLong(); // only while the query is active
     query.finish();
     // A view writes through its INSTEAD OF triggers, whose changes the engine does not count.
-    if (mustFindRow && !m_view && affected == 0)
+    if (mustFindRow && !isView() && affected == 0)
         throw DatabaseError(QStringLiteral("Row cannot be located for updating. Some values may "
                                            "have been changed since it was last read."));
     return rowId;

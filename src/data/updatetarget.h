@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tableschema.h"
+
 #include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -13,20 +15,21 @@
 class UpdateTarget
 {
 public:
-    // Reads the schema of `name` in `db`; a name the book lacks leaves exists() false.
+    // Takes the schema of `name` in `db` (see TableSchema for its caching); a
+    // name the book lacks leaves exists() false.
     void load(const QSqlDatabase &db, const QString &name);
     // Drops the prepared statements and what was read.
     void clear();
 
     const QString &name() const { return m_name; }
-    bool exists() const { return !m_columns.isEmpty(); }
-    bool isView() const { return m_view; }
+    bool exists() const { return m_schema->exists(); }
+    bool isView() const { return m_schema->view; }
     bool hasColumn(const QString &column) const;
-    const QStringList &primaryKey() const { return m_primaryKey; }
+    const QStringList &primaryKey() const { return m_schema->primaryKey; }
     // The INTEGER PRIMARY KEY column, whose value the engine assigns; empty when none.
-    const QString &autoNumberColumn() const { return m_autoNumber; }
+    const QString &autoNumberColumn() const { return m_schema->autoNumber; }
     // The width of a text column from its CHECK (length(col) <= n), 0 when none.
-    int textWidth(const QString &column) const { return m_widths.value(column.toLower()); }
+    int textWidth(const QString &column) const { return m_schema->widths.value(column.toLower()); }
 
     // Returns the row id the engine assigned (meaningful for an auto-number key of a table).
     qint64 insert(const QStringList &columns, const QVariantList &values);
@@ -40,13 +43,10 @@ private:
     QSqlQuery &prepared(const QString &sql);
     qint64 run(QSqlQuery &query, const QVariantList &values, bool mustFindRow);
     static QString whereClause(const QStringList &keyColumns);
+    static std::shared_ptr<const TableSchema> noSchema();
 
     QSqlDatabase m_db;
     QString m_name;
-    bool m_view = false;
-    QStringList m_columns;
-    QStringList m_primaryKey;
-    QString m_autoNumber;
-    QHash<QString, int> m_widths;
+    std::shared_ptr<const TableSchema> m_schema = noSchema();
     QHash<QString, QSqlQuery> m_statements;
 };
