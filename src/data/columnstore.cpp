@@ -20,9 +20,14 @@ constexpr qint64 SecondsPerDay = 86400;
 
 // Date-times are held as seconds since the start of the Julian day count, so
 // they sort as integers and need no time zone.
+qint64 dateTimeToInt(QDate date, QTime time)
+{
+    return date.toJulianDay() * SecondsPerDay + time.msecsSinceStartOfDay() / 1000;
+}
+
 qint64 dateTimeToInt(const QDateTime &dateTime)
 {
-    return dateTime.date().toJulianDay() * SecondsPerDay + dateTime.time().msecsSinceStartOfDay() / 1000;
+    return dateTimeToInt(dateTime.date(), dateTime.time());
 }
 
 QDateTime intToDateTime(qint64 seconds)
@@ -303,13 +308,14 @@ void ColumnStore::setFromStatement(int column, int row, const SqliteStatement &s
         return;
     }
     case FieldType::DateTime: {
-        const QDateTime dateTime = readShortText(statement, index, DateText::toDateTime);
-        c.nulls[row] = !dateTime.isValid();
-        c.ints[row] = dateTime.isValid() ? dateTimeToInt(dateTime) : 0;
+        const auto dateTime = readShortText(statement, index, DateText::toDateAndTime);
+        c.nulls[row] = !dateTime;
+        c.ints[row] = dateTime ? dateTimeToInt(dateTime->date, dateTime->time) : 0;
         return;
     }
     case FieldType::Guid: {
-        const auto guid = readShortText(statement, index, Guid::fromString);
+        const auto guid = Guid::fromUtf8(QByteArrayView(reinterpret_cast<const char *>(sqlite3_column_text(s, index)),
+                                                        sqlite3_column_bytes(s, index)));
         c.nulls[row] = !guid;
         c.uuids[row] = guid ? guid->toUuid() : QUuid();
         return;

@@ -43,25 +43,30 @@ QDate toDate(QStringView text)
     return QDate(year, month, day); // invalid when the day does not exist
 }
 
-QDateTime toDateTime(QStringView text)
+std::optional<DateAndTime> toDateAndTime(QStringView text)
 {
     text = text.trimmed();
     const QDate date = toDate(text);
     if (!date.isValid())
-        return {};
+        return std::nullopt;
     if (text.size() == 10)
-        return QDateTime(date, QTime(0, 0));
+        return DateAndTime{date, QTime(0, 0)};
     if (text.size() < 19 || (text[10] != u' ' && text[10] != u'T'))
-        return {};
+        return std::nullopt;
     if (text[13] != u':' || text[16] != u':')
-        return {};
+        return std::nullopt;
     const int hour = number(text, 11, 2);
     const int minute = number(text, 14, 2);
     const int second = number(text, 17, 2);
     if (hour < 0 || minute < 0 || second < 0 || !QTime::isValid(hour, minute, second))
-        return {};
-    const QTime time(hour, minute, second);
-    return QDateTime(date, time);
+        return std::nullopt;
+    return DateAndTime{date, QTime(hour, minute, second)};
+}
+
+QDateTime toDateTime(QStringView text)
+{
+    const auto parts = toDateAndTime(text);
+    return parts ? QDateTime(parts->date, parts->time) : QDateTime();
 }
 
 } // namespace DateText

@@ -3,6 +3,9 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QTime>
+
+#include <optional>
 
 // Dates live in the book as ISO text: "YYYY-MM-DD" for dates and
 // "YYYY-MM-DD HH:MM:SS" for date-times. Date-times are local wall-clock
@@ -16,5 +19,14 @@ QDate toDate(QStringView text);
 // Reads either form ("T" is accepted for the blank, fractions of a second are
 // dropped); a date alone means midnight. Invalid when the text is not one.
 QDateTime toDateTime(QStringView text);
+
+// The same reading as toDateTime, as a date and a time of day: without the
+// QDateTime, which looks up the local time zone for every value it makes.
+struct DateAndTime
+{
+    QDate date;
+    QTime time;
+};
+std::optional<DateAndTime> toDateAndTime(QStringView text);
 
 } // namespace DateText

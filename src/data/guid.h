@@ -22,6 +22,8 @@ public:
     static Guid create();
     // Accepts the braced or bare form in any letter case; anything else gives nothing.
     static std::optional<Guid> fromString(QStringView text);
+    // The same from UTF-8 text, as the book's engine hands it over.
+    static std::optional<Guid> fromUtf8(QByteArrayView text);
 
     QString toString() const;
     const QUuid &toUuid() const { return m_uuid; }
