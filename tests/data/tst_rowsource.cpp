@@ -10,6 +10,7 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -428,6 +429,150 @@ private slots:
         rs.open();
         QSqlQuery other(book.otherConnection());
         QVERIFY2(other.exec(u"UPDATE Employees SET Spell = 'X'"_s), qPrintable(other.lastError().text()));
+    }
+
+    void cellsOfEveryTypeReadBack()
+    {
+        // A row of values and a row of nulls in every column type the store keeps.
+        TestBook book;
+        book.exec(u"CREATE TABLE Cells (ID INTEGER PRIMARY KEY, T TEXT, M MEMO, I INTEGER, W WORD, S SMALLINT, "
+                  "C MONEY, D DATE, DT DATETIME, B YESNO, G GUID, X BLOB, R REAL)"_s);
+        const QString text = u"张三 😀 é"_s;
+        const QString memo = u"第一行\n第二行 🀄"_s;
+        const QByteArray bytes("\0\1\xff", 3);
+        // The engine drops a byte-order mark from bound UTF-16; one stored as UTF-8 is text like any other.
+        book.exec(u"INSERT INTO Cells VALUES (1, CAST(X'EFBBBF' AS TEXT) || ?, ?, -7, 65535, -32768, 123456, '2024-02-29', "
+                  "'2024-03-10 23:59:58', 1, '{78687e36-0bcd-4deb-b1dc-6efe65e3b1cd}', ?, 0.1)"_s,
+                  {text, memo, bytes});
+        book.exec(u"INSERT INTO Cells (ID) VALUES (2)"_s);
+        RowSource rs;
+        rs.setDatabase(book.db());
+        rs.setSql(u"SELECT * FROM Cells ORDER BY ID"_s);
+        rs.open();
+
+        QCOMPARE(rs.value(u"T"_s).toString(), u"\uFEFF"_s + text);
+        QCOMPARE(rs.value(u"M"_s).toString(), memo);
+        QCOMPARE(rs.value(u"I"_s), QVariant(-7));
+        QCOMPARE(rs.value(u"W"_s), QVariant(65535));
+        QCOMPARE(rs.value(u"S"_s), QVariant(-32768));
+        QCOMPARE(rs.value(u"C"_s).value<Money>(), money("12.3456"));
+        QCOMPARE(rs.value(u"D"_s).toDate(), QDate(2024, 2, 29));
+        QCOMPARE(rs.value(u"DT"_s).toDateTime(), QDateTime(QDate(2024, 3, 10), QTime(23, 59, 58)));
+        QCOMPARE(rs.value(u"B"_s), QVariant(true));
+        QCOMPARE(rs.value(u"G"_s).value<Guid>(), guid(u"{78687E36-0BCD-4DEB-B1DC-6EFE65E3B1CD}"_s));
+        QCOMPARE(rs.value(u"X"_s).toByteArray(), bytes);
+        QCOMPARE(rs.value(u"R"_s).toDouble(), 0.1);
+
+        rs.next();
+        for (const auto &f : rs.fields())
+            QVERIFY2(rs.isNull(f->name()) == (f->name() != u"ID"_s), qPrintable(f->name()));
+    }
+
+    void parametersBindByType_data()
+    {
+        QTest::addColumn<QVariant>("parameter");
+        QTest::addColumn<QVariant>("expected");
+        const Guid key = guid(u"{78687E36-0BCD-4DEB-B1DC-6EFE65E3B1CD}"_s);
+        QTest::newRow("integer") << QVariant(42) << QVariant(42);
+        QTest::newRow("real") << QVariant(2.5) << QVariant(2.5);
+        QTest::newRow("text") << QVariant(u"张三😀"_s) << QVariant(u"张三😀"_s);
+        QTest::newRow("GUID as its text") << QVariant::fromValue(key) << QVariant(key.toString());
+        QTest::newRow("date as its text") << QVariant(QDate(2024, 2, 29)) << QVariant(u"2024-02-29"_s);
+        QTest::newRow("money in ten-thousandths") << QVariant::fromValue(money("12.3456")) << QVariant(123456);
+        QTest::newRow("yes as 1") << QVariant(true) << QVariant(1);
+        QTest::newRow("bytes") << QVariant(QByteArray("\0\1", 2)) << QVariant(QByteArray("\0\1", 2));
+        QTest::newRow("null") << QVariant() << QVariant();
+    }
+
+    void parametersBindByType()
+    {
+        QFETCH(QVariant, parameter);
+        QFETCH(QVariant, expected);
+        TestBook book;
+        RowSource rs;
+        rs.setDatabase(book.db());
+        // A name in another case is the same parameter; one never set is null.
+        rs.setSql(u"SELECT :Value AS V, :VALUE AS W, :Unset IS NULL AS UnsetIsNull, ':Value' AS Literal"_s);
+        rs.setParameter(u"Value"_s, parameter);
+        rs.open();
+        QCOMPARE(rs.value(u"V"_s), expected);
+        QCOMPARE(rs.value(u"W"_s), expected);
+        QCOMPARE(rs.value(u"UnsetIsNull"_s), QVariant(1));
+        QCOMPARE(rs.value(u"Literal"_s), QVariant(u":Value"_s));
+    }
+
+    void refusedReadsKeepTheMessageAndReleaseTheBook_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QString>("declaredField");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("refused statement") << u"SELECT * FROM Nowhere"_s << QString() << u"no such table: Nowhere"_s;
+        // Fails on the third row, after two were read.
+        QTest::newRow("failure while reading")
+            << u"SELECT Name, abs(-9223372036854775807 - (Name = '王五')) AS N FROM Employees ORDER BY rowid"_s
+            << QString() << u"integer overflow"_s;
+        QTest::newRow("declared field missing")
+            << u"SELECT Name FROM Employees"_s << u"Nickname"_s << u"Field 'Nickname' not found"_s;
+    }
+
+    void refusedReadsKeepTheMessageAndReleaseTheBook()
+    {
+        QFETCH(QString, statement);
+        QFETCH(QString, declaredField);
+        QFETCH(QString, message);
+        TestBook book;
+        RowSource rs;
+        rs.setDatabase(book.db());
+        rs.setSql(statement);
+        if (!declaredField.isEmpty())
+            rs.addField(declaredField, FieldType::Text);
+        try {
+            rs.open();
+            QFAIL("the read did not fail");
+        } catch (const ZavoraError &error) {
+            QCOMPARE(error.message(), message);
+        }
+        QVERIFY(!rs.isOpen());
+        QSqlQuery other(book.otherConnection());
+        QVERIFY2(other.exec(u"UPDATE Employees SET Spell = 'X'"_s), qPrintable(other.lastError().text()));
+    }
+
+    void writeTargetFollowsSchemaChanges()
+    {
+        TestBook book;
+        RowSource rs;
+        rs.setDatabase(book.db());
+        rs.setTableName(u"Employees"_s);
+        rs.open();
+        rs.close();
+        book.exec(u"ALTER TABLE Employees ADD COLUMN Nick TEXT CHECK (length(Nick) <= 4)"_s);
+        rs.open();
+        QCOMPARE(rs.field(u"Nick"_s).size(), 4);
+        rs.edit();
+        rs.setValue(u"Nick"_s, u"阿三"_s); // written only when the target knows the new column
+        rs.post();
+        QCOMPARE(book.scalar(u"SELECT Nick FROM Employees WHERE Name = '张三'"_s).toString(), u"阿三"_s);
+    }
+
+    void schemaIsNotKeptAcrossConnections()
+    {
+        // Two books alike in schema version but not in schema, opened in turn under one name.
+        QTemporaryDir dir;
+        for (const int width : {4, 8}) {
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"schemacheck"_s);
+                db.setDatabaseName(dir.filePath(QString::number(width)));
+                QVERIFY(db.open());
+                QSqlQuery create(db);
+                QVERIFY(create.exec(u"CREATE TABLE T (Name TEXT CHECK (length(Name) <= %1))"_s.arg(width)));
+                RowSource rs;
+                rs.setDatabase(db);
+                rs.setTableName(u"T"_s);
+                rs.open();
+                QCOMPARE(rs.field(u"Name"_s).size(), width);
+            }
+            QSqlDatabase::removeDatabase(u"schemacheck"_s);
+        }
     }
 
     void refusedDeleteGoesThroughTheTranslator()

@@ -94,15 +94,21 @@ private slots:
         QTest::newRow("one brace") << canonical.left(37) << false;
         QTest::newRow("short") << canonical.left(30) + u"}"_s << false;
         QTest::newRow("not hex") << u"{0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8FZ}"_s << false;
+        QTest::newRow("dash out of place") << u"{0A1B2C3-D4E5F-6071-8293-A4B5C6D7E8F9}"_s << false;
+        // U+0141 ends in the byte of "A".
+        QTest::newRow("wide letter") << u"{0\u01411B2C3D-4E5F-6071-8293-A4B5C6D7E8F9}"_s << false;
+        QTest::newRow("full-width digit") << u"{\uFF10A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9}"_s << false;
     }
     void guidNormalised()
     {
         QFETCH(QString, input);
         QFETCH(bool, valid);
-        const auto guid = Guid::fromString(input);
-        QCOMPARE(bool(guid), valid);
-        if (valid)
-            QCOMPARE(guid->toString(), u"{0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9}"_s);
+        // The same reading from text and from the engine's UTF-8.
+        for (const auto &guid : {Guid::fromString(input), Guid::fromUtf8(input.toUtf8())}) {
+            QCOMPARE(bool(guid), valid);
+            if (valid)
+                QCOMPARE(guid->toString(), u"{0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9}"_s);
+        }
     }
 
     void newGuidsAreCanonicalAndDistinct()
