@@ -246,8 +246,8 @@ void ColumnStore::setUtf8Text(Column &c, int row, const char *text, int bytes)
 
 namespace {
 
-// Short ASCII text (a date, a GUID) of the engine as UTF-16 in `buffer`,
-// without a QString; anything else goes through one.
+// Hands `read` the text of a cell as UTF-16: short ASCII text (a date) is
+// widened on the stack, anything else goes through a QString.
 template<typename Read>
 auto readShortText(const SqliteStatement &statement, int index, Read read)
 {
