@@ -51,14 +51,15 @@ TZvrOpenBookForm::TZvrOpenBookForm(QWidget *parent)
     buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
     ok->setDefault(true);
 
+    // The name and the list stand indented under their radio buttons.
     auto *layout = new QGridLayout(this);
-    layout->addWidget(rbCreateNew, 0, 0, 1, 2);
-    layout->addWidget(nameLabel, 1, 0);
-    layout->addWidget(edtBookName, 1, 1);
-    layout->addWidget(rbOpenExists, 2, 0, 1, 2);
-    layout->addWidget(lbBooks, 3, 0, 1, 2);
-    layout->addWidget(buttons, 4, 0, 1, 2);
-    layout->setColumnMinimumWidth(0, 24);
+    layout->addWidget(rbCreateNew, 0, 0, 1, 3);
+    layout->addWidget(nameLabel, 1, 1);
+    layout->addWidget(edtBookName, 1, 2);
+    layout->addWidget(rbOpenExists, 2, 0, 1, 3);
+    layout->addWidget(lbBooks, 3, 1, 1, 2);
+    layout->addWidget(buttons, 4, 0, 1, 3);
+    layout->setColumnMinimumWidth(0, 12);
     setFixedSize(360, 320);
 
     rbOpenExists->setChecked(true);
