@@ -332,6 +332,26 @@ void ColumnStore::setFromStatement(int column, int row, const SqliteStatement &s
     c.variants[row] = statement.value(index);
 }
 
+std::size_t ColumnStore::hashAt(int column, int row) const
+{
+    const Column &c = m_columns[column];
+    switch (c.kind) {
+    case StorageKind::Int64:
+        return qHash(c.ints[row]);
+    case StorageKind::Double:
+        return qHash(c.doubles[row]);
+    case StorageKind::Text:
+        return qHash(textAt(column, row));
+    case StorageKind::Uuid:
+        return qHash(c.uuids[row]);
+    case StorageKind::Bytes:
+        return qHash(c.bytes[row]);
+    case StorageKind::Variant:
+        break;
+    }
+    return 0; // compared one by one
+}
+
 int ColumnStore::compareAcross(int column, int rowA, const ColumnStore &other, int otherColumn, int rowB) const
 {
     const Column &c = m_columns[column];

@@ -48,6 +48,10 @@ public:
     QStringView textAt(int column, int row) const;
     const QUuid &uuidAt(int column, int row) const { return m_columns[column].uuids[row]; }
 
+    // A hash of a non-null cell that depends on its value alone: equal cells
+    // of columns held the same way (StorageKind) hash alike.
+    std::size_t hashAt(int column, int row) const;
+
     // Orders two cells of one column by type; nulls come first.
     int compare(int column, int rowA, int rowB) const { return compareAcross(column, rowA, *this, column, rowB); }
     // The same for a cell of another store whose column has the same type.

@@ -215,6 +215,7 @@ void RowSource::open()
     m_order.clear();
     m_view.clear();
     m_lookupIndexes.clear();
+    m_lookupKeys.clear();
     for (const auto &f : m_fields)
         f->setColumn(-1);
     try {
@@ -347,6 +348,7 @@ void RowSource::close()
     m_order.clear();
     m_view.clear();
     m_lookupIndexes.clear();
+    m_lookupKeys.clear();
     m_log.clear();
     m_sort.clear();
     m_target.clear();
@@ -418,6 +420,9 @@ void RowSource::notify(Notify notifyLink)
 
 void RowSource::notifyLayoutChanged()
 {
+    // Fields came, went or changed: resolve lookup keys and results again.
+    m_lookupIndexes.clear();
+    m_lookupKeys.clear();
     if (m_opening)
         return; // fields made while opening come with the reset of the open
     notify([](RowSourceLink *link) { link->layoutChanged(); });
@@ -542,17 +547,60 @@ QVariant RowSource::storeValue(int storeRow, const Field &field) const
     case FieldKind::Lookup:
         break;
     }
+    return lookupValue(storeRow, field);
+}
+
+QList<Field *> RowSource::lookupKeysOf(const Field &lookupField) const
+{
+    const auto found = m_lookupKeys.constFind(&lookupField);
+    if (found != m_lookupKeys.cend())
+        return *found;
+    const QList<Field *> keys = m_fields.fieldsByNames(lookupField.keyFields());
+    m_lookupKeys.insert(&lookupField, keys);
+    return keys;
+}
+
+namespace {
+
+// Whether cells of the two types hold equal keys exactly when the code values
+// they convert to are equal, so one can be hashed and compared as the other.
+bool sameKeyKind(FieldType a, FieldType b)
+{
+    const auto integer = [](FieldType t) {
+        return t == FieldType::Integer || t == FieldType::AutoNumber || t == FieldType::Word || t == FieldType::SmallInt;
+    };
+    return a == b || (integer(a) && integer(b)) || (isTextType(a) && isTextType(b));
+}
+
+} // namespace
+
+QVariant RowSource::lookupValue(int storeRow, const Field &field) const
+{
     RowSource *source = field.lookupSource();
     if (!source || !source->isOpen())
         return {};
-    QVariantList keys;
-    for (const Field *key : m_fields.fieldsByNames(field.keyFields())) {
+    const QList<Field *> keys = lookupKeysOf(field);
+    // The usual case, one key of the same kind on both sides: the stored cell
+    // is looked up as it is, with no QVariant or text made for it.
+    if (keys.size() == 1 && keys.first()->kind() == FieldKind::Data && keys.first()->column() >= 0) {
+        const int column = keys.first()->column();
+        if (m_store.isNull(column, storeRow))
+            return {};
+        LookupIndex &index = source->lookupIndex(field.lookupKeyFields());
+        if (index.cells.isBuilt() && sameKeyKind(keys.first()->type(), index.keys.first()->type())) {
+            const int found = index.cells.find(m_store, column, storeRow);
+            return found >= 0 ? source->storeValue(found, source->lookupResult(index, field.lookupResultField()))
+                              : QVariant();
+        }
+    }
+    QVariantList values;
+    for (const Field *key : keys) {
         const QVariant value = storeValue(storeRow, *key);
         if (!value.isValid())
             return {};
-        keys.append(value);
+        values.append(value);
     }
-    return source->lookup(field.lookupKeyFields(), keys, field.lookupResultField());
+    return source->lookup(field.lookupKeyFields(), values, field.lookupResultField());
 }
 
 QString RowSource::storeDisplayText(int storeRow, const Field &field) const
@@ -719,46 +767,82 @@ int RowSource::findStoreRow(const Field &field, const QVariant &value) const
     return -1;
 }
 
+RowSource::LookupIndex &RowSource::lookupIndex(const QString &keyFieldNames) const
+{
+    // Callers name the same keys the same way, so the text is the index's name as given.
+    const auto found = m_lookupIndexes.find(keyFieldNames);
+    if (found != m_lookupIndexes.end() && found->version == m_version)
+        return *found;
+    // Built aside: a computed key may look up in this row source meanwhile.
+    LookupIndex index;
+    index.keys = m_fields.fieldsByNames(keyFieldNames);
+    // The first row in natural order wins for duplicate keys.
+    std::vector<int> rows;
+    rows.reserve(m_order.size());
+    for (int row : m_order)
+        if (m_alive[row])
+            rows.push_back(row);
+    const Field *single = index.keys.size() == 1 ? index.keys.first() : nullptr;
+    const StorageKind kind = single ? storageKind(single->type()) : StorageKind::Variant;
+    if (single && single->kind() == FieldKind::Data && single->column() >= 0
+        && (kind == StorageKind::Int64 || kind == StorageKind::Text || kind == StorageKind::Uuid)) {
+        index.cells.build(m_store, single->column(), rows);
+    } else {
+        index.rows.reserve(int(rows.size()));
+        for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+            QStringList parts;
+            for (const Field *key : std::as_const(index.keys))
+                parts.append(FieldValue::keyText(storeValue(*it, *key)));
+            index.rows.insert(parts.join(QChar(0x1f)), *it);
+        }
+    }
+    index.version = m_version;
+    LookupIndex &stored = m_lookupIndexes[keyFieldNames];
+    stored = std::move(index);
+    return stored;
+}
+
+int RowSource::lookupStoreRow(const LookupIndex &index, const QVariantList &keyValues) const
+{
+    const QList<Field *> &keys = index.keys;
+    if (keys.size() != keyValues.size())
+        return -1;
+    try {
+        if (index.cells.isBuilt()) {
+            // The value goes into a one-row store of the key's type, to be hashed as a stored cell.
+            ColumnStore probe;
+            probe.appendRow();
+            probe.setValue(probe.addColumn(keys.first()->type()), 0,
+                           FieldValue::fromInput(keys.first()->type(), keyValues.first(), keys.first()->name()));
+            return index.cells.find(probe, 0, 0);
+        }
+        QStringList parts;
+        for (int i = 0; i < keys.size(); ++i)
+            parts.append(FieldValue::keyText(FieldValue::fromInput(keys[i]->type(), keyValues[i], keys[i]->name())));
+        return index.rows.value(parts.join(QChar(0x1f)), -1);
+    } catch (const ZavoraError &) {
+        return -1; // a value the key cannot hold matches no row
+    }
+}
+
+const Field &RowSource::lookupResult(LookupIndex &index, const QString &resultField) const
+{
+    for (const auto &[name, result] : index.results)
+        if (name == resultField)
+            return *result;
+    const Field &result = field(resultField);
+    index.results.emplace_back(resultField, &result);
+    return result;
+}
+
 QVariant RowSource::lookup(const QString &keyFieldNames, const QVariantList &keyValues,
                            const QString &resultField) const
 {
     if (!isOpen())
         return {};
-    // Callers name the same keys the same way, so the text is the index's name as given.
-    LookupIndex &index = m_lookupIndexes[keyFieldNames];
-    const auto keyOf = [](const QList<QString> &parts) {
-        return parts.size() == 1 ? parts.first() : parts.join(QChar(0x1f));
-    };
-    if (index.version != m_version) {
-        index.keys = m_fields.fieldsByNames(keyFieldNames);
-        index.rows.clear();
-        index.rows.reserve(int(m_order.size()));
-        // The first row in natural order wins for duplicate keys.
-        for (auto it = m_order.rbegin(); it != m_order.rend(); ++it) {
-            if (!m_alive[*it])
-                continue;
-            QStringList parts;
-            for (const Field *key : std::as_const(index.keys))
-                parts.append(FieldValue::keyText(storeValue(*it, *key)));
-            index.rows.insert(keyOf(parts), *it);
-        }
-        index.version = m_version;
-    }
-    const QList<Field *> &keys = index.keys;
-    if (keys.size() != keyValues.size())
-        return {};
-    QStringList parts;
-    for (int i = 0; i < keys.size(); ++i) {
-        try {
-            parts.append(FieldValue::keyText(FieldValue::fromInput(keys[i]->type(), keyValues[i], keys[i]->name())));
-        } catch (const ZavoraError &) {
-            return {};
-        }
-    }
-    const auto found = index.rows.constFind(keyOf(parts));
-    if (found == index.rows.cend())
-        return {};
-    return storeValue(*found, field(resultField));
+    LookupIndex &index = lookupIndex(keyFieldNames);
+    const int row = lookupStoreRow(index, keyValues);
+    return row >= 0 ? storeValue(row, lookupResult(index, resultField)) : QVariant();
 }
 
 // ---- Bookmarks

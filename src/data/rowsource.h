@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bookmark.h"
+#include "cellindex.h"
 #include "changelog.h"
 #include "columnstore.h"
 #include "fieldlist.h"
@@ -215,7 +216,12 @@ private:
     {
         quint64 version = 0;
         QList<Field *> keys;
+        // A single data field as the key: its cells hashed as they are stored.
+        CellIndex cells;
+        // Otherwise: the key texts, joined.
         QHash<QString, int> rows;
+        // The result fields asked for, by the names given.
+        std::vector<std::pair<QString, const Field *>> results;
     };
     struct Probe;
 
@@ -234,6 +240,11 @@ private:
     void removeFromView(int position);
     int findRow(const QList<Field *> &fields, const QVariantList &values, LocateOptions options) const;
     int findStoreRow(const Field &field, const QVariant &value) const;
+    LookupIndex &lookupIndex(const QString &keyFieldNames) const;
+    int lookupStoreRow(const LookupIndex &index, const QVariantList &keyValues) const;
+    const Field &lookupResult(LookupIndex &index, const QString &resultField) const;
+    QList<Field *> lookupKeysOf(const Field &lookupField) const;
+    QVariant lookupValue(int storeRow, const Field &field) const;
     QList<Field *> identityFields() const;
     QList<Field *> keyFieldList() const;
     QVariantMap keyMap(const std::vector<QVariant> &cells, int storeRow) const;
@@ -277,6 +288,8 @@ private:
     quint64 m_reading = 0;
     quint64 m_version = 0;
     mutable QHash<QString, LookupIndex> m_lookupIndexes;
+    // The key fields of this row source's lookup fields, resolved once.
+    mutable QHash<const Field *, QList<Field *>> m_lookupKeys;
 
     QString m_sort;
     RecordFilter m_filter;

@@ -835,6 +835,123 @@ private slots:
         QCOMPARE(employees.lookup(u"EmployeeID"_s, {TestBook::employeeId(u"李四"_s).toLower()}, u"Name"_s).toString(), u"李四"_s);
     }
 
+    // The key of a row may be held as another type than the key of the list it
+    // looks up in; it is read as the list's type, as when given by code.
+    void lookupAcrossKeyTypes_data()
+    {
+        QTest::addColumn<int>("rowKeyType");
+        QTest::addColumn<QVariant>("rowKey");
+        QTest::addColumn<int>("listKeyType");
+        QTest::addColumn<QVariantList>("listKeys"); // rows named A, B, C, …
+        QTest::addColumn<QString>("shown");
+
+        const auto type = [](FieldType t) { return int(t); };
+        const QString id = u"{78687E36-0BCD-4DEB-B1DC-6EFE65E3B1CD}"_s;
+        const QVariant guidKey = QVariant::fromValue(guid(id));
+        QTest::newRow("integer in text, first of equal keys")
+            << type(FieldType::Integer) << QVariant(5) << type(FieldType::Text) << QVariantList{u"4"_s, u"5"_s, u"5"_s} << u"B"_s;
+        QTest::newRow("text in integer") << type(FieldType::Text) << QVariant(u"05"_s) << type(FieldType::Integer)
+                                         << QVariantList{4, 5} << u"B"_s;
+        QTest::newRow("text no integer") << type(FieldType::Text) << QVariant(u"x"_s) << type(FieldType::Integer)
+                                         << QVariantList{4, 5} << QString();
+        QTest::newRow("smallint in integer") << type(FieldType::SmallInt) << QVariant(5) << type(FieldType::Integer)
+                                             << QVariantList{5} << u"A"_s;
+        QTest::newRow("text case counts") << type(FieldType::Text) << QVariant(u"ab"_s) << type(FieldType::Text)
+                                          << QVariantList{u"AB"_s, u"ab"_s} << u"B"_s;
+        QTest::newRow("empty text") << type(FieldType::Text) << QVariant(QString(u""_s)) << type(FieldType::Text)
+                                    << QVariantList{u"a"_s, u""_s} << u"B"_s;
+        QTest::newRow("guid text in guid") << type(FieldType::Text) << QVariant(id.toLower()) << type(FieldType::Guid)
+                                           << QVariantList{QVariant::fromValue(Guid::create()), guidKey} << u"B"_s;
+        QTest::newRow("guid in text") << type(FieldType::Guid) << guidKey << type(FieldType::Text)
+                                      << QVariantList{id.toLower(), id} << u"B"_s;
+        QTest::newRow("guid, first of equal keys") << type(FieldType::Guid) << guidKey << type(FieldType::Guid)
+                                                   << QVariantList{guidKey, guidKey} << u"A"_s;
+        QTest::newRow("date in text") << type(FieldType::Date) << QVariant(QDate(2024, 1, 2)) << type(FieldType::Text)
+                                      << QVariantList{u"2024-01-02"_s} << u"A"_s;
+        QTest::newRow("null key") << type(FieldType::Integer) << QVariant() << type(FieldType::Integer)
+                                  << QVariantList{QVariant(), 5} << QString();
+    }
+
+    void lookupAcrossKeyTypes()
+    {
+        QFETCH(int, rowKeyType);
+        QFETCH(QVariant, rowKey);
+        QFETCH(int, listKeyType);
+        QFETCH(QVariantList, listKeys);
+        QFETCH(QString, shown);
+
+        MemoryRowSource list(u"rmdList"_s);
+        list.addField(u"Key"_s, FieldType(listKeyType));
+        list.addField(u"Name"_s, FieldType::Text);
+        list.open();
+        for (int i = 0; i < listKeys.size(); ++i) {
+            list.append();
+            list.setValue(u"Key"_s, listKeys[i]);
+            list.setValue(u"Name"_s, QString(QChar(u'A' + i)));
+            list.post();
+        }
+        MemoryRowSource rows(u"rmdRows"_s);
+        rows.addField(u"Key"_s, FieldType(rowKeyType));
+        rows.addLookupField(u"Shown"_s, u"Key"_s, &list, u"Key"_s, u"Name"_s);
+        rows.open();
+        rows.append();
+        rows.setValue(u"Key"_s, rowKey);
+        rows.post();
+        QCOMPARE(rows.value(u"Shown"_s).toString(), shown);
+        QCOMPARE(rows.displayTextAt(0, rows.field(u"Shown"_s)), shown);
+        if (rowKey.isValid()) // the same answer when code asks with the value
+            QCOMPARE(list.lookup(u"Key"_s, {rows.value(u"Key"_s)}, u"Name"_s).toString(), shown);
+    }
+
+    // Lookups see the list as it is now: edited, appended to, deleted from, re-read.
+    void lookupFollowsItsList()
+    {
+        TestBook book;
+        RowSource employees;
+        employees.setDatabase(book.db());
+        employees.setTableName(u"Employees"_s);
+        employees.open();
+        MemoryRowSource rows(u"rmdRows"_s);
+        rows.addField(u"EmployeeID"_s, FieldType::Guid);
+        rows.addLookupField(u"Employee"_s, u"EmployeeID"_s, &employees, u"EmployeeID"_s, u"Name"_s);
+        rows.open();
+        rows.append();
+        rows.setValue(u"EmployeeID"_s, TestBook::employeeId(u"李四"_s));
+        rows.post();
+        QCOMPARE(rows.value(u"Employee"_s).toString(), u"李四"_s);
+
+        const QVariant otherId = QVariant::fromValue(Guid::create());
+        QVERIFY(employees.locate(u"Name"_s, u"李四"_s));
+        employees.edit();
+        employees.setValue(u"EmployeeID"_s, otherId); // the key moves away (not posted)
+        QVERIFY(!rows.value(u"Employee"_s).isValid());
+        employees.cancel();
+        QCOMPARE(rows.value(u"Employee"_s).toString(), u"李四"_s);
+
+        rows.edit();
+        rows.setValue(u"EmployeeID"_s, otherId);
+        rows.post();
+        QVERIFY(!rows.value(u"Employee"_s).isValid());
+        employees.setBatchMode(true);
+        employees.append();
+        employees.setValue(u"EmployeeID"_s, otherId);
+        employees.setValue(u"Name"_s, u"新人"_s);
+        employees.post();
+        QCOMPARE(rows.value(u"Employee"_s).toString(), u"新人"_s);
+        employees.deleteRecord();
+        QVERIFY(!rows.value(u"Employee"_s).isValid());
+        employees.cancelUpdates();
+
+        // Re-read after the book changed beneath it.
+        QSqlQuery other(book.otherConnection());
+        QVERIFY(other.exec(u"UPDATE Employees SET EmployeeID = '%1' WHERE Name = '李四'"_s
+                               .arg(otherId.value<Guid>().toString())));
+        employees.requery();
+        QCOMPARE(rows.value(u"Employee"_s).toString(), u"李四"_s);
+        employees.close();
+        QVERIFY(!rows.value(u"Employee"_s).isValid());
+    }
+
     void calculatedFields()
     {
         TestBook book;
