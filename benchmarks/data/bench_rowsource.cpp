@@ -115,6 +115,22 @@ int main(int argc, char **argv)
     const Money total = visits.sumMoney(QStringLiteral("Expense"));
     out << "sum of Expense: " << timer.elapsed() << " ms (" << total.toDisplayString() << ")\n";
 
+    // Every date-time cell as a value and as the text a grid shows.
+    const Field &created = visits.field(QStringLiteral("Created"));
+    qint64 seconds = 0;
+    timer.restart();
+    for (int row = 0; row < visits.recordCount(); ++row)
+        seconds += visits.valueAt(row, created).toDateTime().time().second();
+    const qint64 valueNs = timer.nsecsElapsed();
+    qsizetype characters = 0;
+    timer.restart();
+    for (int row = 0; row < visits.recordCount(); ++row)
+        characters += visits.displayTextAt(row, created).size();
+    const qint64 textNs = timer.nsecsElapsed();
+    out << "date-time cells: value " << QString::number(double(valueNs) / visits.recordCount(), 'f', 0)
+        << " ns, display text " << QString::number(double(textNs) / visits.recordCount(), 'f', 0) << " ns per cell ("
+        << seconds + characters << ")\n";
+
     timer.restart();
     visits.setSort(QStringLiteral("Name"));
     out << "sort by Name (Chinese collation): " << timer.elapsed() << " ms\n";

@@ -30,10 +30,10 @@ qint64 dateTimeToInt(const QDateTime &dateTime)
     return dateTimeToInt(dateTime.date(), dateTime.time());
 }
 
-QDateTime intToDateTime(qint64 seconds)
+DateText::DateAndTime intToDateAndTime(qint64 seconds)
 {
     const qint64 day = seconds >= 0 ? seconds / SecondsPerDay : -((-seconds + SecondsPerDay - 1) / SecondsPerDay);
-    return QDateTime(QDate::fromJulianDay(day), QTime(0, 0).addSecs(int(seconds - day * SecondsPerDay)));
+    return {QDate::fromJulianDay(day), QTime::fromMSecsSinceStartOfDay(int(seconds - day * SecondsPerDay) * 1000)};
 }
 
 // Field by field, which is the order of the text form.
@@ -131,6 +131,11 @@ int ColumnStore::appendRow()
     return m_rows - 1;
 }
 
+DateText::DateAndTime ColumnStore::dateAndTimeAt(int column, int row) const
+{
+    return intToDateAndTime(m_columns[column].ints[row]);
+}
+
 QStringView ColumnStore::textAt(int column, int row) const
 {
     const Column &c = m_columns[column];
@@ -164,8 +169,10 @@ QVariant ColumnStore::value(int column, int row) const
         return QVariant::fromValue(Money::fromScaled(c.ints[row]));
     case FieldType::Date:
         return QDate::fromJulianDay(c.ints[row]);
-    case FieldType::DateTime:
-        return intToDateTime(c.ints[row]);
+    case FieldType::DateTime: {
+        const auto [date, time] = intToDateAndTime(c.ints[row]);
+        return QDateTime(date, time);
+    }
     case FieldType::Boolean:
         return c.ints[row] != 0;
     case FieldType::Guid:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "datetext.h"
 #include "fieldtype.h"
 
 #include <QByteArray>
@@ -47,6 +48,9 @@ public:
     double doubleAt(int column, int row) const { return m_columns[column].doubles[row]; }
     QStringView textAt(int column, int row) const;
     const QUuid &uuidAt(int column, int row) const { return m_columns[column].uuids[row]; }
+    // A date-time cell as its date and time of day, without the QDateTime
+    // (which looks up the local time zone) that value() makes.
+    DateText::DateAndTime dateAndTimeAt(int column, int row) const;
 
     // A hash of a non-null cell that depends on its value alone: equal cells
     // of columns held the same way (StorageKind) hash alike.

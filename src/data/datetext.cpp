@@ -2,14 +2,63 @@
 
 namespace DateText {
 
+namespace {
+
+// Writes `value` as `count` digits at `out`.
+char16_t *digits(char16_t *out, int value, int count)
+{
+    for (int i = count - 1; i >= 0; --i, value /= 10)
+        out[i] = char16_t(u'0' + value % 10);
+    return out + count;
+}
+
+// "YYYY-MM-DD" at `out`, for years of four digits (as Qt writes them).
+char16_t *writeDate(char16_t *out, QDate date)
+{
+    int year = 0, month = 0, day = 0;
+    date.getDate(&year, &month, &day);
+    out = digits(out, year, 4);
+    *out++ = u'-';
+    out = digits(out, month, 2);
+    *out++ = u'-';
+    return digits(out, day, 2);
+}
+
+bool fourDigitYear(QDate date)
+{
+    return date.isValid() && date.year() >= 1000 && date.year() <= 9999;
+}
+
+} // namespace
+
+// Both texts are written by hand: grids, printing and export ask for one per cell.
 QString fromDate(QDate date)
 {
-    return date.toString(Qt::ISODate);
+    if (!fourDigitYear(date))
+        return date.toString(Qt::ISODate);
+    char16_t text[10];
+    writeDate(text, date);
+    return QString(reinterpret_cast<const QChar *>(text), 10);
+}
+
+QString fromDateAndTime(QDate date, QTime time)
+{
+    if (!fourDigitYear(date) || !time.isValid())
+        return QDateTime(date, time).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    char16_t text[19];
+    char16_t *out = writeDate(text, date);
+    *out++ = u' ';
+    out = digits(out, time.hour(), 2);
+    *out++ = u':';
+    out = digits(out, time.minute(), 2);
+    *out++ = u':';
+    digits(out, time.second(), 2);
+    return QString(reinterpret_cast<const QChar *>(text), 19);
 }
 
 QString fromDateTime(const QDateTime &dateTime)
 {
-    return dateTime.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return dateTime.isValid() ? fromDateAndTime(dateTime.date(), dateTime.time()) : QString();
 }
 
 namespace {

@@ -28,5 +28,7 @@ struct DateAndTime
     QTime time;
 };
 std::optional<DateAndTime> toDateAndTime(QStringView text);
+// The text of fromDateTime, made from the parts without a QDateTime.
+QString fromDateAndTime(QDate date, QTime time);
 
 } // namespace DateText

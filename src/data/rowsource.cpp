@@ -1,5 +1,6 @@
 #include "rowsource.h"
 
+#include "datetext.h"
 #include "errors.h"
 #include "fieldvalue.h"
 #include "recordref.h"
@@ -605,6 +606,12 @@ QVariant RowSource::lookupValue(int storeRow, const Field &field) const
 
 QString RowSource::storeDisplayText(int storeRow, const Field &field) const
 {
+    if (storeRow >= 0 && field.kind() == FieldKind::Data && field.type() == FieldType::DateTime && field.column() >= 0) {
+        if (m_store.isNull(field.column(), storeRow))
+            return {};
+        const auto [date, time] = m_store.dateAndTimeAt(field.column(), storeRow);
+        return DateText::fromDateAndTime(date, time);
+    }
     return FieldValue::displayText(field.type(), storeValue(storeRow, field));
 }
 

@@ -458,6 +458,7 @@ private slots:
         QCOMPARE(rs.value(u"C"_s).value<Money>(), money("12.3456"));
         QCOMPARE(rs.value(u"D"_s).toDate(), QDate(2024, 2, 29));
         QCOMPARE(rs.value(u"DT"_s).toDateTime(), QDateTime(QDate(2024, 3, 10), QTime(23, 59, 58)));
+        QCOMPARE(rs.displayText(u"DT"_s), u"2024-03-10 23:59:58"_s);
         QCOMPARE(rs.value(u"B"_s), QVariant(true));
         QCOMPARE(rs.value(u"G"_s).value<Guid>(), guid(u"{78687E36-0BCD-4DEB-B1DC-6EFE65E3B1CD}"_s));
         QCOMPARE(rs.value(u"X"_s).toByteArray(), bytes);
@@ -466,6 +467,7 @@ private slots:
         rs.next();
         for (const auto &f : rs.fields())
             QVERIFY2(rs.isNull(f->name()) == (f->name() != u"ID"_s), qPrintable(f->name()));
+        QVERIFY(rs.displayText(u"DT"_s).isEmpty());
     }
 
     void parametersBindByType_data()

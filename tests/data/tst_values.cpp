@@ -132,6 +132,30 @@ private slots:
         QVERIFY(!DateText::toDateTime(u"2024-02-29 25:00:00"_s).isValid());
     }
 
+    // Date texts are written by hand; they must read as Qt writes them.
+    void dateTextsAsQtWritesThem_data()
+    {
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<QTime>("time");
+        QTest::newRow("single digits") << QDate(2024, 1, 2) << QTime(3, 4, 5);
+        QTest::newRow("midnight") << QDate(1999, 12, 31) << QTime(0, 0);
+        QTest::newRow("last second") << QDate(9999, 12, 31) << QTime(23, 59, 59);
+        QTest::newRow("first four-digit year") << QDate(1000, 1, 1) << QTime(12, 0);
+        QTest::newRow("three-digit year") << QDate(999, 6, 7) << QTime(8, 9, 10);
+        QTest::newRow("five-digit year") << QDate(10000, 1, 1) << QTime(1, 2, 3);
+        QTest::newRow("invalid date") << QDate() << QTime(1, 2, 3);
+    }
+    void dateTextsAsQtWritesThem()
+    {
+        QFETCH(QDate, date);
+        QFETCH(QTime, time);
+        const QDateTime moment(date, time);
+        const QString expected = moment.toString(u"yyyy-MM-dd HH:mm:ss"_s);
+        QCOMPARE(DateText::fromDate(date), date.toString(Qt::ISODate));
+        QCOMPARE(DateText::fromDateTime(moment), expected);
+        QCOMPARE(DateText::fromDateAndTime(date, time), expected);
+    }
+
     void inputConvertsOrRefuses_data()
     {
         QTest::addColumn<int>("type");
