@@ -2,7 +2,7 @@
 
 #include "samplebookcontext.h"
 #include "samplevocabulary.h"
-#include "sqlitestatement.h"
+#include "bulkinsert.h"
 
 #include <numeric>
 
@@ -72,7 +72,7 @@ void SampleActivityWriter::visits(qint64 count)
     for (const QString &remark : remarks)
         remarkTexts.push_back(remark.toUtf8());
 
-    SqliteStatement insert(
+    BulkInsert insert(
         b.handle,
         "INSERT INTO Visits (VisitID, EmployeeID, HospitalID, HspDepartmentID, "
         "LinkmanID, ProductID, EffectEvaluateID, VoucherID, Date, Sale, Expense, "
@@ -110,12 +110,12 @@ void SampleActivityWriter::promotions(qint64 count)
 {
     const auto &d = b.dictionaries;
     SampleRandom &r = b.random;
-    SqliteStatement insert(
+    BulkInsert insert(
         b.handle,
         "INSERT INTO Ploies (PloyID, Description, ProductID, PloyTypeID, Expense, AreaID, "
         "DepartmentID, BeginDate, EndDate, Address, EffectID, Remark, Sale) VALUES (?, ?, ?, "
         "?, ?, ?, ?, ?, ?, ?, ?, NULL, ?)");
-    SqliteStatement participant(
+    BulkInsert participant(
         b.handle,
         "INSERT INTO PloyEmployees (PloyID, EmployeeID, PloyRoleID, Expense) VALUES (?, ?, ?, ?)");
     // The cost of each kind of promotion, in yuan.
@@ -227,7 +227,7 @@ void SampleActivityWriter::dailyExpenses(qint64 count)
                 description = it.key();
         itemRanges.push_back(ranges.value(description, { 20, 500 }));
     }
-    SqliteStatement insert(b.handle,
+    BulkInsert insert(b.handle,
                            "INSERT INTO DailyExpenses (DailyExpenseID, EmployeeID, ExpenseTypeID, "
                            "Date, Expense, Remark) VALUES (?, ?, ?, ?, ?, NULL)");
     for (qint64 i = 0; i < count; ++i) {
@@ -244,7 +244,7 @@ void SampleActivityWriter::dailyExpenses(qint64 count)
 void SampleActivityWriter::productSales(qint64 count)
 {
     SampleRandom &r = b.random;
-    SqliteStatement insert(
+    BulkInsert insert(
         b.handle,
         "INSERT INTO ProductSales (ProductSaleID, DepartmentID, BusinessCorpID, "
         "Date, HospitalID, ProductID, Quantity, Sum, Remark) VALUES (?, ?, ?, ?, ?, "
@@ -270,7 +270,7 @@ void SampleActivityWriter::businessSales(qint64 count)
     SampleRandom &r = b.random;
     if (b.corps.empty())
         return;
-    SqliteStatement insert(
+    BulkInsert insert(
         b.handle,
         "INSERT INTO BusinessSales (BusinessSaleID, DepartmentID, Date, "
         "BusinessCorpID, ProductID, Quantity, Remark, Sum) VALUES (?, ?, ?, ?, ?, "
@@ -293,10 +293,10 @@ void SampleActivityWriter::businessSales(qint64 count)
 void SampleActivityWriter::trainings()
 {
     SampleRandom &r = b.random;
-    SqliteStatement insert(b.handle,
+    BulkInsert insert(b.handle,
                            "INSERT INTO Trains (TrainID, DepartmentID, Description, "
                            "StartDate, EndDate, Remark) VALUES (?, ?, ?, ?, ?, ?)");
-    SqliteStatement attend(b.handle,
+    BulkInsert attend(b.handle,
                            "INSERT INTO EmployeeTrains (EmployeeID, TrainID) VALUES (?, ?)");
     const QStringList &courses = SampleVocabulary::trainingCourses();
     for (int year = b.calendar.first().year(); year <= b.calendar.last().year(); ++year) {

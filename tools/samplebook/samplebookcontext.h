@@ -4,7 +4,7 @@
 #include "samplerandom.h"
 #include "samplevocabulary.h"
 #include "spellcodes.h"
-#include "sqlitestatement.h"
+#include "bulkinsert.h"
 
 #include <QByteArray>
 #include <QDate>

@@ -6,7 +6,7 @@
 #include "sampleactivitywriter.h"
 #include "samplebookcontext.h"
 #include "samplevocabulary.h"
-#include "sqlitestatement.h"
+#include "bulkinsert.h"
 
 #include <QElapsedTimer>
 #include <QSet>
@@ -107,7 +107,7 @@ QString MasterDataWriter::uniqueName(bool male, QSet<QString> &taken)
 
 void MasterDataWriter::addUnit(SampleBookContext::Office &office, const QString &name)
 {
-    SqliteStatement insert(b.handle,
+    BulkInsert insert(b.handle,
                            "INSERT INTO Departments (DepartmentID, Name, Type, OfficeID, "
                            "Spell) VALUES (?, ?, 'D', ?, ?)");
     const QByteArray id = r.guid();
@@ -148,13 +148,13 @@ void MasterDataWriter::organisation()
         = { u"北京", u"上海", u"广州", u"杭州", u"南京", u"成都", u"武汉" };
     b.head.city = cityIndex(QString::fromUtf16(r.pick(std::span(headCities))));
     b.head.area = d.areas.named(b.city(b.head.city).province, r);
-    SqliteStatement updateHead(b.handle,
+    BulkInsert updateHead(b.handle,
                                "UPDATE Offices SET AreaID = ?, CityID = ? WHERE OfficeID = ?");
     updateHead.insert(b.head.area, int(b.city(b.head.city).areaCode.toInt()), b.head.id);
 
     // The company record the book options show, at the head office's city.
     const City &headCity = b.city(b.head.city);
-    SqliteStatement insertCompany(b.handle,
+    BulkInsert insertCompany(b.handle,
                                   "INSERT INTO Corporations (CorporationID, Name, AreaID, Address, "
                                   "Telphone, Postalcode, Fax) VALUES (?, ?, ?, ?, ?, ?, ?)");
     insertCompany.insert(r.guid(), headCity.name + u"华康医药有限公司"_s, b.head.area,
@@ -176,11 +176,11 @@ void MasterDataWriter::organisation()
     for (const QString &unit : { u"财务部"_s, u"市场部"_s, u"人力资源部"_s, u"医学部"_s })
         addUnit(b.head, unit);
 
-    SqliteStatement insertOffice(
+    BulkInsert insertOffice(
         b.handle,
         "INSERT INTO Departments (DepartmentID, Name, Type, OfficeID, Spell) "
         "VALUES (?, ?, 'O', ?, ?)");
-    SqliteStatement insertOfficeData(
+    BulkInsert insertOfficeData(
         b.handle,
         "INSERT INTO Offices (OfficeID, Name, AreaID, CityID, Remark) VALUES (?, ?, ?, ?, ?)");
     for (int o = 0; o < officeCount; ++o) {
@@ -261,7 +261,7 @@ int MasterDataWriter::addEmployee(int officeIndex, const QByteArray &unit, const
           "?18, ?19, ?20, ?21, ?22, ?23, ?24, ?25, ?26, ?27, ?28, ?29, ?30, ?31, NULL, NULL, ?32, "
           "1, "
           "?33, ?34, ?35, ?36, ?37, 0, NULL, NULL)";
-    SqliteStatement insert(b.handle, sql);
+    BulkInsert insert(b.handle, sql);
     SampleBookContext::Office &office
         = officeIndex < 0 ? b.head : b.offices[std::size_t(officeIndex)];
     const City &city = b.city(office.city);
@@ -324,7 +324,7 @@ int MasterDataWriter::addEmployee(int officeIndex, const QByteArray &unit, const
     if (rep)
         office.reps.push_back(index);
     if (user) {
-        SqliteStatement insertUser(
+        BulkInsert insertUser(
             b.handle,
             "INSERT INTO ScrUsers (UserID, UserName, Password, DepartmentID) VALUES (?, ?, ?, ?)");
         const QByteArray userId = r.guid();
@@ -338,7 +338,7 @@ void MasterDataWriter::addPostings(const QByteArray &employee, const QByteArray 
                                    RowKey position, qint64 pay, QDate joined,
                                    QByteArray &firstChange)
 {
-    SqliteStatement insert(
+    BulkInsert insert(
         b.handle,
         "INSERT INTO EmployeeChanges (EmployeeChangeID, EmployeeID, Date, "
         "DepartmentID, PositionID, Pay, PayGradeID) VALUES (?, ?, ?, ?, ?, ?, ?)");
@@ -369,7 +369,7 @@ void MasterDataWriter::products()
         = std::accumulate(b.offices.begin(), b.offices.end(), std::size_t(0),
                           [](std::size_t n, const auto &o) { return n + o.reps.size(); });
     chosen.resize(std::clamp<std::size_t>(6 + reps / 12, 6, chosen.size()));
-    SqliteStatement insert(
+    BulkInsert insert(
         b.handle,
         "INSERT INTO Products (Code, Name, Unit, Type, Dosage, Pack, Price, Photo, Spell, Active, "
         "Creation_UserID, Creation_DateTime, Modification_UserID, Modification_DateTime, Deleted) "
@@ -388,7 +388,7 @@ void MasterDataWriter::products()
 
 void MasterDataWriter::corps()
 {
-    SqliteStatement insert(
+    BulkInsert insert(
         b.handle,
         "INSERT INTO BusinessCorps (BusinessCorpID, Code, Name, AreaID, Address, Postalcode, Fax, "
         "Telphone, Remark, Spell, Creation_UserID, Creation_DateTime, Modification_UserID, "
@@ -539,7 +539,7 @@ void MasterDataWriter::addHospital(int officeIndex, int cityIndex, int tier, con
         hospital.departments.push_back(key);
 
     const SampleBookContext::Audit audit = b.audit(officeIndex, b.calendar.first());
-    SqliteStatement insert(
+    BulkInsert insert(
         b.handle,
         "INSERT INTO Hospitals (HospitalID, Code, Name, HspGradeID, HspFeatureID, AreaID, Address, "
         "Postalcode, Telphone, Fax, ChargeDoctorNum, InDoctorNum, StockMoney, UseAppraiseID, "
@@ -561,7 +561,7 @@ void MasterDataWriter::addHospital(int officeIndex, int cityIndex, int tier, con
         b.spell.makeSpell(name, u"Hospitals"_s), audit.creationUser, audit.creationTime,
         audit.modificationUser, audit.modificationTime);
 
-    SqliteStatement special(
+    BulkInsert special(
         b.handle,
         "INSERT INTO HspSpecialDepartments (HospitalID, HspSpecialDepartmenttID) VALUES (?, ?)");
     const qint64 specials = std::min<qint64>(qint64(departments.size()),
@@ -569,7 +569,7 @@ void MasterDataWriter::addHospital(int officeIndex, int cityIndex, int tier, con
     for (qint64 i = 0; i < specials; ++i)
         special.insert(hospital.id, departments[std::size_t(i)]);
 
-    SqliteStatement used(b.handle,
+    BulkInsert used(b.handle,
                          "INSERT INTO HospitalProducts (HospitalID, ProductID) VALUES (?, ?)");
     std::vector<int> products(b.products.size());
     std::iota(products.begin(), products.end(), 0);
@@ -580,7 +580,7 @@ void MasterDataWriter::addHospital(int officeIndex, int cityIndex, int tier, con
         used.insert(hospital.id, b.products[std::size_t(product)].id);
     hospital.products = products;
 
-    SqliteStatement competing(
+    BulkInsert competing(
         b.handle,
         "INSERT INTO HspCompetitiveProducts (HospitalID, Product, CompCorp) VALUES (?, ?, ?)");
     const qint64 competitors = r.uniform(0, tier == 2 ? 1 : 4);
@@ -640,7 +640,7 @@ void MasterDataWriter::addLinkman(int hospitalIndex)
     SampleBookContext::Linkman linkman { r.guid(), department };
     const SampleBookContext::Audit audit
         = b.audit(hospital.office, b.calendar.first().addDays(r.uniform(0, 400)));
-    SqliteStatement insert(
+    BulkInsert insert(
         b.handle,
         "INSERT INTO Linkmans (LinkmanID, Name, SexID, HospitalID, HspDepartmentID, InnerName, "
         "HspPositionID, TechnicalTitleID, Telephone, Handset, Pager, UseAppraiseId, CanBuyDrug, "
@@ -667,7 +667,7 @@ void MasterDataWriter::addLinkman(int hospitalIndex)
         SampleVocabulary::landline(r, city), hospital.unit, b.spell.makeSpell(name, u"Linkmans"_s),
         audit.creationUser, audit.creationTime, audit.modificationUser, audit.modificationTime);
 
-    SqliteStatement like(b.handle, "INSERT INTO LinkmanLikes (LinkmanID, LikeID) VALUES (?, ?)");
+    BulkInsert like(b.handle, "INSERT INTO LinkmanLikes (LinkmanID, LikeID) VALUES (?, ?)");
     std::vector<RowKey> likes = d.likes.keys;
     r.shuffle(likes);
     likes.resize(std::min<std::size_t>(likes.size(), std::size_t(r.uniform(1, 3))));
@@ -675,7 +675,7 @@ void MasterDataWriter::addLinkman(int hospitalIndex)
         like.insert(linkman.id, key);
 
     if (married && born.year() < 1992 && r.percent(80)) {
-        SqliteStatement child(b.handle,
+        BulkInsert child(b.handle,
                               "INSERT INTO LinkmanFamily (LinkmanID, Family) VALUES (?, ?)");
         const bool son = r.percent(50);
         const int year = std::min(b.now.year(), born.year() + int(r.uniform(25, 34)));
@@ -685,7 +685,7 @@ void MasterDataWriter::addLinkman(int hospitalIndex)
                          + u" %1年生"_s.arg(year));
     }
 
-    SqliteStatement reads(b.handle,
+    BulkInsert reads(b.handle,
                           "INSERT INTO LmReadPublications (LinkmanID, Publication) VALUES (?, ?)");
     QStringList journals = SampleVocabulary::journals();
     const qint64 journalCount = r.uniform(1, 3);
@@ -693,7 +693,7 @@ void MasterDataWriter::addLinkman(int hospitalIndex)
         reads.insert(linkman.id, journals.takeAt(r.uniform(0, journals.size() - 1)));
 
     if (decides || r.percent(15)) {
-        SqliteStatement joins(
+        BulkInsert joins(
             b.handle,
             "INSERT INTO LinkmanJoinAcademies (LinkmanID, Academy, Business) VALUES (?, ?, ?)");
         static const QStringList roles = { u"主任委员"_s, u"副主任委员"_s, u"常务委员"_s,
@@ -731,11 +731,11 @@ void SampleBookGenerator::fill(const QString &path)
         sqlite3 *handle = BookConnection::nativeHandle(db);
         try {
             // Nothing to protect while the file is being made: a failure deletes it.
-            execSql(handle,
+            execScript(handle,
                     "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; "
                     "PRAGMA foreign_keys = OFF; PRAGMA cache_size = -1000000; "
                     "PRAGMA temp_store = MEMORY; PRAGMA locking_mode = EXCLUSIVE");
-            execSql(handle, "BEGIN");
+            execScript(handle, "BEGIN");
             SampleBookContext book(db, handle, m_options.seed, m_options.firstYear,
                                    m_options.lastYear);
             MasterDataWriter master(book, m_options);
@@ -749,7 +749,7 @@ void SampleBookGenerator::fill(const QString &path)
                     .arg(book.linkmans.size()));
             SampleActivityWriter activity(book);
             activity.write(m_options.visits, log);
-            execSql(handle, "COMMIT");
+            execScript(handle, "COMMIT");
             QSqlQuery check(db);
             check.setForwardOnly(true);
             if (!check.exec(u"PRAGMA foreign_key_check"_s))
@@ -759,7 +759,7 @@ void SampleBookGenerator::fill(const QString &path)
                     u"A row of %1 refers to a missing row."_s.arg(check.value(0).toString()));
             check.finish();
             log(u"foreign keys checked"_s);
-            execSql(handle, "PRAGMA locking_mode = NORMAL; PRAGMA journal_mode = WAL; ANALYZE");
+            execScript(handle, "PRAGMA locking_mode = NORMAL; PRAGMA journal_mode = WAL; ANALYZE");
             log(u"analysed"_s);
         } catch (...) {
             db = QSqlDatabase();

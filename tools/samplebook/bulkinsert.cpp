@@ -1,10 +1,10 @@
-#include "sqlitestatement.h"
+#include "bulkinsert.h"
 
 #include "errors.h"
 
 #include <sqlite3.h>
 
-SqliteStatement::SqliteStatement(sqlite3 *db, const char *sql)
+BulkInsert::BulkInsert(sqlite3 *db, const char *sql)
     : m_db(db)
     , m_sql(sql)
 {
@@ -13,32 +13,32 @@ SqliteStatement::SqliteStatement(sqlite3 *db, const char *sql)
         fail(sqlite3_errcode(db));
 }
 
-SqliteStatement::~SqliteStatement()
+BulkInsert::~BulkInsert()
 {
     sqlite3_finalize(m_statement);
 }
 
-qint64 SqliteStatement::lastRowId() const
+qint64 BulkInsert::lastRowId() const
 {
     return sqlite3_last_insert_rowid(m_db);
 }
 
-void SqliteStatement::bind(int index, std::nullptr_t)
+void BulkInsert::bind(int index, std::nullptr_t)
 {
     sqlite3_bind_null(m_statement, index);
 }
 
-void SqliteStatement::bind(int index, int value)
+void BulkInsert::bind(int index, int value)
 {
     sqlite3_bind_int(m_statement, index, value);
 }
 
-void SqliteStatement::bind(int index, qint64 value)
+void BulkInsert::bind(int index, qint64 value)
 {
     sqlite3_bind_int64(m_statement, index, value);
 }
 
-void SqliteStatement::bind(int index, RowKey key)
+void BulkInsert::bind(int index, RowKey key)
 {
     if (key.value == 0)
         sqlite3_bind_null(m_statement, index);
@@ -46,7 +46,7 @@ void SqliteStatement::bind(int index, RowKey key)
         sqlite3_bind_int64(m_statement, index, key.value);
 }
 
-void SqliteStatement::bind(int index, const QByteArray &value)
+void BulkInsert::bind(int index, const QByteArray &value)
 {
     if (value.isNull())
         sqlite3_bind_null(m_statement, index);
@@ -54,7 +54,7 @@ void SqliteStatement::bind(int index, const QByteArray &value)
         sqlite3_bind_text(m_statement, index, value.constData(), int(value.size()), SQLITE_STATIC);
 }
 
-void SqliteStatement::bind(int index, const QString &value)
+void BulkInsert::bind(int index, const QString &value)
 {
     if (value.isNull())
         sqlite3_bind_null(m_statement, index);
@@ -63,12 +63,12 @@ void SqliteStatement::bind(int index, const QString &value)
                             SQLITE_STATIC);
 }
 
-void SqliteStatement::bind(int index, const char *value)
+void BulkInsert::bind(int index, const char *value)
 {
     sqlite3_bind_text(m_statement, index, value, -1, SQLITE_STATIC);
 }
 
-void SqliteStatement::step()
+void BulkInsert::step()
 {
     const int code = sqlite3_step(m_statement);
     sqlite3_reset(m_statement);
@@ -76,7 +76,7 @@ void SqliteStatement::step()
         fail(code);
 }
 
-void SqliteStatement::fail(int code)
+void BulkInsert::fail(int code)
 {
     throw DatabaseError(QStringLiteral("%1 (%2)\n%3")
                             .arg(QString::fromUtf8(sqlite3_errmsg(m_db)))
@@ -84,7 +84,7 @@ void SqliteStatement::fail(int code)
                             .arg(QString::fromUtf8(m_sql)));
 }
 
-void execSql(sqlite3 *db, const char *sql)
+void execScript(sqlite3 *db, const char *sql)
 {
     char *message = nullptr;
     if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {

@@ -18,13 +18,13 @@ struct RowKey
 // One prepared statement on a raw SQLite handle, for writing many rows fast.
 // Text arguments are bound without copying: insert() binds and steps within
 // one full expression, so the arguments outlive the step.
-class SqliteStatement
+class BulkInsert
 {
 public:
-    SqliteStatement(sqlite3 *db, const char *sql);
-    ~SqliteStatement();
-    SqliteStatement(const SqliteStatement &) = delete;
-    SqliteStatement &operator=(const SqliteStatement &) = delete;
+    BulkInsert(sqlite3 *db, const char *sql);
+    ~BulkInsert();
+    BulkInsert(const BulkInsert &) = delete;
+    BulkInsert &operator=(const BulkInsert &) = delete;
 
     // Binds the arguments to ?1, ?2, … in order, runs the statement once and
     // resets it. Throws DatabaseError with the engine's message on failure.
@@ -55,4 +55,4 @@ private:
 };
 
 // Runs SQL statements that take no values; throws DatabaseError on failure.
-void execSql(sqlite3 *db, const char *sql);
+void execScript(sqlite3 *db, const char *sql);
