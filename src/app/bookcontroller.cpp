@@ -155,9 +155,7 @@ void BookController::fillRecentMenu()
     int number = 0;
     for (const QString &path : m_recent.paths()) {
         ++number;
-        const QString caption = number < 10 ? QStringLiteral("&%1 %2").arg(number).arg(QDir::toNativeSeparators(path))
-                                            : QStringLiteral("%1 %2").arg(number).arg(QDir::toNativeSeparators(path));
-        QAction *entry = m_systemMenu->addAction(caption);
+        QAction *entry = m_systemMenu->addAction(numberedMenuCaption(number, QDir::toNativeSeparators(path)));
         entry->setProperty("recentBook", path);
         connect(entry, &QAction::triggered, this, guarded([this, path] { OpenAccountBook(path); }));
         m_recentEntries.append(entry);

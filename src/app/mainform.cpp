@@ -62,6 +62,11 @@ void setStandardIcons(const MainActions &actions, const QStyle *style)
 
 } // namespace
 
+QString numberedMenuCaption(int number, const QString &text)
+{
+    return (number < 10 ? QStringLiteral("&%1 %2") : QStringLiteral("%1 %2")).arg(number).arg(text);
+}
+
 TMainForm::TMainForm(TZavoraGuarder &guarder, QWidget *parent)
     : TCustomSaleFormOf<QMainWindow>(parent)
     , m_guarder(guarder)
@@ -225,9 +230,7 @@ void TMainForm::fillWindowMenu()
     int number = 0;
     for (QMdiSubWindow *window : windows) {
         ++number;
-        const QString caption = number < 10 ? QStringLiteral("&%1 %2").arg(number).arg(window->windowTitle())
-                                            : QStringLiteral("%1 %2").arg(number).arg(window->windowTitle());
-        QAction *entry = m_windowMenu->addAction(caption);
+        QAction *entry = m_windowMenu->addAction(numberedMenuCaption(number, window->windowTitle()));
         entry->setCheckable(true);
         entry->setChecked(window == m_mdiArea->activeSubWindow());
         connect(entry, &QAction::triggered, this, [this, window] {

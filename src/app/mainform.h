@@ -15,6 +15,9 @@ class SideBar;
 class TZavoraData;
 class TZavoraGuarder;
 
+// A menu entry of a numbered list ("&1 甲"): the first nine get their digit as accelerator.
+QString numberedMenuCaption(int number, const QString &text);
+
 // The multi-document main window from which every list window, property
 // window, report and tool is reached, through one action list, the menu bar,
 // the side bar and the status bar.
