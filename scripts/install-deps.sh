@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-translations-l10n qt6-qpa-plugins
   libsqlite3-dev libxlsxwriter-dev libsodium-dev
   fonts-noto-cjk fonts-wqy-microhei unicode-data
-  sqlite3 bzip2 poppler-utils xvfb xauth x11-utils imagemagick
+  sqlite3 bzip2 poppler-utils xvfb xauth x11-utils imagemagick xdotool openbox ccache
 )
 
 missing=()
