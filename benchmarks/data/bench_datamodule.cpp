@@ -10,11 +10,11 @@
 // another number of visits. Defaults: 100000 visits, /tmp/bench_datamodule.zvr.
 
 #include "benchsupport.h"
-#include "guid.h"
-#include "passwordhash.h"
-#include "zavoradata.h"
-#include "zavoradbsetting.h"
-#include "zavoraguarder.h"
+#include "book/guid.h"
+#include "book/passwordhash.h"
+#include "datamodule/zavoradata.h"
+#include "book/zavoradbsetting.h"
+#include "datamodule/zavoraguarder.h"
 
 #include <QCoreApplication>
 #include <QDate>

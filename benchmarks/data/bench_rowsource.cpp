@@ -7,8 +7,8 @@
 // Run under /usr/bin/time -v for the peak memory of the whole process.
 
 #include "benchsupport.h"
-#include "guid.h"
-#include "rowsource.h"
+#include "book/guid.h"
+#include "rowsource/rowsource.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

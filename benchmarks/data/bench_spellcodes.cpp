@@ -3,7 +3,7 @@
 //
 // Usage: bench_spellcodes [rows]   (default 100000)
 
-#include "spellcodes.h"
+#include "book/spellcodes.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

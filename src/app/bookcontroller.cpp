@@ -9,9 +9,9 @@
 #include "openbookform.h"
 #include "usersform.h"
 #include "zavoraapplication.h"
-#include "zavoradata.h"
-#include "zavoradbsetting.h"
-#include "zavoraguarder.h"
+#include "datamodule/zavoradata.h"
+#include "book/zavoradbsetting.h"
+#include "datamodule/zavoraguarder.h"
 #include "guarded.h"
 
 #include <QAction>

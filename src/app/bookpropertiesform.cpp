@@ -2,7 +2,7 @@
 
 #include "dbcontrols.h"
 #include "formhelpers.h"
-#include "rowsource.h"
+#include "rowsource/rowsource.h"
 #include "guarded.h"
 
 #include <QDialogButtonBox>

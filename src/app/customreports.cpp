@@ -1,8 +1,8 @@
 #include "customreports.h"
 
-#include "errors.h"
-#include "programfolder.h"
-#include "sqlexec.h"
+#include "book/errors.h"
+#include "book/programfolder.h"
+#include "book/sqlexec.h"
 #include "guarded.h"
 
 #include <QAction>

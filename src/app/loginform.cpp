@@ -1,8 +1,8 @@
 #include "loginform.h"
 
 #include "formhelpers.h"
-#include "passwordhash.h"
-#include "sqlexec.h"
+#include "book/passwordhash.h"
+#include "book/sqlexec.h"
 #include "guarded.h"
 
 #include <QComboBox>

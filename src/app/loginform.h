@@ -1,8 +1,8 @@
 #pragma once
 
 #include "customsaleform.h"
-#include "guid.h"
-#include "zavoraguarder.h"
+#include "book/guid.h"
+#include "datamodule/zavoraguarder.h"
 
 #include <QSqlDatabase>
 

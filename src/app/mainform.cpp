@@ -8,8 +8,8 @@
 #include "mainactions.h"
 #include "mainstatusbar.h"
 #include "sidebar.h"
-#include "zavoradata.h"
-#include "zavoraguarder.h"
+#include "datamodule/zavoradata.h"
+#include "datamodule/zavoraguarder.h"
 
 #include <QAction>
 #include <QCloseEvent>

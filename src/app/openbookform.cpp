@@ -1,8 +1,8 @@
 #include "openbookform.h"
 
-#include "errors.h"
+#include "book/errors.h"
 #include "formhelpers.h"
-#include "programfolder.h"
+#include "book/programfolder.h"
 #include "guarded.h"
 
 #include <QDialogButtonBox>

@@ -3,7 +3,7 @@
 #include "autostart.h"
 #include "bookcontroller.h"
 #include "mainform.h"
-#include "zavoraguarder.h"
+#include "datamodule/zavoraguarder.h"
 #include "zavoraapplication.h"
 
 #include <QAction>

@@ -1,12 +1,12 @@
 #include "usersform.h"
 
 #include "departmenttree.h"
-#include "errors.h"
+#include "book/errors.h"
 #include "formhelpers.h"
-#include "passwordhash.h"
-#include "sqlexec.h"
+#include "book/passwordhash.h"
+#include "book/sqlexec.h"
 #include "treeimages.h"
-#include "zavoraguarder.h"
+#include "datamodule/zavoraguarder.h"
 #include "guarded.h"
 
 #include <QAction>

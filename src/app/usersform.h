@@ -1,7 +1,7 @@
 #pragma once
 
 #include "customsaleform.h"
-#include "guid.h"
+#include "book/guid.h"
 
 #include <QSqlDatabase>
 

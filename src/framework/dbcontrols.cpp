@@ -1,7 +1,7 @@
 #include "dbcontrols.h"
 
-#include "field.h"
-#include "rowsource.h"
+#include "rowsource/field.h"
+#include "rowsource/rowsource.h"
 #include "guarded.h"
 
 #include <QSignalBlocker>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "rowsourcelink.h"
+#include "rowsource/rowsourcelink.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
 #include "zavoraapplication.h"
 
-#include "errors.h"
+#include "book/errors.h"
 #include "prompter.h"
 
 #include <QLibraryInfo>

@@ -1,6 +1,6 @@
 #include "departmenttree.h"
 
-#include "sqlexec.h"
+#include "book/sqlexec.h"
 #include "treeimages.h"
 
 #include <QHash>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "guid.h"
+#include "book/guid.h"
 
 #include <QSqlDatabase>
 

@@ -5,16 +5,16 @@
 #include "mainform.h"
 #include "mainstatusbar.h"
 #include "openbookform.h"
-#include "passwordhash.h"
+#include "book/passwordhash.h"
 #include "scriptedprompter.h"
 #include "sidebar.h"
-#include "sqlexec.h"
+#include "book/sqlexec.h"
 #include "tempprogramfolder.h"
 #include "testmain.h"
 #include "widgets.h"
-#include "zavoradata.h"
-#include "zavoradbsetting.h"
-#include "zavoraguarder.h"
+#include "datamodule/zavoradata.h"
+#include "book/zavoradbsetting.h"
+#include "datamodule/zavoraguarder.h"
 
 #include <QAction>
 #include <QComboBox>

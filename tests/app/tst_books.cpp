@@ -1,5 +1,5 @@
 #include "openbookform.h"
-#include "programfolder.h"
+#include "book/programfolder.h"
 #include "recentbooks.h"
 #include "scriptedprompter.h"
 #include "tempprogramfolder.h"

@@ -1,5 +1,5 @@
 #include "customreports.h"
-#include "errors.h"
+#include "book/errors.h"
 #include "scriptedprompter.h"
 #include "tempprogramfolder.h"
 #include "testmain.h"

@@ -1,15 +1,15 @@
-#include "bookconnection.h"
+#include "book/bookconnection.h"
 #include "departmenttree.h"
 #include "loginform.h"
-#include "passwordhash.h"
+#include "book/passwordhash.h"
 #include "scriptedprompter.h"
-#include "sqlexec.h"
+#include "book/sqlexec.h"
 #include "tempprogramfolder.h"
 #include "testmain.h"
 #include "usersform.h"
 #include "widgets.h"
-#include "zavoradbsetting.h"
-#include "zavoraguarder.h"
+#include "book/zavoradbsetting.h"
+#include "datamodule/zavoraguarder.h"
 
 #include <QComboBox>
 #include <QLineEdit>

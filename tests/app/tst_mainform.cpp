@@ -6,7 +6,7 @@
 #include "scriptedprompter.h"
 #include "sidebar.h"
 #include "tempprogramfolder.h"
-#include "zavoraguarder.h"
+#include "datamodule/zavoraguarder.h"
 #include "testmain.h"
 
 #include <QAction>

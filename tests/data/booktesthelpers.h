@@ -1,6 +1,6 @@
 #pragma once
 
-#include "errors.h"
+#include "book/errors.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>

@@ -1,6 +1,6 @@
 #include "testbook.h"
 
-#include "errors.h"
+#include "book/errors.h"
 
 #include <QHash>
 #include <QSqlError>

@@ -1,9 +1,9 @@
 // Opening a book: refusals, the connection's settings, the department scope
 // held per connection, and migrations.
 
-#include "bookconnection.h"
+#include "book/bookconnection.h"
 #include "booktesthelpers.h"
-#include "errors.h"
+#include "book/errors.h"
 #include "tempprogramfolder.h"
 #include "testmain.h"
 

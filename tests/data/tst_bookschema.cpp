@@ -2,11 +2,11 @@
 // engine's refusals (widths, rows in use), writing through the views, and the
 // rows it comes with.
 
-#include "bookconnection.h"
+#include "book/bookconnection.h"
 #include "booktesthelpers.h"
-#include "errors.h"
-#include "passwordhash.h"
-#include "programfolder.h"
+#include "book/errors.h"
+#include "book/passwordhash.h"
+#include "book/programfolder.h"
 #include "tempprogramfolder.h"
 #include "testmain.h"
 

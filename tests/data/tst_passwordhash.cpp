@@ -1,5 +1,5 @@
-#include "errors.h"
-#include "passwordhash.h"
+#include "book/errors.h"
+#include "book/passwordhash.h"
 #include "testmain.h"
 
 #include <QTest>

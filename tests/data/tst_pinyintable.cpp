@@ -1,4 +1,4 @@
-#include "spellcodes.h"
+#include "book/spellcodes.h"
 
 #include "testmain.h"
 

@@ -1,12 +1,12 @@
-#include "errors.h"
-#include "guid.h"
-#include "memoryrowsource.h"
-#include "recordref.h"
-#include "rowsource.h"
-#include "rowsourcelink.h"
+#include "book/errors.h"
+#include "book/guid.h"
+#include "rowsource/memoryrowsource.h"
+#include "rowsource/recordref.h"
+#include "rowsource/rowsource.h"
+#include "rowsource/rowsourcelink.h"
 #include "testbook.h"
 #include "testmain.h"
-#include "transaction.h"
+#include "book/transaction.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

@@ -1,9 +1,9 @@
-#include "bookconnection.h"
+#include "book/bookconnection.h"
 #include "booktesthelpers.h"
-#include "dbinifile.h"
+#include "book/dbinifile.h"
 #include "tempprogramfolder.h"
 #include "testmain.h"
-#include "zavoradbsetting.h"
+#include "book/zavoradbsetting.h"
 
 #include <QTest>
 

@@ -1,5 +1,5 @@
-#include "errors.h"
-#include "spellcodes.h"
+#include "book/errors.h"
+#include "book/spellcodes.h"
 
 #include "testmain.h"
 

@@ -1,4 +1,4 @@
-#include "sqlfunctions.h"
+#include "book/sqlfunctions.h"
 
 #include "testmain.h"
 

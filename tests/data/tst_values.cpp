@@ -1,8 +1,8 @@
-#include "datetext.h"
-#include "errors.h"
-#include "fieldvalue.h"
-#include "guid.h"
-#include "money.h"
+#include "book/datetext.h"
+#include "book/errors.h"
+#include "rowsource/fieldvalue.h"
+#include "book/guid.h"
+#include "book/money.h"
 #include "testmain.h"
 
 #include <QTest>

@@ -3,16 +3,16 @@
 // procreation list, reopening in place, the rewritten refusal to delete, and
 // connecting with a login.
 
-#include "bookconnection.h"
+#include "book/bookconnection.h"
 #include "booktesthelpers.h"
-#include "errors.h"
-#include "passwordhash.h"
+#include "book/errors.h"
+#include "book/passwordhash.h"
 #include "tempprogramfolder.h"
 #include "testmain.h"
-#include "transaction.h"
-#include "zavoradata.h"
-#include "zavoradbsetting.h"
-#include "zavoraguarder.h"
+#include "book/transaction.h"
+#include "datamodule/zavoradata.h"
+#include "book/zavoradbsetting.h"
+#include "datamodule/zavoraguarder.h"
 
 #include <QSignalSpy>
 #include <QTest>

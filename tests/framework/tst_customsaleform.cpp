@@ -1,5 +1,5 @@
 #include "customsaleform.h"
-#include "errors.h"
+#include "book/errors.h"
 #include "formhelpers.h"
 #include "guarded.h"
 #include "scriptedprompter.h"

@@ -1,6 +1,6 @@
 #include "tempprogramfolder.h"
 
-#include "programfolder.h"
+#include "book/programfolder.h"
 
 #include <QDir>
 #include <QFile>

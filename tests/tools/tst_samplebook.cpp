@@ -3,10 +3,10 @@
 // same arguments must make the same book, its users must log in with the
 // documented password, and the command line must refuse what it cannot do.
 
-#include "bookconnection.h"
+#include "book/bookconnection.h"
 #include "booktesthelpers.h"
-#include "passwordhash.h"
-#include "spellcodes.h"
+#include "book/passwordhash.h"
+#include "book/spellcodes.h"
 #include "testmain.h"
 
 #include <QCryptographicHash>

@@ -5,9 +5,9 @@
 //
 //   modelbook OUTPUT SQLFILE...
 
-#include "bookconnection.h"
-#include "errors.h"
-#include "passwordhash.h"
+#include "book/bookconnection.h"
+#include "book/errors.h"
+#include "book/passwordhash.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "bulkinsert.h"
 
-#include "errors.h"
+#include "book/errors.h"
 
 #include <sqlite3.h>
 

@@ -5,7 +5,7 @@
 // The book is a copy of the model book (by default model.zvr beside this
 // program), filled and renamed into place only when complete.
 
-#include "errors.h"
+#include "book/errors.h"
 #include "samplebookgenerator.h"
 #include "samplebookoptions.h"
 

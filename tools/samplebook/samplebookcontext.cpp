@@ -1,6 +1,6 @@
 #include "samplebookcontext.h"
 
-#include "errors.h"
+#include "book/errors.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

@@ -3,7 +3,7 @@
 #include "samplecalendar.h"
 #include "samplerandom.h"
 #include "samplevocabulary.h"
-#include "spellcodes.h"
+#include "book/spellcodes.h"
 #include "bulkinsert.h"
 
 #include <QByteArray>

@@ -1,8 +1,8 @@
 #include "samplebookgenerator.h"
 
-#include "bookconnection.h"
-#include "errors.h"
-#include "passwordhash.h"
+#include "book/bookconnection.h"
+#include "book/errors.h"
+#include "book/passwordhash.h"
 #include "sampleactivitywriter.h"
 #include "samplebookcontext.h"
 #include "samplevocabulary.h"

@@ -1,7 +1,7 @@
 #include "samplebookoptions.h"
 
-#include "errors.h"
-#include "passwordhash.h"
+#include "book/errors.h"
+#include "book/passwordhash.h"
 
 #include <QRegularExpression>
 

@@ -1,0 +1,405 @@
+#include "rowsource/columnstore.h"
+
+#include "book/datetext.h"
+#include "book/guid.h"
+#include "book/money.h"
+#include "book/sqlitestatement.h"
+
+#include <QLocale>
+#include <QStringDecoder>
+
+#include <sqlite3.h>
+
+#include <cmath>
+#include <cstring>
+#include <iterator>
+
+namespace {
+
+constexpr qint64 SecondsPerDay = 86400;
+
+// Date-times are held as seconds since the start of the Julian day count, so
+// they sort as integers and need no time zone.
+qint64 dateTimeToInt(QDate date, QTime time)
+{
+    return date.toJulianDay() * SecondsPerDay + time.msecsSinceStartOfDay() / 1000;
+}
+
+qint64 dateTimeToInt(const QDateTime &dateTime)
+{
+    return dateTimeToInt(dateTime.date(), dateTime.time());
+}
+
+DateText::DateAndTime intToDateAndTime(qint64 seconds)
+{
+    const qint64 day = seconds >= 0 ? seconds / SecondsPerDay : -((-seconds + SecondsPerDay - 1) / SecondsPerDay);
+    return {QDate::fromJulianDay(day), QTime::fromMSecsSinceStartOfDay(int(seconds - day * SecondsPerDay) * 1000)};
+}
+
+// Field by field, which is the order of the text form.
+int compareUuids(const QUuid &a, const QUuid &b)
+{
+    if (a.data1 != b.data1)
+        return a.data1 < b.data1 ? -1 : 1;
+    if (a.data2 != b.data2)
+        return a.data2 < b.data2 ? -1 : 1;
+    if (a.data3 != b.data3)
+        return a.data3 < b.data3 ? -1 : 1;
+    return std::memcmp(a.data4, b.data4, sizeof a.data4);
+}
+
+template<typename T>
+int threeWay(const T &a, const T &b)
+{
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+} // namespace
+
+void ColumnStore::clear()
+{
+    m_columns.clear();
+    m_rows = 0;
+}
+
+void ColumnStore::resizeColumn(Column &c, int rows)
+{
+    c.nulls.resize(rows, 1);
+    switch (c.kind) {
+    case StorageKind::Int64:
+        c.ints.resize(rows);
+        break;
+    case StorageKind::Double:
+        c.doubles.resize(rows);
+        break;
+    case StorageKind::Text:
+        c.starts.resize(rows);
+        c.lengths.resize(rows);
+        break;
+    case StorageKind::Uuid:
+        c.uuids.resize(rows);
+        break;
+    case StorageKind::Bytes:
+        c.bytes.resize(rows);
+        break;
+    case StorageKind::Variant:
+        c.variants.resize(rows);
+        break;
+    }
+}
+
+int ColumnStore::addColumn(FieldType type)
+{
+    m_columns.push_back(Column{type, storageKind(type), {}, {}, {}, {}, {}, {}, {}, {}, {}});
+    resizeColumn(m_columns.back(), m_rows);
+    return int(m_columns.size()) - 1;
+}
+
+void ColumnStore::reserve(int rows)
+{
+    for (Column &c : m_columns) {
+        c.nulls.reserve(rows);
+        switch (c.kind) {
+        case StorageKind::Int64:
+            c.ints.reserve(rows);
+            break;
+        case StorageKind::Double:
+            c.doubles.reserve(rows);
+            break;
+        case StorageKind::Text:
+            c.starts.reserve(rows);
+            c.lengths.reserve(rows);
+            break;
+        case StorageKind::Uuid:
+            c.uuids.reserve(rows);
+            break;
+        case StorageKind::Bytes:
+            c.bytes.reserve(rows);
+            break;
+        case StorageKind::Variant:
+            c.variants.reserve(rows);
+            break;
+        }
+    }
+}
+
+int ColumnStore::appendRow()
+{
+    ++m_rows;
+    for (Column &c : m_columns)
+        resizeColumn(c, m_rows);
+    return m_rows - 1;
+}
+
+DateText::DateAndTime ColumnStore::dateAndTimeAt(int column, int row) const
+{
+    return intToDateAndTime(m_columns[column].ints[row]);
+}
+
+QStringView ColumnStore::textAt(int column, int row) const
+{
+    const Column &c = m_columns[column];
+    if (c.nulls[row])
+        return {};
+    return QStringView(c.chars.data() + c.starts[row], c.lengths[row]);
+}
+
+void ColumnStore::setText(Column &c, int row, QStringView text)
+{
+    c.starts[row] = qsizetype(c.chars.size());
+    c.lengths[row] = int(text.size());
+    c.chars.insert(c.chars.end(), text.utf16(), text.utf16() + text.size());
+}
+
+QVariant ColumnStore::value(int column, int row) const
+{
+    const Column &c = m_columns[column];
+    if (c.nulls[row])
+        return {};
+    switch (c.type) {
+    case FieldType::Text:
+    case FieldType::Memo:
+        return textAt(column, row).toString();
+    case FieldType::Integer:
+    case FieldType::AutoNumber:
+    case FieldType::Word:
+    case FieldType::SmallInt:
+        return int(c.ints[row]);
+    case FieldType::Money:
+        return QVariant::fromValue(Money::fromScaled(c.ints[row]));
+    case FieldType::Date:
+        return QDate::fromJulianDay(c.ints[row]);
+    case FieldType::DateTime: {
+        const auto [date, time] = intToDateAndTime(c.ints[row]);
+        return QDateTime(date, time);
+    }
+    case FieldType::Boolean:
+        return c.ints[row] != 0;
+    case FieldType::Guid:
+        return QVariant::fromValue(Guid(c.uuids[row]));
+    case FieldType::Binary:
+        return c.bytes[row];
+    case FieldType::Float:
+        return c.doubles[row];
+    case FieldType::Unknown:
+        break;
+    }
+    return c.variants[row];
+}
+
+void ColumnStore::setValue(int column, int row, const QVariant &value)
+{
+    Column &c = m_columns[column];
+    if (!value.isValid() || value.isNull()) {
+        c.nulls[row] = 1;
+        if (c.kind == StorageKind::Bytes)
+            c.bytes[row] = {};
+        else if (c.kind == StorageKind::Variant)
+            c.variants[row] = {};
+        return;
+    }
+    c.nulls[row] = 0;
+    switch (c.type) {
+    case FieldType::Text:
+    case FieldType::Memo:
+        setText(c, row, value.toString());
+        return;
+    case FieldType::Integer:
+    case FieldType::AutoNumber:
+    case FieldType::Word:
+    case FieldType::SmallInt:
+        c.ints[row] = value.toLongLong();
+        return;
+    case FieldType::Money:
+        c.ints[row] = value.value<Money>().scaled();
+        return;
+    case FieldType::Date:
+        c.ints[row] = value.toDate().toJulianDay();
+        return;
+    case FieldType::DateTime:
+        c.ints[row] = dateTimeToInt(value.toDateTime());
+        return;
+    case FieldType::Boolean:
+        c.ints[row] = value.toBool() ? 1 : 0;
+        return;
+    case FieldType::Guid:
+        c.uuids[row] = value.value<Guid>().toUuid();
+        return;
+    case FieldType::Binary:
+        c.bytes[row] = value.toByteArray();
+        return;
+    case FieldType::Float:
+        c.doubles[row] = value.toDouble();
+        return;
+    case FieldType::Unknown:
+        break;
+    }
+    c.variants[row] = value;
+}
+
+void ColumnStore::setUtf8Text(Column &c, int row, const char *text, int bytes)
+{
+    // UTF-8 never takes fewer units than UTF-16, so the bytes bound the room needed.
+    static thread_local QStringDecoder decoder(QStringDecoder::Utf8,
+                                               QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    const qsizetype start = qsizetype(c.chars.size());
+    c.chars.resize(size_t(start + bytes));
+    QChar *out = reinterpret_cast<QChar *>(c.chars.data() + start);
+    const QChar *end = decoder.appendToBuffer(out, QByteArrayView(text, bytes));
+    c.chars.resize(size_t(start + (end - out)));
+    c.starts[row] = start;
+    c.lengths[row] = int(end - out);
+}
+
+namespace {
+
+// Hands `read` the text of a cell as UTF-16: short ASCII text (a date) is
+// widened on the stack, anything else goes through a QString.
+template<typename Read>
+auto readShortText(const SqliteStatement &statement, int index, Read read)
+{
+    sqlite3_stmt *s = statement.handle();
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(s, index));
+    const int bytes = sqlite3_column_bytes(s, index);
+    char16_t buffer[48];
+    if (bytes <= int(std::size(buffer))) {
+        bool ascii = true;
+        for (int i = 0; i < bytes; ++i) {
+            ascii = ascii && (static_cast<unsigned char>(text[i]) < 0x80);
+            buffer[i] = char16_t(static_cast<unsigned char>(text[i]));
+        }
+        if (ascii)
+            return read(QStringView(buffer, bytes));
+    }
+    return read(QStringView(QString::fromUtf8(text, bytes)));
+}
+
+} // namespace
+
+void ColumnStore::setFromStatement(int column, int row, const SqliteStatement &statement, int index)
+{
+    Column &c = m_columns[column];
+    sqlite3_stmt *s = statement.handle();
+    const int storage = sqlite3_column_type(s, index);
+    if (storage == SQLITE_NULL) {
+        c.nulls[row] = 1;
+        return;
+    }
+    c.nulls[row] = 0;
+    switch (c.type) {
+    case FieldType::Text:
+    case FieldType::Memo:
+        if (storage == SQLITE_FLOAT) // as QVariant would write the number
+            setText(c, row, QString::number(sqlite3_column_double(s, index), 'g', QLocale::FloatingPointShortest));
+        else
+            setUtf8Text(c, row, reinterpret_cast<const char *>(sqlite3_column_text(s, index)),
+                        sqlite3_column_bytes(s, index));
+        return;
+    case FieldType::Integer:
+    case FieldType::AutoNumber:
+    case FieldType::Word:
+    case FieldType::SmallInt:
+    case FieldType::Boolean:
+    case FieldType::Money:
+        if (storage == SQLITE_FLOAT)
+            c.ints[row] = std::llround(sqlite3_column_double(s, index));
+        else
+            c.ints[row] = sqlite3_column_int64(s, index);
+        if (c.type == FieldType::Boolean)
+            c.ints[row] = c.ints[row] != 0;
+        return;
+    case FieldType::Date: {
+        const QDate date = readShortText(statement, index, DateText::toDate);
+        c.nulls[row] = !date.isValid();
+        c.ints[row] = date.isValid() ? date.toJulianDay() : 0;
+        return;
+    }
+    case FieldType::DateTime: {
+        const auto dateTime = readShortText(statement, index, DateText::toDateAndTime);
+        c.nulls[row] = !dateTime;
+        c.ints[row] = dateTime ? dateTimeToInt(dateTime->date, dateTime->time) : 0;
+        return;
+    }
+    case FieldType::Guid: {
+        const auto guid = Guid::fromUtf8(QByteArrayView(reinterpret_cast<const char *>(sqlite3_column_text(s, index)),
+                                                        sqlite3_column_bytes(s, index)));
+        c.nulls[row] = !guid;
+        c.uuids[row] = guid ? guid->toUuid() : QUuid();
+        return;
+    }
+    case FieldType::Binary:
+        c.bytes[row] = statement.value(index).toByteArray();
+        return;
+    case FieldType::Float:
+        c.doubles[row] = sqlite3_column_double(s, index);
+        return;
+    case FieldType::Unknown:
+        break;
+    }
+    c.variants[row] = statement.value(index);
+}
+
+std::size_t ColumnStore::hashAt(int column, int row) const
+{
+    const Column &c = m_columns[column];
+    switch (c.kind) {
+    case StorageKind::Int64:
+        return qHash(c.ints[row]);
+    case StorageKind::Double:
+        return qHash(c.doubles[row]);
+    case StorageKind::Text:
+        return qHash(textAt(column, row));
+    case StorageKind::Uuid:
+        return qHash(c.uuids[row]);
+    case StorageKind::Bytes:
+        return qHash(c.bytes[row]);
+    case StorageKind::Variant:
+        break;
+    }
+    return 0; // compared one by one
+}
+
+int ColumnStore::compareAcross(int column, int rowA, const ColumnStore &other, int otherColumn, int rowB) const
+{
+    const Column &c = m_columns[column];
+    const Column &d = other.m_columns[otherColumn];
+    const bool nullA = c.nulls[rowA];
+    const bool nullB = d.nulls[rowB];
+    if (nullA || nullB)
+        return int(nullB) - int(nullA);
+    switch (c.kind) {
+    case StorageKind::Int64:
+        return threeWay(c.ints[rowA], d.ints[rowB]);
+    case StorageKind::Double:
+        return threeWay(c.doubles[rowA], d.doubles[rowB]);
+    case StorageKind::Text:
+        return textAt(column, rowA).compare(other.textAt(otherColumn, rowB));
+    case StorageKind::Uuid:
+        return compareUuids(c.uuids[rowA], d.uuids[rowB]);
+    case StorageKind::Bytes:
+        return threeWay(c.bytes[rowA], d.bytes[rowB]);
+    case StorageKind::Variant:
+        break;
+    }
+    const auto order = QVariant::compare(c.variants[rowA], d.variants[rowB]);
+    if (order == QPartialOrdering::Less)
+        return -1;
+    if (order == QPartialOrdering::Greater)
+        return 1;
+    return 0;
+}
+
+std::vector<QVariant> ColumnStore::snapshot(int row) const
+{
+    std::vector<QVariant> values;
+    values.reserve(m_columns.size());
+    for (int column = 0; column < columnCount(); ++column)
+        values.push_back(value(column, row));
+    return values;
+}
+
+void ColumnStore::restore(int row, const std::vector<QVariant> &values)
+{
+    for (int column = 0; column < columnCount() && column < int(values.size()); ++column)
+        setValue(column, row, values[column]);
+}

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "book/datetext.h"
+#include "rowsource/fieldtype.h"
+
+#include <QByteArray>
+#include <QStringView>
+#include <QUuid>
+#include <QVariant>
+
+#include <vector>
+
+class SqliteStatement;
+
+// The rows of a row source, held by column in typed vectors with a null mask,
+// so a million rows cost bytes per cell rather than a QVariant each. Values go
+// in and out in the canonical forms of FieldValue; QVariants are made only for
+// the cells asked for. Rows are numbered from 0 in the order they were added
+// and never move; a row source marks removed rows rather than erasing them.
+class ColumnStore
+{
+public:
+    // Drops every column and row.
+    void clear();
+    // Adds an empty column (null in every existing row); returns its index.
+    int addColumn(FieldType type);
+    int columnCount() const { return int(m_columns.size()); }
+    int rowCount() const { return m_rows; }
+    FieldType type(int column) const { return m_columns[column].type; }
+
+    void reserve(int rows);
+    // Adds a row with every cell null; returns its index.
+    int appendRow();
+
+    bool isNull(int column, int row) const { return m_columns[column].nulls[row] != 0; }
+    // The canonical value of a cell (invalid when null).
+    QVariant value(int column, int row) const;
+    // Stores a canonical value (see FieldValue::fromInput); an invalid QVariant stores null.
+    void setValue(int column, int row, const QVariant &value);
+    // Stores column `index` of the statement's current row as the book holds
+    // it: ISO text for dates, the integer of ten-thousandths for money, text
+    // for GUIDs (malformed text reads as null). Text goes from the engine's
+    // UTF-8 straight into the column's buffer.
+    void setFromStatement(int column, int row, const SqliteStatement &statement, int index);
+
+    // Typed reads without a QVariant, for sorting, locating and summing.
+    qint64 int64At(int column, int row) const { return m_columns[column].ints[row]; }
+    double doubleAt(int column, int row) const { return m_columns[column].doubles[row]; }
+    QStringView textAt(int column, int row) const;
+    const QUuid &uuidAt(int column, int row) const { return m_columns[column].uuids[row]; }
+    // A date-time cell as its date and time of day, without the QDateTime
+    // (which looks up the local time zone) that value() makes.
+    DateText::DateAndTime dateAndTimeAt(int column, int row) const;
+
+    // A hash of a non-null cell that depends on its value alone: equal cells
+    // of columns held the same way (StorageKind) hash alike.
+    std::size_t hashAt(int column, int row) const;
+
+    // Orders two cells of one column by type; nulls come first.
+    int compare(int column, int rowA, int rowB) const { return compareAcross(column, rowA, *this, column, rowB); }
+    // The same for a cell of another store whose column has the same type.
+    int compareAcross(int column, int row, const ColumnStore &other, int otherColumn, int otherRow) const;
+
+    // All cells of a row, to restore it after a cancelled edit.
+    std::vector<QVariant> snapshot(int row) const;
+    void restore(int row, const std::vector<QVariant> &values);
+
+private:
+    struct Column
+    {
+        FieldType type;
+        StorageKind kind;
+        std::vector<quint8> nulls;
+        std::vector<qint64> ints;
+        std::vector<double> doubles;
+        // Text: all characters of the column in one buffer; a cell is a start and a length.
+        // An edit appends the new text, so earlier cells never move.
+        std::vector<char16_t> chars;
+        std::vector<qsizetype> starts;
+        std::vector<int> lengths;
+        std::vector<QUuid> uuids;
+        std::vector<QByteArray> bytes;
+        std::vector<QVariant> variants;
+    };
+    void setText(Column &c, int row, QStringView text);
+    void setUtf8Text(Column &c, int row, const char *text, int bytes);
+    void resizeColumn(Column &c, int rows);
+
+    std::vector<Column> m_columns;
+    int m_rows = 0;
+};

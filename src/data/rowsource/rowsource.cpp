@@ -1,0 +1,1414 @@
+#include "rowsource/rowsource.h"
+
+#include "book/datetext.h"
+#include "book/errors.h"
+#include "rowsource/fieldvalue.h"
+#include "rowsource/recordref.h"
+#include "rowsource/rowsourcelink.h"
+#include "book/sqlitestatement.h"
+#include "book/sqltext.h"
+#include "book/transaction.h"
+
+#include <QCollator>
+#include <QLocale>
+#include <QPointer>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <numeric>
+#include <optional>
+
+namespace {
+
+QString normalParameterName(const QString &name)
+{
+    QString n = name.trimmed();
+    if (n.startsWith(u':'))
+        n.remove(0, 1);
+    return n.toLower();
+}
+
+// The type of an expression column, from the storage class of its first value.
+FieldType typeOfValue(const SqliteStatement &statement, int column)
+{
+    switch (sqlite3_column_type(statement.handle(), column)) {
+    case SQLITE_INTEGER:
+        return FieldType::Integer;
+    case SQLITE_FLOAT:
+        return FieldType::Float;
+    case SQLITE_TEXT:
+        return FieldType::Text;
+    case SQLITE_BLOB:
+        return FieldType::Binary;
+    default:
+        return FieldType::Unknown;
+    }
+}
+
+} // namespace
+
+// One term of the sort: a data column compared in the store, or values made
+// once per sort (Chinese collation keys for text, computed values otherwise).
+struct RowSource::SortKey
+{
+    const Field *field;
+    bool descending;
+};
+
+// A search value made ready for comparing with one field's cells.
+struct RowSource::Probe
+{
+    const Field *field;
+    QVariant canonical;
+    QString text;
+    bool partial = false;
+    Qt::CaseSensitivity caseSensitivity = Qt::CaseSensitive;
+};
+
+RowSource::RowSource(const QString &name, QObject *parent)
+    : QObject(parent)
+    , m_name(name)
+    , m_fields(this)
+{
+    setObjectName(name);
+    FieldValue::registerTypes();
+}
+
+RowSource::~RowSource()
+{
+    const auto links = m_links;
+    m_links.clear();
+    for (RowSourceLink *link : links) {
+        link->m_source = nullptr;
+        link->rowSourceDestroyed();
+    }
+}
+
+QSqlDatabase RowSource::database() const
+{
+    return m_db.isValid() ? m_db : QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
+}
+
+void RowSource::setTableName(const QString &table, const QString &orderBy)
+{
+    if (table == m_table && orderBy == m_orderBy && m_sql.isEmpty())
+        return;
+    close();
+    m_table = table;
+    m_orderBy = orderBy;
+    m_sql.clear();
+    dropAutomaticFields();
+}
+
+void RowSource::setSql(const QString &statement)
+{
+    if (statement == m_sql && m_table.isEmpty())
+        return;
+    close();
+    m_sql = statement;
+    m_table.clear();
+    m_orderBy.clear();
+    dropAutomaticFields();
+}
+
+QString RowSource::selectStatement() const
+{
+    if (!m_sql.isEmpty())
+        return m_sql;
+    if (m_table.isEmpty())
+        throw ZavoraError(QStringLiteral("%1: no table or statement to open").arg(m_name));
+    QString statement = QStringLiteral("SELECT * FROM ") + SqlText::quoteIdentifier(m_table);
+    const QStringList order = m_orderBy.split(u';', Qt::SkipEmptyParts);
+    if (!order.isEmpty()) {
+        QStringList quoted;
+        for (const QString &column : order)
+            quoted.append(SqlText::quoteIdentifier(column.trimmed()));
+        statement += QStringLiteral(" ORDER BY ") + quoted.join(QLatin1String(", "));
+    }
+    return statement;
+}
+
+QString RowSource::updateTable() const
+{
+    if (!m_updateTable.isEmpty())
+        return m_updateTable;
+    if (!m_sql.isEmpty())
+        return SqlText::firstTableAfterFrom(m_sql);
+    return m_table;
+}
+
+QStringList RowSource::keyFields() const
+{
+    QStringList names;
+    for (const Field *f : keyFieldList())
+        names.append(f->name());
+    return names;
+}
+
+QList<Field *> RowSource::keyFieldList() const
+{
+    if (!m_keyFieldNames.trimmed().isEmpty())
+        return m_fields.fieldsByNames(m_keyFieldNames);
+    QList<Field *> keys;
+    for (const QString &column : m_target.primaryKey()) {
+        Field *f = m_fields.find(column);
+        if (!f || f->kind() != FieldKind::Data)
+            return {};
+        keys.append(f);
+    }
+    return keys;
+}
+
+void RowSource::setParameter(const QString &name, const QVariant &value)
+{
+    m_parameters.insert(normalParameterName(name), value);
+}
+
+QVariant RowSource::parameter(const QString &name) const
+{
+    return m_parameters.value(normalParameterName(name));
+}
+
+// ---- Fields
+
+Field &RowSource::addField(const QString &name, FieldType type)
+{
+    return m_fields.add(std::make_unique<Field>(this, name, type, FieldKind::Data, true));
+}
+
+Field &RowSource::addLookupField(const QString &name, const QString &keyFields, RowSource *source,
+                                 const QString &lookupKeyFields, const QString &resultField,
+                                 FieldType type)
+{
+    auto field = std::make_unique<Field>(this, name, type, FieldKind::Lookup, true);
+    field->setLookup(keyFields, source, lookupKeyFields, resultField);
+    return m_fields.add(std::move(field));
+}
+
+Field &RowSource::addCalculatedField(const QString &name, FieldType type, Field::Calculation calculation)
+{
+    auto field = std::make_unique<Field>(this, name, type, FieldKind::Calculated, true);
+    field->setCalculation(std::move(calculation));
+    return m_fields.add(std::move(field));
+}
+
+void RowSource::dropAutomaticFields()
+{
+    QList<Field *> automatic;
+    for (const auto &f : m_fields)
+        if (!f->isDeclared())
+            automatic.append(f.get());
+    for (Field *f : automatic)
+        m_fields.remove(f);
+}
+
+// ---- Open and close
+
+void RowSource::open()
+{
+    if (isOpen())
+        return;
+    m_events.beforeOpen.run(*this);
+    notify([](RowSourceLink *link) { link->aboutToReset(); });
+    m_store.clear();
+    m_alive.clear();
+    m_order.clear();
+    m_view.clear();
+    m_lookupIndexes.clear();
+    m_lookupKeys.clear();
+    for (const auto &f : m_fields)
+        f->setColumn(-1);
+    try {
+        m_opening = true;
+        fetchRows();
+        m_opening = false;
+    } catch (...) {
+        m_opening = false;
+        m_store.clear();
+        for (const auto &f : m_fields)
+            f->setColumn(-1);
+        notify([](RowSourceLink *link) { link->reset(); });
+        throw;
+    }
+    m_alive.assign(m_store.rowCount(), 1);
+    m_order.resize(m_store.rowCount());
+    std::iota(m_order.begin(), m_order.end(), 0);
+    ++m_reading;
+    ++m_version;
+    m_state = RowSourceState::Browse;
+    rebuildView(false);
+    m_current = m_view.empty() ? -1 : 0;
+    m_bof = true;
+    m_eof = m_view.empty();
+    if (m_disableCount > 0)
+        m_missedActiveChange = true;
+    notify([](RowSourceLink *link) { link->activeChanged(true); });
+    notify([](RowSourceLink *link) { link->reset(); });
+    notify([this](RowSourceLink *link) {
+        link->stateChanged(m_state);
+        link->currentChanged(m_current);
+    });
+    m_events.stateChanged.run(*this, m_state);
+    m_events.afterOpen.run(*this);
+    if (m_current >= 0)
+        m_events.afterScroll.run(*this);
+}
+
+void RowSource::fetchRows()
+{
+    const QSqlDatabase db = database();
+    const QString target = updateTable();
+    if (!target.isEmpty())
+        m_target.load(db, target);
+    else
+        m_target.clear();
+
+    // Read through the engine's own interface: QSqlQuery would make a QVariant of every cell.
+    SqliteStatement query(db, selectStatement());
+    for (int i = 1; i <= query.parameterCount(); ++i)
+        query.bind(i, FieldValue::toSql(parameter(query.parameterName(i))));
+
+    const bool hasRow = query.step();
+    bool anyDeclared = false;
+    for (const auto &f : m_fields)
+        anyDeclared = anyDeclared || f->isDeclared();
+
+    // Result column → store column (-1: not kept).
+    std::vector<int> columns(query.columnCount(), -1);
+    QStringList seen;
+    for (int i = 0; i < query.columnCount(); ++i) {
+        const QString name = query.columnName(i);
+        if (seen.contains(name, Qt::CaseInsensitive))
+            continue;
+        seen.append(name);
+        Field *f = m_fields.find(name);
+        const auto columnType = [&] {
+            FieldType type = fieldTypeFromDeclaration(query.declaredType(i));
+            if (type == FieldType::Unknown && hasRow)
+                type = typeOfValue(query, i);
+            if (type == FieldType::Integer && name.compare(m_target.autoNumberColumn(), Qt::CaseInsensitive) == 0)
+                type = FieldType::AutoNumber;
+            return type;
+        };
+        if (!f) {
+            f = &m_fields.add(std::make_unique<Field>(this, name, columnType(), FieldKind::Data, false));
+            f->setVisible(!anyDeclared);
+        } else if (f->kind() == FieldKind::Data && f->type() == FieldType::Unknown) {
+            // A field declared for its label alone takes the column's type.
+            f->setType(columnType());
+        }
+        if (f->kind() != FieldKind::Data)
+            continue;
+        if (f->size() == 0 && isTextType(f->type()))
+            f->setSize(m_target.textWidth(name));
+        columns[i] = m_store.addColumn(f->type());
+        f->setColumn(columns[i]);
+    }
+    // Fields made for columns the result no longer has go; declared ones are an error.
+    QList<Field *> gone;
+    for (const auto &f : m_fields) {
+        if (f->kind() != FieldKind::Data || f->column() >= 0)
+            continue;
+        if (f->isDeclared())
+            throw ZavoraError(QStringLiteral("Field '%1' not found").arg(f->name()));
+        gone.append(f.get());
+    }
+    for (Field *f : gone)
+        m_fields.remove(f);
+
+    if (hasRow) {
+        do {
+            const int row = m_store.appendRow();
+            for (int i = 0; i < int(columns.size()); ++i)
+                if (columns[i] >= 0)
+                    m_store.setFromStatement(columns[i], row, query, i);
+        } while (query.step());
+    }
+    // Read to its end, the statement holds no read lock; it is finalized on the way out.
+}
+
+void RowSource::addColumnsForDeclaredFields()
+{
+    for (const auto &f : m_fields)
+        if (f->kind() == FieldKind::Data)
+            f->setColumn(m_store.addColumn(f->type()));
+}
+
+void RowSource::close()
+{
+    if (!isOpen())
+        return;
+    if (m_state == RowSourceState::Edit || m_state == RowSourceState::Insert)
+        cancel();
+    m_events.beforeClose.run(*this);
+    notify([](RowSourceLink *link) { link->aboutToReset(); });
+    m_state = RowSourceState::Inactive;
+    m_store.clear();
+    m_alive.clear();
+    m_order.clear();
+    m_view.clear();
+    m_lookupIndexes.clear();
+    m_lookupKeys.clear();
+    m_log.clear();
+    m_sort.clear();
+    m_target.clear();
+    m_current = -1;
+    m_bof = m_eof = true;
+    for (const auto &f : m_fields)
+        f->setColumn(-1);
+    ++m_version;
+    if (m_disableCount > 0)
+        m_missedActiveChange = true;
+    notify([](RowSourceLink *link) { link->reset(); });
+    notify([](RowSourceLink *link) { link->activeChanged(false); });
+    notify([](RowSourceLink *link) { link->stateChanged(RowSourceState::Inactive); });
+    m_events.stateChanged.run(*this, m_state);
+    m_events.afterClose.run(*this);
+}
+
+void RowSource::requery()
+{
+    checkBrowseMode();
+    close();
+    open();
+}
+
+void RowSource::refresh()
+{
+    checkBrowseMode();
+    const Bookmark mark = bookmark();
+    close();
+    open();
+    if (mark.isValid() && !isEmpty())
+        gotoBookmark(mark);
+}
+
+// ---- State helpers
+
+void RowSource::checkActive() const
+{
+    if (!isOpen())
+        throw ZavoraError(QStringLiteral("%1: Cannot perform this operation on a closed dataset").arg(m_name));
+}
+
+void RowSource::checkBrowseMode()
+{
+    if (m_state == RowSourceState::Edit || m_state == RowSourceState::Insert)
+        post();
+}
+
+void RowSource::setState(RowSourceState state)
+{
+    if (state == m_state)
+        return;
+    m_state = state;
+    notify([state](RowSourceLink *link) { link->stateChanged(state); });
+    m_events.stateChanged.run(*this, state);
+}
+
+template<typename Notify>
+void RowSource::notify(Notify notifyLink)
+{
+    if (m_disableCount > 0) {
+        m_missedNotification = true;
+        return;
+    }
+    const auto links = m_links;
+    for (RowSourceLink *link : links)
+        notifyLink(link);
+}
+
+void RowSource::notifyLayoutChanged()
+{
+    // Fields came, went or changed: resolve lookup keys and results again.
+    m_lookupIndexes.clear();
+    m_lookupKeys.clear();
+    if (m_opening)
+        return; // fields made while opening come with the reset of the open
+    notify([](RowSourceLink *link) { link->layoutChanged(); });
+}
+
+void RowSource::addLink(RowSourceLink *link)
+{
+    if (link->m_source == this)
+        return;
+    if (link->m_source)
+        link->m_source->removeLink(link);
+    link->m_source = this;
+    m_links.append(link);
+}
+
+void RowSource::removeLink(RowSourceLink *link)
+{
+    if (m_links.removeAll(link) > 0)
+        link->m_source = nullptr;
+}
+
+void RowSource::disableControls()
+{
+    ++m_disableCount;
+}
+
+void RowSource::enableControls()
+{
+    if (m_disableCount == 0 || --m_disableCount > 0 || !m_missedNotification)
+        return;
+    m_missedNotification = false;
+    const bool activeChanged = std::exchange(m_missedActiveChange, false);
+    const auto links = m_links;
+    for (RowSourceLink *link : links) {
+        if (activeChanged)
+            link->activeChanged(isOpen());
+        link->aboutToReset();
+        link->reset();
+        link->stateChanged(m_state);
+        link->currentChanged(m_current);
+    }
+}
+
+// ---- Cursor
+
+void RowSource::moveTo(int row, bool forceScroll)
+{
+    const int before = currentStoreRow();
+    m_current = m_view.empty() ? -1 : std::clamp(row, 0, int(m_view.size()) - 1);
+    const int after = currentStoreRow();
+    if (after == before && !forceScroll)
+        return;
+    notify([this](RowSourceLink *link) { link->currentChanged(m_current); });
+    if (m_current >= 0)
+        m_events.afterScroll.run(*this);
+}
+
+void RowSource::setCurrentRow(int row)
+{
+    checkActive();
+    checkBrowseMode();
+    m_bof = m_eof = m_view.empty();
+    moveTo(row);
+}
+
+void RowSource::first()
+{
+    checkActive();
+    checkBrowseMode();
+    m_bof = true;
+    m_eof = m_view.empty();
+    moveTo(0);
+}
+
+void RowSource::last()
+{
+    checkActive();
+    checkBrowseMode();
+    m_eof = true;
+    m_bof = m_view.empty();
+    moveTo(int(m_view.size()) - 1);
+}
+
+void RowSource::next()
+{
+    moveBy(1);
+}
+
+void RowSource::prior()
+{
+    moveBy(-1);
+}
+
+int RowSource::moveBy(int n)
+{
+    checkActive();
+    checkBrowseMode();
+    if (m_view.empty()) {
+        m_bof = m_eof = true;
+        return 0;
+    }
+    const int target = m_current + n;
+    const int last = int(m_view.size()) - 1;
+    m_bof = n < 0 && target < 0;
+    m_eof = n > 0 && target > last;
+    const int from = m_current;
+    moveTo(std::clamp(target, 0, last));
+    return m_current - from;
+}
+
+// ---- Values
+
+QVariant RowSource::storeValue(int storeRow, const Field &field) const
+{
+    if (storeRow < 0)
+        return {};
+    switch (field.kind()) {
+    case FieldKind::Data:
+        return field.column() >= 0 ? m_store.value(field.column(), storeRow) : QVariant();
+    case FieldKind::Calculated:
+        return field.calculation() ? field.calculation()(RecordRef(*this, storeRow)) : QVariant();
+    case FieldKind::Lookup:
+        break;
+    }
+    return lookupValue(storeRow, field);
+}
+
+QList<Field *> RowSource::lookupKeysOf(const Field &lookupField) const
+{
+    const auto found = m_lookupKeys.constFind(&lookupField);
+    if (found != m_lookupKeys.cend())
+        return *found;
+    const QList<Field *> keys = m_fields.fieldsByNames(lookupField.keyFields());
+    m_lookupKeys.insert(&lookupField, keys);
+    return keys;
+}
+
+namespace {
+
+// Whether cells of the two types hold equal keys exactly when the code values
+// they convert to are equal, so one can be hashed and compared as the other.
+bool sameKeyKind(FieldType a, FieldType b)
+{
+    const auto integer = [](FieldType t) {
+        return t == FieldType::Integer || t == FieldType::AutoNumber || t == FieldType::Word || t == FieldType::SmallInt;
+    };
+    return a == b || (integer(a) && integer(b)) || (isTextType(a) && isTextType(b));
+}
+
+} // namespace
+
+QVariant RowSource::lookupValue(int storeRow, const Field &field) const
+{
+    RowSource *source = field.lookupSource();
+    if (!source || !source->isOpen())
+        return {};
+    const QList<Field *> keys = lookupKeysOf(field);
+    // The usual case, one key of the same kind on both sides: the stored cell
+    // is looked up as it is, with no QVariant or text made for it.
+    if (keys.size() == 1 && keys.first()->kind() == FieldKind::Data && keys.first()->column() >= 0) {
+        const int column = keys.first()->column();
+        if (m_store.isNull(column, storeRow))
+            return {};
+        LookupIndex &index = source->lookupIndex(field.lookupKeyFields());
+        if (index.cells.isBuilt() && sameKeyKind(keys.first()->type(), index.keys.first()->type())) {
+            const int found = index.cells.find(m_store, column, storeRow);
+            return found >= 0 ? source->storeValue(found, source->lookupResult(index, field.lookupResultField()))
+                              : QVariant();
+        }
+    }
+    QVariantList values;
+    for (const Field *key : keys) {
+        const QVariant value = storeValue(storeRow, *key);
+        if (!value.isValid())
+            return {};
+        values.append(value);
+    }
+    return source->lookup(field.lookupKeyFields(), values, field.lookupResultField());
+}
+
+QString RowSource::storeDisplayText(int storeRow, const Field &field) const
+{
+    if (storeRow >= 0 && field.kind() == FieldKind::Data && field.type() == FieldType::DateTime && field.column() >= 0) {
+        if (m_store.isNull(field.column(), storeRow))
+            return {};
+        const auto [date, time] = m_store.dateAndTimeAt(field.column(), storeRow);
+        return DateText::fromDateAndTime(date, time);
+    }
+    return FieldValue::displayText(field.type(), storeValue(storeRow, field));
+}
+
+QVariant RowSource::value(const QString &fieldName) const
+{
+    return value(field(fieldName));
+}
+
+QVariant RowSource::value(const Field &field) const
+{
+    return storeValue(currentStoreRow(), field);
+}
+
+QString RowSource::displayText(const QString &fieldName) const
+{
+    return storeDisplayText(currentStoreRow(), field(fieldName));
+}
+
+QVariant RowSource::valueAt(int row, const Field &field) const
+{
+    return storeValue(m_view.at(row), field);
+}
+
+QString RowSource::displayTextAt(int row, const Field &field) const
+{
+    return storeDisplayText(m_view.at(row), field);
+}
+
+void RowSource::setValue(const QString &fieldName, const QVariant &value)
+{
+    setValue(field(fieldName), value);
+}
+
+void RowSource::setValue(Field &field, const QVariant &value)
+{
+    checkActive();
+    if (m_state != RowSourceState::Edit && m_state != RowSourceState::Insert)
+        throw ZavoraError(QStringLiteral("%1: Dataset not in edit or insert mode").arg(m_name));
+    if (field.isReadOnly() || field.kind() == FieldKind::Calculated)
+        throw ZavoraError(QStringLiteral("Field '%1' cannot be modified").arg(field.displayLabel()));
+    const int row = currentStoreRow();
+    if (field.kind() == FieldKind::Lookup) {
+        const QList<Field *> keys = m_fields.fieldsByNames(field.keyFields());
+        RowSource *source = field.lookupSource();
+        const Field *result = source ? source->findField(field.lookupResultField()) : nullptr;
+        const int found = result && value.isValid() ? source->findStoreRow(*result, value) : -1;
+        const QList<Field *> sourceKeys = source ? source->m_fields.fieldsByNames(field.lookupKeyFields()) : QList<Field *>();
+        for (int i = 0; i < keys.size(); ++i) {
+            const QVariant key = found >= 0 && i < sourceKeys.size() ? source->storeValue(found, *sourceKeys[i]) : QVariant();
+            m_store.setValue(keys[i]->column(), row, FieldValue::fromInput(keys[i]->type(), key, keys[i]->name()));
+        }
+    } else {
+        m_store.setValue(field.column(), row, FieldValue::fromInput(field.type(), value, field.name()));
+    }
+    ++m_version;
+    notify([this](RowSourceLink *link) { link->rowsChanged(m_current, m_current); });
+}
+
+Money RowSource::sumMoney(const QString &fieldName) const
+{
+    const Field &f = field(fieldName);
+    Money total;
+    if (f.kind() == FieldKind::Data && f.type() == FieldType::Money && f.column() >= 0) {
+        for (int row : m_view)
+            if (!m_store.isNull(f.column(), row))
+                total += Money::fromScaled(m_store.int64At(f.column(), row));
+        return total;
+    }
+    for (int row : m_view) {
+        const QVariant value = storeValue(row, f);
+        if (value.isValid())
+            total += FieldValue::fromInput(FieldType::Money, value, f.name()).value<Money>();
+    }
+    return total;
+}
+
+// ---- Locate and lookup
+
+int RowSource::findRow(const QList<Field *> &fields, const QVariantList &values, LocateOptions options) const
+{
+    if (fields.size() != values.size())
+        throw ZavoraError(QStringLiteral("%1: %2 fields but %3 values to locate")
+                              .arg(m_name).arg(fields.size()).arg(values.size()));
+    std::vector<Probe> probes;
+    for (int i = 0; i < fields.size(); ++i) {
+        Probe probe{fields[i], {}, {}, false, Qt::CaseSensitive};
+        if (isTextType(fields[i]->type()) && values[i].isValid()) {
+            probe.text = FieldValue::fromInput(FieldType::Text, values[i], fields[i]->name()).toString();
+            probe.canonical = probe.text;
+            probe.partial = options.testFlag(PartialKey);
+            probe.caseSensitivity = options.testFlag(CaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
+        } else {
+            try {
+                probe.canonical = FieldValue::fromInput(fields[i]->type(), values[i], fields[i]->name());
+            } catch (const ZavoraError &) {
+                return -1; // a value the field cannot hold matches no row
+            }
+        }
+        probes.push_back(probe);
+    }
+    // Data columns are compared in the store: the search values go into a
+    // one-row store of the same types once, so each row costs a typed comparison.
+    ColumnStore probeStore;
+    probeStore.appendRow();
+    for (const Probe &probe : probes)
+        probeStore.setValue(probeStore.addColumn(probe.field->type()), 0, probe.canonical);
+
+    const auto matches = [&](int row) {
+        for (int i = 0; i < int(probes.size()); ++i) {
+            const Probe &probe = probes[i];
+            const Field &f = *probe.field;
+            const bool inStore = f.kind() == FieldKind::Data && f.column() >= 0;
+            if (probe.partial || probe.caseSensitivity == Qt::CaseInsensitive) {
+                const QString computed = inStore ? QString() : storeValue(row, f).toString();
+                if (inStore && m_store.isNull(f.column(), row))
+                    return false;
+                const QStringView cell = inStore ? m_store.textAt(f.column(), row) : QStringView(computed);
+                const bool ok = probe.partial ? cell.startsWith(probe.text, probe.caseSensitivity)
+                                              : cell.compare(probe.text, probe.caseSensitivity) == 0;
+                if (!ok)
+                    return false;
+            } else if (inStore) {
+                if (m_store.compareAcross(f.column(), row, probeStore, i, 0) != 0)
+                    return false;
+            } else if (storeValue(row, f) != probe.canonical) {
+                return false;
+            }
+        }
+        return true;
+    };
+    for (int position = 0; position < int(m_view.size()); ++position)
+        if (matches(m_view[position]))
+            return position;
+    return -1;
+}
+
+bool RowSource::locate(const QString &fieldNames, const QVariantList &values, LocateOptions options)
+{
+    checkActive();
+    checkBrowseMode();
+    const int position = findRow(m_fields.fieldsByNames(fieldNames), values, options);
+    if (position < 0)
+        return false;
+    m_bof = m_eof = false;
+    moveTo(position);
+    return true;
+}
+
+int RowSource::findStoreRow(const Field &field, const QVariant &value) const
+{
+    QVariant canonical;
+    try {
+        canonical = FieldValue::fromInput(field.type(), value, field.name());
+    } catch (const ZavoraError &) {
+        return -1;
+    }
+    for (int row : m_order)
+        if (m_alive[row] && storeValue(row, field) == canonical)
+            return row;
+    return -1;
+}
+
+RowSource::LookupIndex &RowSource::lookupIndex(const QString &keyFieldNames) const
+{
+    // Callers name the same keys the same way, so the text is the index's name as given.
+    const auto found = m_lookupIndexes.find(keyFieldNames);
+    if (found != m_lookupIndexes.end() && found->version == m_version)
+        return *found;
+    // Built aside: a computed key may look up in this row source meanwhile.
+    LookupIndex index;
+    index.keys = m_fields.fieldsByNames(keyFieldNames);
+    // The first row in natural order wins for duplicate keys.
+    std::vector<int> rows;
+    rows.reserve(m_order.size());
+    for (int row : m_order)
+        if (m_alive[row])
+            rows.push_back(row);
+    const Field *single = index.keys.size() == 1 ? index.keys.first() : nullptr;
+    const StorageKind kind = single ? storageKind(single->type()) : StorageKind::Variant;
+    if (single && single->kind() == FieldKind::Data && single->column() >= 0
+        && (kind == StorageKind::Int64 || kind == StorageKind::Text || kind == StorageKind::Uuid)) {
+        index.cells.build(m_store, single->column(), rows);
+    } else {
+        index.rows.reserve(int(rows.size()));
+        for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+            QStringList parts;
+            for (const Field *key : std::as_const(index.keys))
+                parts.append(FieldValue::keyText(storeValue(*it, *key)));
+            index.rows.insert(parts.join(QChar(0x1f)), *it);
+        }
+    }
+    index.version = m_version;
+    LookupIndex &stored = m_lookupIndexes[keyFieldNames];
+    stored = std::move(index);
+    return stored;
+}
+
+int RowSource::lookupStoreRow(const LookupIndex &index, const QVariantList &keyValues) const
+{
+    const QList<Field *> &keys = index.keys;
+    if (keys.size() != keyValues.size())
+        return -1;
+    try {
+        if (index.cells.isBuilt()) {
+            // The value goes into a one-row store of the key's type, to be hashed as a stored cell.
+            ColumnStore probe;
+            probe.appendRow();
+            probe.setValue(probe.addColumn(keys.first()->type()), 0,
+                           FieldValue::fromInput(keys.first()->type(), keyValues.first(), keys.first()->name()));
+            return index.cells.find(probe, 0, 0);
+        }
+        QStringList parts;
+        for (int i = 0; i < keys.size(); ++i)
+            parts.append(FieldValue::keyText(FieldValue::fromInput(keys[i]->type(), keyValues[i], keys[i]->name())));
+        return index.rows.value(parts.join(QChar(0x1f)), -1);
+    } catch (const ZavoraError &) {
+        return -1; // a value the key cannot hold matches no row
+    }
+}
+
+const Field &RowSource::lookupResult(LookupIndex &index, const QString &resultField) const
+{
+    for (const auto &[name, result] : index.results)
+        if (name == resultField)
+            return *result;
+    const Field &result = field(resultField);
+    index.results.emplace_back(resultField, &result);
+    return result;
+}
+
+QVariant RowSource::lookup(const QString &keyFieldNames, const QVariantList &keyValues,
+                           const QString &resultField) const
+{
+    if (!isOpen())
+        return {};
+    LookupIndex &index = lookupIndex(keyFieldNames);
+    const int row = lookupStoreRow(index, keyValues);
+    return row >= 0 ? storeValue(row, lookupResult(index, resultField)) : QVariant();
+}
+
+// ---- Bookmarks
+
+QList<Field *> RowSource::identityFields() const
+{
+    QList<Field *> keys = keyFieldList();
+    if (!keys.isEmpty())
+        return keys;
+    for (const auto &f : m_fields)
+        if (f->kind() == FieldKind::Data && f->column() >= 0 && f->type() != FieldType::Binary)
+            keys.append(f.get());
+    return keys;
+}
+
+Bookmark RowSource::bookmark() const
+{
+    Bookmark mark;
+    const int row = currentStoreRow();
+    if (row < 0)
+        return mark;
+    mark.reading = m_reading;
+    mark.row = row;
+    for (const Field *f : identityFields()) {
+        mark.fields.append(f->name());
+        mark.values.append(storeValue(row, *f));
+    }
+    return mark;
+}
+
+int RowSource::viewPosition(int storeRow) const
+{
+    const auto it = std::find(m_view.begin(), m_view.end(), storeRow);
+    return it == m_view.end() ? -1 : int(it - m_view.begin());
+}
+
+bool RowSource::bookmarkValid(const Bookmark &mark) const
+{
+    if (!isOpen() || !mark.isValid())
+        return false;
+    if (mark.reading == m_reading)
+        return viewPosition(mark.row) >= 0;
+    if (mark.fields.isEmpty())
+        return false;
+    QList<Field *> fields;
+    for (const QString &name : mark.fields) {
+        Field *f = m_fields.find(name);
+        if (!f)
+            return false;
+        fields.append(f);
+    }
+    return findRow(fields, mark.values, {}) >= 0;
+}
+
+bool RowSource::gotoBookmark(const Bookmark &mark)
+{
+    checkActive();
+    checkBrowseMode();
+    if (!mark.isValid())
+        return false;
+    int position = -1;
+    if (mark.reading == m_reading) {
+        position = viewPosition(mark.row);
+    } else if (!mark.fields.isEmpty()) {
+        QList<Field *> fields;
+        for (const QString &name : mark.fields) {
+            Field *f = m_fields.find(name);
+            if (!f)
+                return false;
+            fields.append(f);
+        }
+        position = findRow(fields, mark.values, {});
+    }
+    if (position < 0)
+        return false;
+    m_bof = m_eof = false;
+    moveTo(position);
+    return true;
+}
+
+// ---- Sort and filter
+
+std::vector<RowSource::SortKey> RowSource::parseSort() const
+{
+    std::vector<SortKey> keys;
+    const QStringList terms = m_sort.split(u',', Qt::SkipEmptyParts);
+    for (const QString &term : terms) {
+        QStringList words = term.simplified().split(u' ', Qt::SkipEmptyParts);
+        if (words.isEmpty())
+            continue;
+        bool descending = false;
+        if (words.size() > 1) {
+            const QString direction = words.takeLast();
+            if (direction.compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0)
+                descending = true;
+            else if (direction.compare(QLatin1String("ASC"), Qt::CaseInsensitive) != 0)
+                throw ZavoraError(QStringLiteral("%1: cannot sort by '%2'").arg(m_name, term.trimmed()));
+        }
+        const Field &f = field(words.join(u' '));
+        if (f.kind() == FieldKind::Lookup) {
+            for (const Field *key : m_fields.fieldsByNames(f.keyFields()))
+                keys.push_back({key, descending});
+        } else {
+            keys.push_back({&f, descending});
+        }
+    }
+    return keys;
+}
+
+bool RowSource::passesFilter(int storeRow) const
+{
+    return !m_filtered || !m_filter || m_filter(RecordRef(*this, storeRow));
+}
+
+void RowSource::rebuildView(bool keepCurrent)
+{
+    const int before = currentStoreRow();
+    const std::vector<SortKey> keys = parseSort();
+    std::vector<int> view;
+    view.reserve(m_order.size());
+    for (int row : m_order)
+        if (m_alive[row] && passesFilter(row))
+            view.push_back(row);
+
+    if (!keys.empty()) {
+        // Values made once per sort: collation keys for text, computed values for the rest.
+        QCollator collator{QLocale(QLocale::Chinese, QLocale::China)};
+        std::vector<std::vector<std::optional<QCollatorSortKey>>> textKeys(keys.size());
+        std::vector<std::vector<QVariant>> computed(keys.size());
+        for (size_t k = 0; k < keys.size(); ++k) {
+            const Field &f = *keys[k].field;
+            const bool inStore = f.kind() == FieldKind::Data && f.column() >= 0;
+            if (isTextType(f.type())) {
+                textKeys[k].resize(m_store.rowCount());
+                for (int row : view) {
+                    const QVariant value = inStore ? QVariant() : storeValue(row, f);
+                    if (inStore ? m_store.isNull(f.column(), row) : !value.isValid())
+                        continue;
+                    textKeys[k][row].emplace(collator.sortKey(inStore ? m_store.textAt(f.column(), row).toString()
+                                                                      : value.toString()));
+                }
+            } else if (!inStore) {
+                computed[k].resize(m_store.rowCount());
+                for (int row : view)
+                    computed[k][row] = storeValue(row, f);
+            }
+        }
+        const auto compare = [&](int a, int b) {
+            for (size_t k = 0; k < keys.size(); ++k) {
+                const Field &f = *keys[k].field;
+                int order = 0;
+                if (!textKeys[k].empty()) {
+                    const auto &ka = textKeys[k][a];
+                    const auto &kb = textKeys[k][b];
+                    order = (!ka || !kb) ? int(bool(ka)) - int(bool(kb)) : ka->compare(*kb);
+                } else if (!computed[k].empty()) {
+                    const auto c = QVariant::compare(computed[k][a], computed[k][b]);
+                    order = c == QPartialOrdering::Less ? -1 : (c == QPartialOrdering::Greater ? 1 : 0);
+                    if (computed[k][a].isValid() != computed[k][b].isValid())
+                        order = int(computed[k][a].isValid()) - int(computed[k][b].isValid());
+                } else {
+                    order = m_store.compare(f.column(), a, b);
+                }
+                if (order != 0)
+                    return keys[k].descending ? order > 0 : order < 0;
+            }
+            return false;
+        };
+        std::stable_sort(view.begin(), view.end(), compare);
+    }
+    m_view = std::move(view);
+    if (keepCurrent) {
+        const int position = before >= 0 ? viewPosition(before) : -1;
+        m_current = position >= 0 ? position : (m_view.empty() ? -1 : 0);
+    }
+}
+
+void RowSource::setSort(const QString &sort)
+{
+    if (!isOpen()) {
+        m_sort = sort;
+        return;
+    }
+    checkBrowseMode();
+    const QString previous = m_sort;
+    m_sort = sort;
+    const int before = currentStoreRow();
+    notify([](RowSourceLink *link) { link->aboutToReset(); });
+    try {
+        rebuildView(true);
+    } catch (...) {
+        m_sort = previous;
+        notify([](RowSourceLink *link) { link->reset(); });
+        throw;
+    }
+    notify([](RowSourceLink *link) { link->reset(); });
+    notify([this](RowSourceLink *link) { link->currentChanged(m_current); });
+    if (currentStoreRow() != before && m_current >= 0)
+        m_events.afterScroll.run(*this);
+}
+
+void RowSource::setRecordFilter(RecordFilter filter)
+{
+    m_filter = std::move(filter);
+    if (isOpen() && m_filtered)
+        setSort(m_sort);
+}
+
+void RowSource::setFiltered(bool filtered)
+{
+    if (filtered == m_filtered)
+        return;
+    m_filtered = filtered;
+    if (isOpen())
+        setSort(m_sort);
+}
+
+// ---- Editing
+
+void RowSource::insertRow(int position)
+{
+    const int row = m_store.appendRow();
+    m_alive.push_back(1);
+    const int before = position < int(m_view.size()) ? m_view[position] : -1;
+    const auto orderAt = before >= 0 ? std::find(m_order.begin(), m_order.end(), before) : m_order.end();
+    m_order.insert(orderAt, row);
+    notify([position](RowSourceLink *link) { link->rowsAboutToBeInserted(position, position); });
+    m_view.insert(m_view.begin() + position, row);
+    notify([position](RowSourceLink *link) { link->rowsInserted(position, position); });
+}
+
+void RowSource::removeFromView(int position)
+{
+    notify([position](RowSourceLink *link) { link->rowsAboutToBeRemoved(position, position); });
+    m_view.erase(m_view.begin() + position);
+    notify([position](RowSourceLink *link) { link->rowsRemoved(position, position); });
+}
+
+void RowSource::append()
+{
+    checkActive();
+    checkBrowseMode();
+    startNewRow(int(m_view.size()));
+}
+
+void RowSource::insert()
+{
+    checkActive();
+    checkBrowseMode();
+    startNewRow(std::max(m_current, 0));
+}
+
+void RowSource::startNewRow(int position)
+{
+    const int previous = m_current;
+    insertRow(position);
+    m_editSnapshot.clear();
+    m_current = position;
+    m_bof = m_eof = false;
+    m_state = RowSourceState::Insert;
+    try {
+        m_events.newRecord.run(*this);
+    } catch (...) {
+        m_alive[m_view[position]] = 0;
+        removeFromView(position);
+        m_state = RowSourceState::Browse;
+        m_current = m_view.empty() ? -1 : std::clamp(previous, 0, int(m_view.size()) - 1);
+        throw;
+    }
+    ++m_version;
+    notify([this](RowSourceLink *link) {
+        link->stateChanged(m_state);
+        link->currentChanged(m_current);
+    });
+    m_events.stateChanged.run(*this, m_state);
+    m_events.afterScroll.run(*this);
+    m_events.afterInsert.run(*this);
+}
+
+void RowSource::edit()
+{
+    checkActive();
+    if (m_state == RowSourceState::Edit || m_state == RowSourceState::Insert)
+        return;
+    if (m_view.empty()) {
+        append();
+        return;
+    }
+    m_editSnapshot = m_store.snapshot(currentStoreRow());
+    setState(RowSourceState::Edit);
+}
+
+void RowSource::post()
+{
+    checkActive();
+    if (m_state != RowSourceState::Edit && m_state != RowSourceState::Insert)
+        return;
+    m_events.beforePost.run(*this);
+    const int row = currentStoreRow();
+    for (const auto &f : m_fields)
+        if (f->isRequired() && !storeValue(row, *f).isValid())
+            throw ZavoraError(QStringLiteral("Field '%1' must have a value").arg(f->displayLabel()));
+    const bool inserting = m_state == RowSourceState::Insert;
+    if (m_batch) {
+        if (inserting)
+            m_log.recordInsert(row);
+        else if (m_store.snapshot(row) != m_editSnapshot)
+            m_log.recordUpdate(row, m_editSnapshot);
+    } else if (writesToBook()) {
+        if (inserting) {
+            std::vector<int> assigned;
+            writeInsert(row, &assigned);
+        } else {
+            writeUpdate(row, m_editSnapshot);
+        }
+    }
+    m_editSnapshot.clear();
+    ++m_version;
+    notify([this](RowSourceLink *link) { link->rowsChanged(m_current, m_current); });
+    setState(RowSourceState::Browse);
+    m_events.afterPost.run(*this);
+}
+
+void RowSource::cancel()
+{
+    checkActive();
+    if (m_state == RowSourceState::Edit) {
+        m_store.restore(currentStoreRow(), m_editSnapshot);
+        m_editSnapshot.clear();
+        ++m_version;
+        notify([this](RowSourceLink *link) { link->rowsChanged(m_current, m_current); });
+        setState(RowSourceState::Browse);
+    } else if (m_state == RowSourceState::Insert) {
+        const int position = m_current;
+        m_alive[m_view[position]] = 0;
+        removeFromView(position);
+        ++m_version;
+        m_current = -1;
+        setState(RowSourceState::Browse);
+        m_bof = m_eof = m_view.empty();
+        moveTo(std::min(position, int(m_view.size()) - 1), true);
+    }
+}
+
+void RowSource::deleteRecord()
+{
+    checkActive();
+    if (m_state == RowSourceState::Insert) {
+        cancel();
+        return;
+    }
+    if (m_view.empty())
+        throw ZavoraError(QStringLiteral("%1: Cannot perform this operation on an empty dataset").arg(m_name));
+    if (m_state == RowSourceState::Edit)
+        cancel();
+    m_events.beforeDelete.run(*this);
+    const int row = currentStoreRow();
+    if (m_batch)
+        m_log.recordDelete(row, m_store.snapshot(row));
+    else if (writesToBook())
+        writeDelete(m_store.snapshot(row));
+    m_alive[row] = 0;
+    ++m_version;
+    const int position = m_current;
+    removeFromView(position);
+    m_current = -1;
+    m_bof = m_eof = m_view.empty();
+    m_events.afterDelete.run(*this);
+    moveTo(std::min(position, int(m_view.size()) - 1), true);
+}
+
+// ---- Writing
+
+bool RowSource::isWritable(const Field &field) const
+{
+    return field.kind() == FieldKind::Data && field.column() >= 0 && !field.isReadOnly()
+        && m_target.hasColumn(field.name());
+}
+
+QVariantMap RowSource::keyMap(const std::vector<QVariant> &cells, int storeRow) const
+{
+    QVariantMap keys;
+    for (const Field *f : identityFields()) {
+        if (!cells.empty() && f->kind() == FieldKind::Data && f->column() >= 0)
+            keys.insert(f->name(), cells[f->column()]);
+        else
+            keys.insert(f->name(), storeValue(storeRow, *f));
+    }
+    return keys;
+}
+
+template<typename Write>
+void RowSource::translated(WriteOperation operation, const QVariantMap &keys, Write write)
+{
+    if (!m_target.exists())
+        throw ZavoraError(QStringLiteral("%1: '%2' is not a table or view of the book and cannot be written")
+                              .arg(m_name, updateTable()));
+    try {
+        write();
+    } catch (const DatabaseError &error) {
+        if (!m_translator)
+            throw;
+        const QString message = m_translator(WriteFailure{*this, operation, keys, error.message()});
+        if (message.isEmpty())
+            throw;
+        throw DatabaseError(message);
+    }
+}
+
+void RowSource::writeInsert(int storeRow, std::vector<int> *assignedKeys)
+{
+    translated(WriteOperation::Insert, keyMap({}, storeRow), [&] {
+        QStringList columns;
+        QVariantList values;
+        for (const auto &f : m_fields) {
+            if (isWritable(*f) && !m_store.isNull(f->column(), storeRow)) {
+                columns.append(f->name());
+                values.append(FieldValue::toSql(m_store.value(f->column(), storeRow)));
+            }
+        }
+        const qint64 id = m_target.insert(columns, values);
+        Field *autoKey = m_target.autoNumberColumn().isEmpty() ? nullptr : m_fields.find(m_target.autoNumberColumn());
+        if (autoKey && autoKey->column() >= 0 && m_store.isNull(autoKey->column(), storeRow)) {
+            m_store.setValue(autoKey->column(), storeRow, int(id));
+            if (assignedKeys)
+                assignedKeys->push_back(storeRow);
+        }
+    });
+}
+
+void RowSource::whereKey(const std::vector<QVariant> &cells, QStringList *columns, QVariantList *values) const
+{
+    QList<Field *> keys = keyFieldList();
+    if (keys.isEmpty()) {
+        // No key known: find the row by every column it was read with.
+        for (const auto &f : m_fields)
+            if (isWritable(*f) && f->type() != FieldType::Binary && f->type() != FieldType::Float)
+                keys.append(f.get());
+    }
+    for (const Field *f : keys) {
+        if (f->kind() != FieldKind::Data || f->column() < 0)
+            continue;
+        columns->append(f->name());
+        values->append(FieldValue::toSql(cells[f->column()]));
+    }
+}
+
+void RowSource::writeUpdate(int storeRow, const std::vector<QVariant> &original)
+{
+    QStringList columns;
+    QVariantList values;
+    for (const auto &f : m_fields) {
+        if (!isWritable(*f))
+            continue;
+        const QVariant now = m_store.value(f->column(), storeRow);
+        if (now != original[f->column()] || now.isValid() != original[f->column()].isValid()) {
+            columns.append(f->name());
+            values.append(FieldValue::toSql(now));
+        }
+    }
+    if (columns.isEmpty())
+        return;
+    translated(WriteOperation::Update, keyMap(original, storeRow), [&] {
+        QStringList keyColumns;
+        QVariantList keyValues;
+        whereKey(original, &keyColumns, &keyValues);
+        m_target.update(columns, values, keyColumns, keyValues);
+    });
+}
+
+void RowSource::writeDelete(const std::vector<QVariant> &original)
+{
+    translated(WriteOperation::Delete, keyMap(original, -1), [&] {
+        QStringList keyColumns;
+        QVariantList keyValues;
+        whereKey(original, &keyColumns, &keyValues);
+        m_target.remove(keyColumns, keyValues);
+    });
+}
+
+void RowSource::undoAssignedKeys(const std::vector<int> &rows)
+{
+    Field *autoKey = m_target.autoNumberColumn().isEmpty() ? nullptr : m_fields.find(m_target.autoNumberColumn());
+    if (!autoKey || autoKey->column() < 0 || rows.empty())
+        return;
+    for (int row : rows)
+        m_store.setValue(autoKey->column(), row, QVariant());
+    ++m_version;
+    notify([](RowSourceLink *link) { link->aboutToReset(); });
+    notify([](RowSourceLink *link) { link->reset(); });
+}
+
+void RowSource::applyUpdates()
+{
+    checkActive();
+    checkBrowseMode();
+    if (m_log.isEmpty())
+        return;
+    if (!writesToBook()) {
+        m_log.clear();
+        return;
+    }
+    Transaction transaction(database());
+    std::vector<int> assigned;
+    try {
+        for (const ChangeLog::Entry &entry : m_log.entries()) {
+            switch (entry.kind) {
+            case ChangeLog::Kind::Insert:
+                writeInsert(entry.row, &assigned);
+                break;
+            case ChangeLog::Kind::Update:
+                writeUpdate(entry.row, entry.original);
+                break;
+            case ChangeLog::Kind::Delete:
+                writeDelete(entry.original);
+                break;
+            }
+        }
+    } catch (...) {
+        undoAssignedKeys(assigned);
+        throw; // the transaction rolls back as it goes
+    }
+    const QPointer<RowSource> self(this);
+    const quint64 reading = m_reading;
+    transaction.onCommit([self, reading] {
+        if (self && self->m_reading == reading)
+            self->m_log.clear();
+    });
+    transaction.onRollback([self, reading, assigned] {
+        if (self && self->m_reading == reading)
+            self->undoAssignedKeys(assigned);
+    });
+    transaction.commit();
+}
+
+void RowSource::cancelUpdates()
+{
+    checkActive();
+    if (m_state == RowSourceState::Edit || m_state == RowSourceState::Insert)
+        cancel();
+    if (m_log.isEmpty())
+        return;
+    const auto &entries = m_log.entries();
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+        if (it->kind == ChangeLog::Kind::Insert) {
+            m_alive[it->row] = 0;
+        } else {
+            m_store.restore(it->row, it->original);
+            m_alive[it->row] = 1;
+        }
+    }
+    m_log.clear();
+    ++m_version;
+    const int before = currentStoreRow();
+    notify([](RowSourceLink *link) { link->aboutToReset(); });
+    rebuildView(true);
+    m_bof = m_eof = m_view.empty();
+    notify([](RowSourceLink *link) { link->reset(); });
+    notify([this](RowSourceLink *link) { link->currentChanged(m_current); });
+    if (currentStoreRow() != before && m_current >= 0)
+        m_events.afterScroll.run(*this);
+}

@@ -1,0 +1,309 @@
+#pragma once
+
+#include "rowsource/bookmark.h"
+#include "rowsource/cellindex.h"
+#include "rowsource/changelog.h"
+#include "rowsource/columnstore.h"
+#include "rowsource/fieldlist.h"
+#include "book/money.h"
+#include "rowsource/rowsourceevents.h"
+#include "rowsource/rowsourcestate.h"
+#include "rowsource/updatetarget.h"
+#include "rowsource/writefailure.h"
+
+#include <QHash>
+#include <QObject>
+#include <QSqlDatabase>
+#include <QVariantMap>
+
+#include <functional>
+
+class RecordRef;
+class RowSourceLink;
+
+// A row source: the rows of a table, view or statement of the book, read whole
+// into memory, with a cursor, edit states, events, a client-side sort and
+// record filter, bookmarks and a batch mode. Windows bind to it through
+// RowSourceLink; the data module hangs its rules on events().
+//
+// Rows are numbered in the current order (sort and record filter applied),
+// from 0. Values are QVariants in the canonical forms of FieldValue.
+// Fields the caller declares before opening keep their order, labels and
+// visibility across reopening; result columns no field was declared for get
+// hidden fields of their own (visible ones when nothing was declared at all),
+// so `SELECT *` keeps working when the book grows columns.
+class RowSource : public QObject
+{
+    Q_OBJECT
+public:
+    enum LocateOption { PartialKey = 0x1, CaseInsensitive = 0x2 };
+    Q_DECLARE_FLAGS(LocateOptions, LocateOption)
+    using RecordFilter = std::function<bool(const RecordRef &)>;
+
+    explicit RowSource(const QString &name = QString(), QObject *parent = nullptr);
+    ~RowSource() override;
+
+    const QString &name() const { return m_name; }
+
+    // ---- What to read and where to write
+    // The connection (by default the application's default connection).
+    void setDatabase(const QSqlDatabase &db) { m_db = db; }
+    QSqlDatabase database() const;
+    // Opens a table or view whole, optionally ordered by "A;B" (program-owned names).
+    void setTableName(const QString &table, const QString &orderBy = QString());
+    const QString &tableName() const { return m_table; }
+    // Opens a statement; ":Name" parameters are bound from setParameter().
+    // Changing the source closes the row source and drops the fields made for unknown columns.
+    void setSql(const QString &statement);
+    const QString &sql() const { return m_sql; }
+    QString selectStatement() const;
+    // The table or view posts write to: by default the table opened, or the
+    // first table or view after FROM of the statement.
+    void setUpdateTable(const QString &name) { m_updateTable = name; }
+    QString updateTable() const;
+    // The fields that find a row in the update target ("A;B"); by default the
+    // target's primary key (a view has none: set them).
+    void setKeyFields(const QString &names) { m_keyFieldNames = names; }
+    QStringList keyFields() const;
+    // A parameter, named with or without its colon; an unset one binds null.
+    // Takes effect at the next open or requery.
+    void setParameter(const QString &name, const QVariant &value);
+    QVariant parameter(const QString &name) const;
+    // Batch mode keeps posted and deleted rows in memory until applyUpdates().
+    void setBatchMode(bool batch) { m_batch = batch; }
+    bool batchMode() const { return m_batch; }
+    // Gets the engine's message of a refused write and may rewrite it.
+    void setErrorTranslator(ErrorTranslator translator) { m_translator = std::move(translator); }
+
+    // ---- Fields
+    FieldList &fields() { return m_fields; }
+    const FieldList &fields() const { return m_fields; }
+    // Throws "Field '%s' not found".
+    Field &field(const QString &name) const { return m_fields.field(name); }
+    Field *findField(const QString &name) const { return m_fields.find(name); }
+    Field &addField(const QString &name, FieldType type);
+    // Shows `resultField` of the row of `source` whose `lookupKeyFields` equal this row's `keyFields`.
+    Field &addLookupField(const QString &name, const QString &keyFields, RowSource *source,
+                          const QString &lookupKeyFields, const QString &resultField,
+                          FieldType type = FieldType::Text);
+    Field &addCalculatedField(const QString &name, FieldType type, Field::Calculation calculation);
+
+    // ---- Open and close
+    // Reads every row (throws DatabaseError with the engine's message) and
+    // goes to the first. Does nothing when open.
+    void open();
+    // Cancels a pending edit, drops the rows, the pending batch and the sort.
+    void close();
+    bool isOpen() const { return m_state != RowSourceState::Inactive; }
+    void setActive(bool active) { active ? open() : close(); }
+    // Closes and opens again (with the current parameters), on the first row.
+    void requery();
+    // Requery that returns to the current row when it still exists.
+    void refresh();
+    RowSourceState state() const { return m_state; }
+
+    // ---- Cursor (moves post a pending edit first)
+    int recordCount() const { return int(m_view.size()); }
+    bool isEmpty() const { return m_view.empty(); }
+    // -1 when there is no row.
+    int currentRow() const { return m_current; }
+    void setCurrentRow(int row);
+    void first();
+    void last();
+    void next();
+    void prior();
+    // Moves up to n rows (negative: back); returns how many it moved.
+    int moveBy(int n);
+    bool bof() const { return m_bof; }
+    bool eof() const { return m_eof; }
+
+    // ---- Values of the current row
+    QVariant value(const QString &fieldName) const;
+    QVariant value(const Field &field) const;
+    bool isNull(const QString &fieldName) const { return !value(fieldName).isValid(); }
+    QString displayText(const QString &fieldName) const;
+    // Only in edit or insert. A lookup field sets its key fields to the key of
+    // the lookup row showing `value` (null keys when none does).
+    void setValue(const QString &fieldName, const QVariant &value);
+    void setValue(Field &field, const QVariant &value);
+    // Any row, for grids, printing and export.
+    QVariant valueAt(int row, const Field &field) const;
+    QString displayTextAt(int row, const Field &field) const;
+    // The exact sum of a money field over the rows in the current order.
+    Money sumMoney(const QString &fieldName) const;
+
+    // ---- Locate and lookup
+    // Goes to the first row (in the current order) whose fields "A;B" equal
+    // `values`; PartialKey matches the leading part of text fields. Returns
+    // false and stays put when none matches.
+    bool locate(const QString &fieldNames, const QVariantList &values, LocateOptions options = {});
+    bool locate(const QString &fieldName, const QVariant &value, LocateOptions options = {})
+    {
+        return locate(fieldName, QVariantList{value}, options);
+    }
+    // `resultField` of the row whose `keyFieldNames` equal `keyValues`, without
+    // moving; a hash index makes it constant time.
+    QVariant lookup(const QString &keyFieldNames, const QVariantList &keyValues,
+                    const QString &resultField) const;
+
+    // ---- Bookmarks
+    Bookmark bookmark() const;
+    bool bookmarkValid(const Bookmark &bookmark) const;
+    // Returns false and stays put when the row is gone or filtered out.
+    bool gotoBookmark(const Bookmark &bookmark);
+
+    // ---- Editing
+    void append();
+    // A new row before the current one.
+    void insert();
+    // On an empty row source this appends, as users expect of "edit".
+    void edit();
+    // Runs beforePost, checks required fields, writes (or logs in batch mode).
+    // On failure the row stays in edit or insert with its values.
+    void post();
+    void cancel();
+    void deleteRecord();
+
+    // ---- Batch mode
+    bool hasPendingUpdates() const { return !m_log.isEmpty(); }
+    int pendingUpdateCount() const { return m_log.count(); }
+    // Writes the pending changes in order with prepared statements inside one
+    // Transaction, nested in the caller's when there is one. On failure nothing
+    // is written, the log stays and keys assigned in the attempt are undone.
+    // The log is cleared when the outermost transaction commits; should it roll
+    // back, the assigned keys are undone and the log stays.
+    void applyUpdates();
+    // Drops the pending changes and shows the rows as they were read.
+    void cancelUpdates();
+
+    // ---- Sort and record filter
+    // "Field", "Field DESC", "A, B DESC"; a lookup field sorts by its key
+    // fields; text sorts in Chinese (pinyin) order. Cleared by close().
+    void setSort(const QString &sort);
+    const QString &sort() const { return m_sort; }
+    void setRecordFilter(RecordFilter filter);
+    const RecordFilter &recordFilter() const { return m_filter; }
+    void setFiltered(bool filtered);
+    bool isFiltered() const { return m_filtered; }
+
+    // ---- Links and events
+    void addLink(RowSourceLink *link);
+    void removeLink(RowSourceLink *link);
+    // Nests; links hear nothing until the matching enableControls(), which sends one reset.
+    void disableControls();
+    void enableControls();
+    bool controlsDisabled() const { return m_disableCount > 0; }
+    RowSourceEvents &events() { return m_events; }
+
+    // ---- For RecordRef, Field and friends: rows by store number
+    QVariant storeValue(int storeRow, const Field &field) const;
+    QString storeDisplayText(int storeRow, const Field &field) const;
+    int storeRow(int row) const { return m_view[row]; }
+    void notifyLayoutChanged();
+
+protected:
+    // Makes the store's columns for the fields and reads the rows.
+    virtual void fetchRows();
+    // False for row sources that live in memory only.
+    virtual bool writesToBook() const { return true; }
+    ColumnStore &store() { return m_store; }
+    // Gives the declared data fields columns of their own (for sources with no result set).
+    void addColumnsForDeclaredFields();
+
+private:
+    struct SortKey;
+    struct LookupIndex
+    {
+        quint64 version = 0;
+        QList<Field *> keys;
+        // A single data field as the key: its cells hashed as they are stored.
+        CellIndex cells;
+        // Otherwise: the key texts, joined.
+        QHash<QString, int> rows;
+        // The result fields asked for, by the names given.
+        std::vector<std::pair<QString, const Field *>> results;
+    };
+    struct Probe;
+
+    void checkActive() const;
+    void checkBrowseMode();
+    void setState(RowSourceState state);
+    int currentStoreRow() const { return m_current >= 0 ? m_view[m_current] : -1; }
+    void moveTo(int row, bool forceScroll = false);
+    void dropAutomaticFields();
+    void rebuildView(bool keepCurrent);
+    std::vector<SortKey> parseSort() const;
+    bool passesFilter(int storeRow) const;
+    int viewPosition(int storeRow) const;
+    void insertRow(int position);
+    void startNewRow(int position);
+    void removeFromView(int position);
+    int findRow(const QList<Field *> &fields, const QVariantList &values, LocateOptions options) const;
+    int findStoreRow(const Field &field, const QVariant &value) const;
+    LookupIndex &lookupIndex(const QString &keyFieldNames) const;
+    int lookupStoreRow(const LookupIndex &index, const QVariantList &keyValues) const;
+    const Field &lookupResult(LookupIndex &index, const QString &resultField) const;
+    QList<Field *> lookupKeysOf(const Field &lookupField) const;
+    QVariant lookupValue(int storeRow, const Field &field) const;
+    QList<Field *> identityFields() const;
+    QList<Field *> keyFieldList() const;
+    QVariantMap keyMap(const std::vector<QVariant> &cells, int storeRow) const;
+    bool isWritable(const Field &field) const;
+
+    void writeInsert(int storeRow, std::vector<int> *assignedKeys);
+    void writeUpdate(int storeRow, const std::vector<QVariant> &original);
+    void writeDelete(const std::vector<QVariant> &original);
+    void whereKey(const std::vector<QVariant> &cells, QStringList *columns, QVariantList *values) const;
+    template<typename Write>
+    void translated(WriteOperation operation, const QVariantMap &keys, Write write);
+    void undoAssignedKeys(const std::vector<int> &rows);
+
+    template<typename Notify>
+    void notify(Notify notifyLink);
+
+    QString m_name;
+    QSqlDatabase m_db;
+    QString m_table;
+    QString m_orderBy;
+    QString m_sql;
+    QString m_updateTable;
+    QString m_keyFieldNames;
+    QVariantMap m_parameters;
+    bool m_batch = false;
+    ErrorTranslator m_translator;
+
+    FieldList m_fields;
+    ColumnStore m_store;
+    std::vector<quint8> m_alive;
+    // Store rows in their natural order (as read, new rows where they were added).
+    std::vector<int> m_order;
+    // Store rows in the current order: alive, passing the filter, sorted.
+    std::vector<int> m_view;
+    int m_current = -1;
+    bool m_bof = true;
+    bool m_eof = true;
+    RowSourceState m_state = RowSourceState::Inactive;
+    std::vector<QVariant> m_editSnapshot;
+    // Counts readings (opens) and data changes, for bookmarks and lookup indexes.
+    quint64 m_reading = 0;
+    quint64 m_version = 0;
+    mutable QHash<QString, LookupIndex> m_lookupIndexes;
+    // The key fields of this row source's lookup fields, resolved once.
+    mutable QHash<const Field *, QList<Field *>> m_lookupKeys;
+
+    QString m_sort;
+    RecordFilter m_filter;
+    bool m_filtered = false;
+
+    UpdateTarget m_target;
+    ChangeLog m_log;
+
+    QList<RowSourceLink *> m_links;
+    int m_disableCount = 0;
+    bool m_opening = false;
+    bool m_missedNotification = false;
+    bool m_missedActiveChange = false;
+    RowSourceEvents m_events;
+};
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(RowSource::LocateOptions)
