@@ -42,7 +42,7 @@ class RecordingLink : public RowSourceLink
 public:
     QStringList calls;
     void activeChanged(bool active) override { calls << (active ? u"open"_s : u"close"_s); }
-    void layoutChanged() override { calls << u"layout"_s; }
+    void fieldsChanged() override { calls << u"layout"_s; }
     void aboutToReset() override { calls << u"aboutToReset"_s; }
     void reset() override { calls << u"reset"_s; }
     void rowsAboutToBeInserted(int first, int last) override { calls << u"aboutToInsert %1-%2"_s.arg(first).arg(last); }

@@ -426,7 +426,7 @@ void RowSource::notifyLayoutChanged()
     m_lookupKeys.clear();
     if (m_opening)
         return; // fields made while opening come with the reset of the open
-    notify([](RowSourceLink *link) { link->layoutChanged(); });
+    notify([](RowSourceLink *link) { link->fieldsChanged(); });
 }
 
 void RowSource::addLink(RowSourceLink *link)

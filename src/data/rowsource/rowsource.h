@@ -199,6 +199,8 @@ public:
     QVariant storeValue(int storeRow, const Field &field) const;
     QString storeDisplayText(int storeRow, const Field &field) const;
     int storeRow(int row) const { return m_view[row]; }
+    // The position of a store row in the current order, -1 when it is not shown.
+    int positionOfStoreRow(int storeRow) const { return viewPosition(storeRow); }
     void notifyLayoutChanged();
 
 protected:

@@ -24,12 +24,23 @@ public:
 
     // The row source opened or closed.
     virtual void activeChanged(bool) {}
-    // Fields changed: visibility, order, labels or widths.
-    virtual void layoutChanged() {}
+    // The fields are about to change / have changed: visibility, order,
+    // labels, widths or formats. The rows stay as they are.
+    virtual void fieldsAboutToChange() {}
+    virtual void fieldsChanged() {}
     // The rows as a whole are about to change / have changed (open, re-read,
-    // sort, record filter, discarded batch, controls enabled again).
+    // discarded batch, controls enabled again).
     virtual void aboutToReset() {}
     virtual void reset() {}
+    // The order of the rows is about to change / has changed (sort, record
+    // filter): the same store rows, some perhaps filtered out or back in.
+    // Between the two calls positions still name the old order; after
+    // orderChanged() RowSource::positionOfStoreRow() maps a store row
+    // (RowSource::storeRow() of an old position, taken in orderAboutToChange)
+    // to its new position, -1 when it is no longer shown. A link that does
+    // not care about positions is told a reset.
+    virtual void orderAboutToChange() { aboutToReset(); }
+    virtual void orderChanged() { reset(); }
     virtual void rowsAboutToBeInserted(int, int) {}
     virtual void rowsInserted(int, int) {}
     virtual void rowsAboutToBeRemoved(int, int) {}
