@@ -2,9 +2,22 @@
 
 #include "rowsource/field.h"
 #include "rowsource/rowsource.h"
+#include "book/datetext.h"
+#include "book/errors.h"
+#include "fieldformat.h"
 #include "guarded.h"
+#include "lookupdialog.h"
+#include "prompter.h"
 
+#include <QBuffer>
+#include <QContextMenuEvent>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QImageReader>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QSignalBlocker>
+#include <QToolButton>
 
 FieldLink::FieldLink(RowSource *source, const QString &fieldName, std::function<void()> refresh)
     : m_fieldName(fieldName)
@@ -71,9 +84,27 @@ DBEdit::DBEdit(RowSource *source, const QString &fieldName, QWidget *parent)
     : QLineEdit(parent)
     , m_link(source, fieldName, [this] { refresh(); })
 {
-    connect(this, &QLineEdit::textEdited, this, guarded([this](const QString &text) {
-        m_link.write(text.isEmpty() ? QVariant() : QVariant(text));
-    }));
+    const Field *field = source ? source->findField(fieldName) : nullptr;
+    if (field && !isTextType(field->type())) {
+        // A number is read when the edit is left: "1." or "-" on the way to a
+        // number are no errors. A value that is no number is refused and the
+        // edit shows the field's value again.
+        connect(this, &QLineEdit::editingFinished, this, [this] {
+            if (!isModified())
+                return;
+            setModified(false);
+            try {
+                m_link.write(text().trimmed().isEmpty() ? QVariant() : QVariant(text().trimmed()));
+            } catch (const std::exception &error) {
+                refresh();
+                ZavoraApplication::showError(error);
+            }
+        });
+    } else {
+        connect(this, &QLineEdit::textEdited, this, guarded([this](const QString &text) {
+            m_link.write(text.isEmpty() ? QVariant() : QVariant(text));
+        }));
+    }
     refresh();
 }
 
@@ -84,6 +115,9 @@ void DBEdit::refresh()
     setReadOnly(m_link.isReadOnly());
     if (m_link.size() > 0)
         setMaxLength(m_link.size());
+    RowSource *source = m_link.rowSource();
+    if (const Field *field = source ? source->findField(m_link.fieldName()) : nullptr)
+        setAlignment(fieldAlignment(*field));
 }
 
 DBMemo::DBMemo(RowSource *source, const QString &fieldName, QWidget *parent)
@@ -140,4 +174,196 @@ void DBLookupComboBox::refresh()
     const QVariant key = m_link.value();
     setCurrentIndex(key.isValid() ? findData(key) : -1);
     setEnabled(!m_link.isReadOnly());
+}
+
+// ---- Dates
+
+DBDateEdit::DBDateEdit(RowSource *source, const QString &fieldName, QWidget *parent)
+    : QDateTimeEdit(parent)
+    , m_link(source, fieldName, [this] { refresh(); })
+{
+    const Field *field = source ? source->findField(fieldName) : nullptr;
+    m_withTime = field && field->type() == FieldType::DateTime;
+    setCalendarPopup(true);
+    setDisplayFormat(m_withTime ? QStringLiteral("yyyy-MM-dd HH:mm:ss") : QStringLiteral("yyyy-MM-dd"));
+    connect(this, &QDateTimeEdit::dateTimeChanged, this, guarded([this] { writeValue(); }));
+    refresh();
+}
+
+void DBDateEdit::writeValue()
+{
+    m_blank = false;
+    if (m_withTime)
+        m_link.write(dateTime());
+    else
+        m_link.write(date());
+    update();
+}
+
+QString DBDateEdit::textFromDateTime(const QDateTime &dateTime) const
+{
+    return m_blank ? QString() : QDateTimeEdit::textFromDateTime(dateTime);
+}
+
+void DBDateEdit::keyPressEvent(QKeyEvent *event)
+{
+    // Delete or Backspace over the whole text empties the field.
+    if ((event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace) && !isReadOnly()
+        && (lineEdit()->selectedText() == lineEdit()->text() || m_blank)) {
+        m_link.write(QVariant());
+        m_blank = true;
+        lineEdit()->setText(QString());
+        return;
+    }
+    if (m_blank && !isReadOnly() && !event->text().isEmpty())
+        writeValue();
+    QDateTimeEdit::keyPressEvent(event);
+}
+
+void DBDateEdit::refresh()
+{
+    const QSignalBlocker blocker(this);
+    const QVariant value = m_link.value();
+    m_blank = !value.isValid() || value.isNull();
+    if (!m_blank) {
+        if (m_withTime)
+            setDateTime(value.toDateTime());
+        else
+            setDate(value.toDate());
+    } else {
+        setDate(QDate::currentDate());
+    }
+    lineEdit()->setText(m_blank ? QString() : textFromDateTime(dateTime()));
+    setReadOnly(m_link.isReadOnly());
+}
+
+// ---- Yes/no
+
+DBCheckBox::DBCheckBox(RowSource *source, const QString &fieldName, const QString &text, QWidget *parent)
+    : QCheckBox(text, parent)
+    , m_link(source, fieldName, [this] { refresh(); })
+{
+    connect(this, &QCheckBox::clicked, this, guarded([this](bool checked) { m_link.write(checked); }));
+    refresh();
+}
+
+void DBCheckBox::refresh()
+{
+    const QSignalBlocker blocker(this);
+    setChecked(m_link.value().toBool());
+    setEnabled(!m_link.isReadOnly());
+}
+
+// ---- Lookup with the pick button
+
+DBLookupEdit::DBLookupEdit(RowSource *source, const QString &keyFieldName, RowSource *listSource,
+                           const QString &listKeyField, const QString &listField, const QString &searchFields,
+                           QWidget *parent)
+    : QWidget(parent)
+    , m_combo(new DBLookupComboBox(source, keyFieldName, listSource, listKeyField, listField, this))
+    , m_source(source)
+    , m_keyFieldName(keyFieldName)
+    , m_listSource(listSource)
+    , m_listKeyField(listKeyField)
+    , m_searchFields(searchFields)
+{
+    auto *button = new QToolButton(this);
+    button->setText(QStringLiteral("..."));
+    button->setObjectName(QStringLiteral("btnPick"));
+    m_pick = button;
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    layout->addWidget(m_combo, 1);
+    layout->addWidget(m_pick);
+    setFocusProxy(m_combo);
+    connect(m_pick, &QAbstractButton::clicked, this, guarded([this] { pick(); }));
+}
+
+bool DBLookupEdit::pick()
+{
+    TDBLookupDialog dialog;
+    dialog.setDataSource(m_listSource);
+    dialog.setDisplayFields(m_searchFields);
+    dialog.setKeyFields(m_listKeyField);
+    if (!dialog.Execute(window()))
+        return false;
+    if (m_source->state() == RowSourceState::Browse)
+        m_source->edit();
+    m_source->setValue(m_keyFieldName, dialog.KeyValue());
+    return true;
+}
+
+// ---- Pictures
+
+DBImage::DBImage(RowSource *source, const QString &fieldName, QWidget *parent)
+    : QLabel(parent)
+    , m_link(source, fieldName, [this] { refresh(); })
+{
+    setAlignment(Qt::AlignCenter);
+    setFrameShape(QFrame::StyledPanel);
+    setMinimumSize(64, 64);
+    refresh();
+}
+
+void DBImage::refresh()
+{
+    m_picture = QPixmap();
+    const QByteArray bytes = m_link.value().toByteArray();
+    if (!bytes.isEmpty())
+        m_picture.loadFromData(bytes);
+    if (m_picture.isNull())
+        setPixmap(QPixmap());
+    else
+        setPixmap(m_picture.scaled(contentsRect().size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
+void DBImage::resizeEvent(QResizeEvent *event)
+{
+    QLabel::resizeEvent(event);
+    if (!m_picture.isNull())
+        setPixmap(m_picture.scaled(contentsRect().size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
+void DBImage::loadFromFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw ZavoraError(QStringLiteral("无法读取文件“%1”：%2").arg(path, file.errorString()));
+    const QByteArray bytes = file.readAll();
+    QPixmap check;
+    if (!check.loadFromData(bytes))
+        throw ZavoraError(QStringLiteral("“%1”不是可以识别的图片文件。").arg(path));
+    m_link.write(bytes);
+    refresh();
+}
+
+void DBImage::clearPicture()
+{
+    m_link.write(QVariant());
+    refresh();
+}
+
+void DBImage::contextMenuEvent(QContextMenuEvent *event)
+{
+    if (m_link.isReadOnly())
+        return;
+    QMenu menu(this);
+    QAction *load = menu.addAction(QStringLiteral("从文件载入图片(&L)..."));
+    QAction *clear = menu.addAction(QStringLiteral("清除图片(&C)"));
+    clear->setEnabled(!m_picture.isNull());
+    QAction *chosen = menu.exec(event->globalPos());
+    try {
+        if (chosen == load) {
+            const QString path = Prompter::instance().openFileName(
+                this, QStringLiteral("载入图片"), QString(),
+                QStringLiteral("图片 (*.png *.jpg *.jpeg *.bmp *.gif)"));
+            if (!path.isEmpty())
+                loadFromFile(path);
+        } else if (chosen == clear) {
+            clearPicture();
+        }
+    } catch (const std::exception &error) {
+        ZavoraApplication::showError(error);
+    }
 }

@@ -2,9 +2,13 @@
 
 #include "rowsource/rowsourcelink.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDateTimeEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QWidget>
 
 class RowSource;
 
@@ -47,7 +51,9 @@ private:
     bool m_writing = false;
 };
 
-// A one-line edit of a text or number field.
+// A one-line edit of a text, number or money field (numbers right-aligned).
+// What is typed is read as the field's type; a value that is no number for a
+// number field is refused with the data layer's message and the field keeps its value.
 class DBEdit : public QLineEdit
 {
     Q_OBJECT
@@ -93,4 +99,90 @@ private:
     QString m_listKeyField;
     QString m_listField;
     bool m_filling = false;
+};
+
+// A date or date-time field: a date edit with a drop-down calendar. An empty
+// field shows blank; clearing the text (Delete on all of it) empties the field.
+class DBDateEdit : public QDateTimeEdit
+{
+    Q_OBJECT
+
+public:
+    DBDateEdit(RowSource *source, const QString &fieldName, QWidget *parent = nullptr);
+    // Whether the field is empty (the edit then shows no date).
+    bool isBlank() const { return m_blank; }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    QString textFromDateTime(const QDateTime &dateTime) const override;
+
+private:
+    void refresh();
+    void writeValue();
+    FieldLink m_link;
+    bool m_withTime = false;
+    bool m_blank = true;
+};
+
+// A yes/no field as a check box.
+class DBCheckBox : public QCheckBox
+{
+    Q_OBJECT
+
+public:
+    DBCheckBox(RowSource *source, const QString &fieldName, const QString &text, QWidget *parent = nullptr);
+
+private:
+    void refresh();
+    FieldLink m_link;
+};
+
+// A lookup combo box with a "..." button beside it that runs the lookup
+// dialog on the list source, searching by `searchFields` ("Name;Spell"). The
+// chosen key is written into the bound key field (the row goes into edit).
+class DBLookupEdit : public QWidget
+{
+    Q_OBJECT
+
+public:
+    DBLookupEdit(RowSource *source, const QString &keyFieldName, RowSource *listSource,
+                 const QString &listKeyField, const QString &listField, const QString &searchFields,
+                 QWidget *parent = nullptr);
+
+    DBLookupComboBox *comboBox() const { return m_combo; }
+    QAbstractButton *pickButton() const { return m_pick; }
+    // Runs the lookup dialog; true when a row was picked and written.
+    bool pick();
+
+private:
+    DBLookupComboBox *m_combo;
+    QAbstractButton *m_pick;
+    RowSource *m_source;
+    QString m_keyFieldName;
+    RowSource *m_listSource;
+    QString m_listKeyField;
+    QString m_searchFields;
+};
+
+// A picture field: shows the picture scaled into the box; its context menu
+// loads one from a file or clears it.
+class DBImage : public QLabel
+{
+    Q_OBJECT
+
+public:
+    DBImage(RowSource *source, const QString &fieldName, QWidget *parent = nullptr);
+
+    // Reads a picture file into the field; throws ZavoraError when it is no picture.
+    void loadFromFile(const QString &path);
+    void clearPicture();
+
+protected:
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void refresh();
+    FieldLink m_link;
+    QPixmap m_picture;
 };

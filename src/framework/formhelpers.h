@@ -23,6 +23,8 @@ public:
     virtual QList<QWidget *> childForms() const = 0;
     // Restores a minimised child, shows it and makes it the active one.
     virtual void activateChildForm(QWidget *form) = 0;
+    // Writes a panel (1 to 4) of the host's status bar; the child windows write panels 3 and 4.
+    virtual void setStatusPanelText(int, const QString &) {}
 
     static ChildFormHost *instance();
     static void setInstance(ChildFormHost *host);

@@ -1,0 +1,96 @@
+#include "gridbrowseform.h"
+
+#include "guarded.h"
+#include "prompter.h"
+#include "rowsource/rowsource.h"
+#include "rowsourcemodel.h"
+#include "zvrdbgrid.h"
+
+#include <QAction>
+#include <QVBoxLayout>
+
+TZavoraGridBrowseForm::TZavoraGridBrowseForm(QWidget *parent)
+    : TZavoraBrowseForm(parent)
+    , m_grid(new TZvrDBGrid(this))
+{
+    m_grid->setObjectName(QStringLiteral("Grid"));
+    clientLayout()->addWidget(m_grid);
+    setFocusProxy(m_grid);
+
+    action(QStringLiteral("atnDataRefresh"))->setText(QStringLiteral("刷新(&R)"));
+    action(QStringLiteral("atnDataRefresh"))->setToolTip(QStringLiteral("刷新"));
+    action(QStringLiteral("atnDataRefresh"))->setStatusTip(QStringLiteral("刷新"));
+    action(QStringLiteral("atnDataRefresh"))->setIconText(QStringLiteral("刷新"));
+    action(QStringLiteral("atnDataCustomView"))->setIconText(QStringLiteral("自定视图"));
+    action(QStringLiteral("atnEditAdd"))->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
+
+    connect(m_grid, &TZvrDBGrid::selectionStateChanged, this, [this] { updateActions(); });
+    connect(m_grid, &TZvrDBGrid::editRequested, this, guarded([this] {
+        QAction *edit = action(QStringLiteral("atnEditEdit"));
+        if (edit->isEnabled())
+            edit->trigger();
+    }));
+    connect(m_grid, &TZvrDBGrid::addRequested, this, guarded([this] {
+        QAction *add = action(QStringLiteral("atnEditAdd"));
+        if (add->isEnabled())
+            add->trigger();
+    }));
+}
+
+void TZavoraGridBrowseForm::setGridSource(RowSource *source)
+{
+    m_grid->setRowSource(source);
+    setDataSource(source);
+}
+
+bool TZavoraGridBrowseForm::hasChosenRecord() const
+{
+    return m_grid->hasSelection();
+}
+
+void TZavoraGridBrowseForm::updateActions()
+{
+    TZavoraBrowseForm::updateActions();
+}
+
+void TZavoraGridBrowseForm::UpdateOnShow()
+{
+    TZavoraBrowseForm::UpdateOnShow();
+    if (RowSource *source = DataSource(); source && !source->isOpen())
+        source->open();
+}
+
+void TZavoraGridBrowseForm::Delete()
+{
+    RowSource *source = DataSource();
+    if (!source || !source->isOpen() || source->isEmpty() || !m_grid->hasSelection())
+        return;
+    if (!Prompter::instance().question(this, QStringLiteral("删除"),
+                                       QStringLiteral("确实要删除当前选择的记录吗？")))
+        return;
+    QList<int> storeRows;
+    for (int row : m_grid->selectedRowPositions())
+        storeRows.append(source->storeRow(row));
+    try {
+        deleteStoreRows(*source, storeRows);
+    } catch (...) {
+        updateActions();
+        throw;
+    }
+    m_grid->clearSelection();
+    updateActions();
+}
+
+QList<Field *> TZavoraGridBrowseForm::exportFields() const
+{
+    return m_grid->rowSourceModel()->columnFields();
+}
+
+void TZavoraGridBrowseForm::printList(bool preview)
+{
+    if (const GridPrintHook &hook = gridPrintHook()) {
+        hook(m_grid, windowTitle(), preview, this);
+        return;
+    }
+    Prompter::instance().information(this, QStringLiteral("Zavora"), QStringLiteral("打印功能尚未安装。"));
+}

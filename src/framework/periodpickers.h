@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QDate>
+#include <QDialog>
+#include <QSpinBox>
+
+class QComboBox;
+class QDateEdit;
+class QPushButton;
+
+// The year field of the pickers: 1980 to 2099; a value outside is brought to
+// the nearest bound, text that is no number reads as 1980.
+class YearSpinBox : public QSpinBox
+{
+    Q_OBJECT
+
+public:
+    explicit YearSpinBox(QWidget *parent = nullptr);
+
+protected:
+    int valueFromText(const QString &text) const override;
+    QValidator::State validate(QString &input, int &pos) const override;
+    void fixup(QString &input) const override;
+};
+
+// The month (or year, or quarter) picker window.
+class TMonthPickForm : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit TMonthPickForm(QWidget *parent = nullptr);
+
+    YearSpinBox *seYear;
+    QComboBox *cbMonths;
+    QPushButton *OKBtn;
+    QPushButton *CancelBtn;
+};
+
+// The date-range picker window "日期范围".
+class TDateRangePickForm : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit TDateRangePickForm(QWidget *parent = nullptr);
+
+    QDateEdit *dtpStartDate;
+    QDateEdit *dtpEndDate;
+    QPushButton *OKBtn;
+    QPushButton *CancelBtn;
+};
+
+// Period pickers for the report commands. Each returns true on OK and then
+// writes its arguments; on Cancel it returns false and leaves them as they
+// were. An empty caption takes the picker's own. A year of 0 means this year,
+// a month or quarter of 0 this month or quarter.
+bool PickMonth(quint16 &year, quint16 &month, const QString &caption = QString());
+bool PickYear(quint16 &year, const QString &caption = QString());
+bool PickQuarter(quint16 &year, quint16 &quarter, const QString &caption = QString());
+bool PickDateRange(QDate &start, QDate &end, const QString &caption = QString());

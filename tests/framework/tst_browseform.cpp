@@ -1,0 +1,389 @@
+#include "browseform.h"
+#include "book/errors.h"
+#include "book/sqlexec.h"
+#include "rowsource/recordref.h"
+#include "customviewdialog.h"
+#include "gridbrowseform.h"
+#include "hospitalbook.h"
+#include "rowsourcemodel.h"
+#include "testmain.h"
+#include "widgets.h"
+#include "zvrdbgrid.h"
+
+#include <QAbstractItemModelTester>
+#include <QAction>
+#include <QHeaderView>
+#include <QListWidget>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A list window as the entity windows make one, counting its new/edit requests.
+class HospitalBrowseForm : public TZavoraGridBrowseForm
+{
+public:
+    explicit HospitalBrowseForm(RowSource &source)
+    {
+        setWindowTitle(u"医院"_s);
+        setGridSource(&source);
+        setSelectedFields(u"Code; Name; Postalcode; StockMoney; BedNum"_s);
+    }
+    int added = 0;
+    int edited = 0;
+
+protected:
+    void addRecord() override { ++added; }
+    void editRecord() override { ++edited; }
+};
+
+QStringList columnTexts(const TZvrDBGrid &grid, int column)
+{
+    QStringList texts;
+    for (int row = 0; row < grid.model()->rowCount(); ++row)
+        texts.append(grid.model()->index(row, column).data().toString());
+    return texts;
+}
+
+QStringList headerTexts(const QAbstractItemModel &model)
+{
+    QStringList texts;
+    for (int c = 0; c < model.columnCount(); ++c)
+        texts.append(model.headerData(c, Qt::Horizontal).toString());
+    return texts;
+}
+
+void selectRows(TZvrDBGrid &grid, const QList<int> &rows)
+{
+    grid.clearSelection();
+    for (int row : rows)
+        grid.selectionModel()->select(grid.model()->index(row, 0),
+                                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
+} // namespace
+
+class TestBrowseForm : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<HospitalBook> m_book;
+
+private slots:
+    void init() { m_book = std::make_unique<HospitalBook>(); }
+    void cleanup() { m_book.reset(); }
+
+    // The model follows every change of its row source and stays consistent.
+    void modelFollowsTheRowSource()
+    {
+        RowSource &h = m_book->hospitals();
+        RowSourceModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setSource(&h);
+        QCOMPARE(model.rowCount(), 0);
+        h.open();
+        QCOMPARE(model.rowCount(), 5);
+        QCOMPARE(model.columnCount(), 9);
+        QCOMPARE(model.headerData(2, Qt::Horizontal).toString(), u"名称"_s);
+        QCOMPARE(model.index(0, 2).data().toString(), u"北京医院"_s);
+        QCOMPARE(model.index(0, 4).data().toString(), u"1234.50"_s);
+        QVERIFY(model.index(0, 4).data(Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignRight);
+        QVERIFY(model.index(0, 2).data(Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignLeft);
+
+        h.field(u"HospitalID"_s).setVisible(false);
+        QCOMPARE(model.columnCount(), 8);
+        QCOMPARE(model.headerData(0, Qt::Horizontal).toString(), u"代码"_s);
+
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        h.setCurrentRow(1);
+        h.edit();
+        h.setValue(u"Name"_s, u"朝阳医院二部"_s);
+        h.post();
+        QVERIFY(!changed.isEmpty());
+        QCOMPARE(model.index(1, 1).data().toString(), u"朝阳医院二部"_s);
+
+        h.append();
+        h.setValue(u"HospitalID"_s, HospitalBook::hospitalId(u"新医院"_s));
+        h.setValue(u"Code"_s, u"H06"_s);
+        h.post();
+        QCOMPARE(model.rowCount(), 6);
+        h.deleteRecord();
+        QCOMPARE(model.rowCount(), 5);
+
+        h.setSort(u"StockMoney DESC"_s);
+        QCOMPARE(model.index(0, 1).data().toString(), u"中山医院"_s);
+        h.setRecordFilter([](const RecordRef &r) { return r.value(u"BedNum"_s).toInt() > 600; });
+        h.setFiltered(true);
+        QCOMPARE(model.rowCount(), 2);
+        h.close();
+        QCOMPARE(model.rowCount(), 0);
+    }
+
+    // A new order keeps the selection on the same records.
+    void aNewOrderKeepsPersistentIndexes()
+    {
+        RowSource &h = m_book->hospitals();
+        h.open();
+        RowSourceModel model;
+        model.setSource(&h);
+        const QPersistentModelIndex xiehe = model.index(3, 2);
+        QCOMPARE(xiehe.data().toString(), u"协和医院"_s);
+        // What the row source will send once sorting is a layout change.
+        RowSourceLink &link = model;
+        link.orderAboutToChange();
+        h.removeLink(&model);
+        h.setSort(u"Code DESC"_s);
+        h.addLink(&model);
+        link.orderChanged();
+        QCOMPARE(xiehe.row(), 1);
+        QCOMPARE(xiehe.data().toString(), u"协和医院"_s);
+    }
+
+    void titleClicksSortAndMark()
+    {
+        RowSource &h = m_book->hospitals();
+        h.open();
+        TZvrDBGrid grid;
+        grid.setRowSource(&h);
+        grid.resize(600, 300);
+        grid.show();
+        QHeaderView *titles = grid.horizontalHeader();
+        const int beds = grid.rowSourceModel()->columnOf(u"BedNum"_s);
+        const auto click = [&](int column) {
+            QTest::mouseClick(titles->viewport(), Qt::LeftButton, {},
+                              QPoint(titles->sectionViewportPosition(column) + 5, titles->height() / 2));
+        };
+        click(beds);
+        QCOMPARE(h.sort(), u"BedNum"_s);
+        QCOMPARE(columnTexts(grid, beds), (QStringList{u""_s, u"0"_s, u"500"_s, u"900"_s, u"1200"_s}));
+        QVERIFY(titles->isSortIndicatorShown());
+        QCOMPARE(titles->sortIndicatorSection(), beds);
+        QCOMPARE(titles->sortIndicatorOrder(), Qt::AscendingOrder);
+        click(beds);
+        QCOMPARE(h.sort(), u"BedNum DESC"_s);
+        QCOMPARE(titles->sortIndicatorOrder(), Qt::DescendingOrder);
+        click(beds);
+        QCOMPARE(h.sort(), u"BedNum"_s);
+        QCOMPARE(titles->sortIndicatorOrder(), Qt::AscendingOrder);
+
+        // GUID and memo columns do not sort.
+        click(grid.rowSourceModel()->columnOf(u"HospitalID"_s));
+        click(grid.rowSourceModel()->columnOf(u"Remark"_s));
+        QCOMPARE(h.sort(), u"BedNum"_s);
+        // Re-reading returns to the unsorted order and clears the mark.
+        h.refresh();
+        QVERIFY(!titles->isSortIndicatorShown());
+    }
+
+    void autoFitSharesTheWidth_data()
+    {
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<QList<int>>("widths");
+        QTest::newRow("four columns") << 4 << QList<int>{100, 100, 100, 100};
+        QTest::newRow("three columns") << 3 << QList<int>{133, 133, 134};
+    }
+
+    void autoFitSharesTheWidth()
+    {
+        QFETCH(int, columns);
+        QFETCH(QList<int>, widths);
+        RowSource &h = m_book->hospitals();
+        for (int i = columns; i < h.fields().count(); ++i)
+            h.fields().at(i).setVisible(false);
+        h.open();
+        TZvrDBGrid grid;
+        grid.setRowSource(&h);
+        grid.setFrameShape(QFrame::NoFrame);
+        grid.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        grid.setAutoFit(true);
+        grid.resize(400, 300);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QCOMPARE(grid.viewport()->width(), 400);
+        QList<int> actual;
+        for (int c = 0; c < columns; ++c)
+            actual.append(grid.columnWidth(c));
+        QCOMPARE(actual, widths);
+        QCOMPARE(grid.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    }
+
+    // The default view decides the columns; opening and closing apply it again,
+    // while the order chosen in the column dialog stays.
+    void selectedFieldsDecideTheColumns()
+    {
+        RowSource &h = m_book->hospitals();
+        HospitalBrowseForm form(h);
+        form.show();
+        QVERIFY(h.isOpen());
+        QCOMPARE(headerTexts(*form.Grid()->model()), (QStringList{u"代码"_s, u"名称"_s, u"邮编"_s, u"进货金额"_s, u"床位数"_s}));
+
+        h.fields().move(&h.field(u"BedNum"_s), 0);
+        h.field(u"Postalcode"_s).setVisible(false);
+        QSignalSpy resets(form.Grid()->model(), &QAbstractItemModel::modelReset);
+        form.setSelectedFields(form.SelectedFields());
+        QCOMPARE(resets.count(), 0);
+        QVERIFY(!h.field(u"Postalcode"_s).isVisible());
+
+        form.action(u"atnDataRefresh"_s)->trigger();
+        QCOMPARE(headerTexts(*form.Grid()->model()), (QStringList{u"床位数"_s, u"代码"_s, u"名称"_s, u"邮编"_s, u"进货金额"_s}));
+
+        QVERIFY_THROWS_EXCEPTION(ZavoraError, form.setSelectedFields(u"Name;Beds"_s));
+    }
+
+    void refreshReturnsToTheRecord()
+    {
+        RowSource &h = m_book->hospitals();
+        HospitalBrowseForm form(h);
+        form.show();
+        h.setCurrentRow(3);
+        form.action(u"atnDataRefresh"_s)->trigger();
+        QCOMPARE(h.value(u"Name"_s).toString(), u"协和医院"_s);
+        QCOMPARE(form.Grid()->currentIndex().row(), 3);
+
+        execSql(m_book->db(), u"DELETE FROM Hospitals WHERE Code = 'H04'"_s);
+        form.action(u"atnDataRefresh"_s)->trigger();
+        QCOMPARE(h.currentRow(), 0);
+        QCOMPARE(h.recordCount(), 4);
+
+        TZavoraGridBrowseForm empty;
+        empty.action(u"atnDataRefresh"_s)->trigger(); // no row source: only the status hook runs
+    }
+
+    void editAndDeleteNeedASelectedRow()
+    {
+        RowSource &h = m_book->hospitals();
+        HospitalBrowseForm form(h);
+        form.show();
+        QAction *edit = form.action(u"atnEditEdit"_s);
+        QAction *remove = form.action(u"atnEditDelete"_s);
+        QVERIFY(form.action(u"atnEditAdd"_s)->isEnabled());
+        QVERIFY(!edit->isEnabled());
+        QVERIFY(!remove->isEnabled());
+        selectRows(*form.Grid(), {1});
+        QVERIFY(edit->isEnabled());
+        QVERIFY(remove->isEnabled());
+        form.Grid()->clearSelection();
+        QVERIFY(!edit->isEnabled());
+        QCOMPARE(form.action(u"atnEditAdd"_s)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_A));
+        QCOMPARE(form.action(u"atnDataRefresh"_s)->text(), u"刷新(&R)"_s);
+    }
+
+    void doubleClicksEditOrAdd()
+    {
+        RowSource &h = m_book->hospitals();
+        HospitalBrowseForm form(h);
+        form.resize(700, 400);
+        form.show();
+        TZvrDBGrid *grid = form.Grid();
+        const QRect second = grid->visualRect(grid->model()->index(1, 1));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, second.center());
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, second.center());
+        QCOMPARE(form.edited, 1);
+        QCOMPARE(h.currentRow(), 1);
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, QPoint(10, grid->viewport()->height() - 5));
+        QCOMPARE(form.added, 1);
+        QHeaderView *titles = grid->horizontalHeader();
+        QTest::mouseDClick(titles->viewport(), Qt::LeftButton, {}, QPoint(10, titles->height() / 2));
+        QCOMPARE(form.added + form.edited, 2);
+    }
+
+    void deleteRemovesTheSelectedRows()
+    {
+        RowSource &h = m_book->hospitals();
+        HospitalBrowseForm form(h);
+        form.show();
+        selectRows(*form.Grid(), {0, 3, 4});
+        ScriptedPrompter prompts;
+        prompts.expectQuestion(u"确实要删除当前选择的记录吗？"_s, false);
+        form.action(u"atnEditDelete"_s)->trigger();
+        QCOMPARE(m_book->hospitalCount(), 5);
+        QCOMPARE(form.Grid()->selectedRowPositions(), (QList<int>{0, 3, 4}));
+
+        prompts.expectQuestion(u"确实要删除当前选择的记录吗？"_s, true);
+        form.action(u"atnEditDelete"_s)->trigger();
+        QCOMPARE(m_book->hospitalCount(), 2);
+        QCOMPARE(columnTexts(*form.Grid(), 1), (QStringList{u"朝阳医院"_s, u"人民医院"_s}));
+        QVERIFY(!form.Grid()->hasSelection());
+        QVERIFY(!form.action(u"atnEditDelete"_s)->isEnabled());
+    }
+
+    // One refused row among three: nothing is deleted, the list is as before
+    // and the message names the table that refers to the row.
+    void aRefusedRowDeletesNothing()
+    {
+        RowSource &h = m_book->hospitals();
+        HospitalBrowseForm form(h);
+        form.show();
+        h.setSort(u"Code DESC"_s);
+        const QStringList before = columnTexts(*form.Grid(), 1);
+        selectRows(*form.Grid(), {0, 2, 3}); // 中山, 人民 (referred to), 朝阳
+        ScriptedPrompter prompts;
+        prompts.expectQuestion(u"确实要删除当前选择的记录吗？"_s, true);
+        prompts.expectError(u"由于在 联系人 中包含了相关记录，不能删除该记录。"_s);
+        form.action(u"atnEditDelete"_s)->trigger();
+        QCOMPARE(m_book->hospitalCount(), 5);
+        QCOMPARE(columnTexts(*form.Grid(), 1), before);
+        QCOMPARE(h.recordCount(), 5);
+    }
+
+    void customViewChoosesAndOrdersColumns()
+    {
+        RowSource &h = m_book->hospitals();
+        HospitalBrowseForm form(h);
+        form.show();
+        ScriptedPrompter prompts;
+        prompts.expectDialog<TFieldsPickForm>([](TFieldsPickForm *pick) {
+            FieldsCheckList *list = pick->clbFieldList;
+            QCOMPARE(list->count(), 5); // only the default view's fields
+            list->setCurrentRow(0);
+            clickButton(pick, u"上移"_s);
+            QCOMPARE(list->item(0)->text(), u"代码"_s);
+            list->setCurrentRow(4);
+            clickButton(pick, u"下移"_s);
+            QCOMPARE(list->item(4)->text(), u"床位数"_s);
+            QVERIFY(!list->moveItem(4, -1));
+            clickButton(pick, u"上移"_s); // 床位数 above 进货金额
+            list->item(0)->setCheckState(Qt::Unchecked);
+            clickButton(pick, u"确定"_s);
+        });
+        form.action(u"atnDataCustomView"_s)->trigger();
+        QCOMPARE(headerTexts(*form.Grid()->model()), (QStringList{u"名称"_s, u"邮编"_s, u"床位数"_s, u"进货金额"_s}));
+
+        prompts.expectDialog<TFieldsPickForm>([](TFieldsPickForm *pick) {
+            clickButton(pick, u"全选"_s);
+            clickButton(pick, u"取消"_s);
+        });
+        form.action(u"atnDataCustomView"_s)->trigger();
+        QCOMPARE(form.Grid()->model()->columnCount(), 4);
+
+        TDBCustomViewDialog unbound;
+        QVERIFY_THROWS_EXCEPTION(ZavoraError, unbound.Execute());
+    }
+
+    // Dragging moves an item, but never onto the first item nor onto itself.
+    void dropsInTheFieldList()
+    {
+        TFieldsPickForm pick;
+        for (const QString &text : {u"甲"_s, u"乙"_s, u"丙"_s})
+            pick.clbFieldList->addItem(text);
+        pick.resize(300, 300);
+        pick.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pick));
+        FieldsCheckList *list = pick.clbFieldList;
+        const auto at = [list](int row) { return list->visualItemRect(list->item(row)).center(); };
+        list->setCurrentRow(2);
+        QVERIFY(!list->acceptsDrop(at(0)));
+        QVERIFY(!list->acceptsDrop(at(2)));
+        QVERIFY(!list->acceptsDrop(QPoint(5, list->viewport()->height() - 2)));
+        QVERIFY(list->acceptsDrop(at(1)));
+        QVERIFY(list->moveItem(2, 1));
+        QCOMPARE(list->item(1)->text(), u"丙"_s);
+        QCOMPARE(list->currentRow(), 1);
+    }
+};
+
+ZAVORA_TEST_MAIN(TestBrowseForm)
+#include "tst_browseform.moc"
