@@ -195,7 +195,11 @@ std::optional<Condition> Condition::parse(const QString &text)
 
 QString Condition::toString() const
 {
-    return QStringLiteral("%1;%2;%3;%4").arg(orJoin ? u'1' : u'0').arg(position).arg(op).arg(value);
+    return QStringLiteral("%1;%2;%3;%4")
+        .arg(orJoin ? QStringLiteral("1") : QStringLiteral("0"))
+        .arg(position)
+        .arg(op)
+        .arg(value);
 }
 
 QString checkValue(FieldType type, int op, const QString &value)
@@ -220,7 +224,7 @@ QString checkValue(FieldType type, int op, const QString &value)
         return readDateTime(value) ? QString()
                                    : QStringLiteral("“%1”不是日期，请按“年-月-日”输入日期。").arg(value);
     case Kind::YesNo:
-        return value == QLatin1String("是") || value == QLatin1String("否")
+        return value == QStringLiteral("是") || value == QStringLiteral("否")
                    ? QString()
                    : QStringLiteral("是否项目的值只能是“是”或“否”。");
     default:
@@ -324,7 +328,7 @@ Evaluator::Evaluator(const QList<Condition> &conditions, const QList<Field *> &f
                 p->text = *readDateTime(c.value);
                 break;
             case Kind::YesNo:
-                p->yes = c.value == QLatin1String("是");
+                p->yes = c.value == QStringLiteral("是");
                 break;
             default:
                 break;
@@ -403,7 +407,7 @@ QString filterText(const QList<Condition> &conditions, const QList<Field *> &fie
             value = quoted(*readDateTime(c.value));
             break;
         case Kind::YesNo:
-            value = c.value == QLatin1String("是") ? QStringLiteral("1") : QStringLiteral("0");
+            value = c.value == QStringLiteral("是") ? QStringLiteral("1") : QStringLiteral("0");
             break;
         default:
             value = quoted(c.value);

@@ -33,9 +33,20 @@ void addButtons(QDialog *dialog, QPushButton *&ok, QPushButton *&cancel, QBoxLay
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
 }
 
+QDate &fixedToday()
+{
+    static QDate date;
+    return date;
+}
+
+QDate today()
+{
+    return fixedToday().isValid() ? fixedToday() : QDate::currentDate();
+}
+
 int startYear(quint16 year)
 {
-    return year == 0 ? QDate::currentDate().year() : year;
+    return year == 0 ? today().year() : year;
 }
 
 } // namespace
@@ -123,7 +134,7 @@ bool PickMonth(quint16 &year, quint16 &month, const QString &caption)
     TMonthPickForm form;
     form.setWindowTitle(caption.isEmpty() ? QStringLiteral("月份选择") : caption);
     form.seYear->setValue(startYear(year));
-    form.cbMonths->setCurrentIndex((month == 0 ? QDate::currentDate().month() : qBound(1, int(month), 12)) - 1);
+    form.cbMonths->setCurrentIndex((month == 0 ? today().month() : qBound(1, int(month), 12)) - 1);
     if (Prompter::instance().exec(&form) != QDialog::Accepted)
         return false;
     year = quint16(form.seYear->value());
@@ -151,7 +162,7 @@ bool PickQuarter(quint16 &year, quint16 &quarter, const QString &caption)
     form.cbMonths->clear();
     form.cbMonths->addItems(QStringLiteral("一季度,二季度,三季度,四季度").split(u','));
     form.seYear->setValue(startYear(year));
-    const int current = (QDate::currentDate().month() + 2) / 3;
+    const int current = (today().month() + 2) / 3;
     form.cbMonths->setCurrentIndex((quarter == 0 ? current : qBound(1, int(quarter), 4)) - 1);
     if (Prompter::instance().exec(&form) != QDialog::Accepted)
         return false;
@@ -172,4 +183,9 @@ bool PickDateRange(QDate &start, QDate &end, const QString &caption)
     start = form.dtpStartDate->date();
     end = form.dtpEndDate->date();
     return true;
+}
+
+void setPickerToday(const QDate &date)
+{
+    fixedToday() = date;
 }

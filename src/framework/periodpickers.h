@@ -59,3 +59,7 @@ bool PickMonth(quint16 &year, quint16 &month, const QString &caption = QString()
 bool PickYear(quint16 &year, const QString &caption = QString());
 bool PickQuarter(quint16 &year, quint16 &quarter, const QString &caption = QString());
 bool PickDateRange(QDate &start, QDate &end, const QString &caption = QString());
+
+// The day the pickers take as today; an invalid date (the default) means the
+// real one. For tests of the "current month or quarter" rules.
+void setPickerToday(const QDate &date);

@@ -53,6 +53,7 @@ HospitalBook::HospitalBook()
     h.addField(u"Creation_DateTime"_s, FieldType::DateTime).setDisplayLabel(u"创建时间"_s);
     h.addField(u"Spell"_s, FieldType::Text).setDisplayLabel(u"拼音码"_s);
     h.addField(u"Remark"_s, FieldType::Memo).setDisplayLabel(u"备注"_s);
+    h.addField(u"Deleted"_s, FieldType::Boolean).setDisplayLabel(u"已删除"_s).setVisible(false);
     h.setErrorTranslator([this](const WriteFailure &failure) { return m_references->translate(failure); });
 
     m_linkmans = std::make_unique<RowSource>(u"adsLinkmans"_s);
