@@ -231,7 +231,7 @@ void DBDateEdit::refresh()
         else
             setDate(value.toDate());
     } else {
-        setDate(QDate::currentDate());
+        setDateTime(QDateTime(QDate::currentDate(), QTime(0, 0)));
     }
     lineEdit()->setText(m_blank ? QString() : textFromDateTime(dateTime()));
     setReadOnly(m_link.isReadOnly());

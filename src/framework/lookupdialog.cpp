@@ -102,7 +102,7 @@ int TLookupForm::chosenRow() const
 void TLookupForm::setChosenRow(int row)
 {
     RowSourceModel *model = dbg->rowSourceModel();
-    if (model->rowCount() == 0 || row < 0)
+    if (model->rowCount() == 0)
         return;
     row = qBound(0, row, model->rowCount() - 1);
     int column = 0;

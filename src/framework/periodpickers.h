@@ -17,10 +17,11 @@ class YearSpinBox : public QSpinBox
 public:
     explicit YearSpinBox(QWidget *parent = nullptr);
 
+    void fixup(QString &input) const override;
+
 protected:
     int valueFromText(const QString &text) const override;
     QValidator::State validate(QString &input, int &pos) const override;
-    void fixup(QString &input) const override;
 };
 
 // The month (or year, or quarter) picker window.
