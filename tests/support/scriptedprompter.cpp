@@ -141,10 +141,10 @@ QString ScriptedPrompter::openFileName(QWidget *, const QString &caption, const 
     return fileName(QStringLiteral("open file: ") + caption);
 }
 
-QString ScriptedPrompter::saveFileName(QWidget *, const QString &caption, const QString &,
+QString ScriptedPrompter::saveFileName(QWidget *, const QString &caption, const QString &path,
                                        const QString &)
 {
-    return fileName(QStringLiteral("save file: ") + caption);
+    return fileName(QStringLiteral("save file: ") + caption + QStringLiteral(": ") + path);
 }
 
 QString ScriptedPrompter::existingFolder(QWidget *, const QString &caption, const QString &)
