@@ -1,5 +1,8 @@
 #include "mainform.h"
 
+#include "browseform.h"
+#include "guarded.h"
+
 #include "aboutform.h"
 #include "bookcontroller.h"
 #include "customreports.h"
@@ -113,6 +116,12 @@ TMainForm::TMainForm(TZavoraGuarder &guarder, QWidget *parent)
     m_books->loadSettings();
 
     connect(m_mdiArea, &QMdiArea::subWindowActivated, this, &TMainForm::childActivated);
+    // "自定义视图" runs the column dialog of the active list window.
+    connect(action(QStringLiteral("atnViewCustomize")), &QAction::triggered, this, guarded([this] {
+        QMdiSubWindow *active = m_mdiArea->activeSubWindow();
+        if (auto *list = active ? qobject_cast<TZavoraBrowseForm *>(active->widget()) : nullptr)
+            list->CustomView();
+    }));
     ChildFormHost::setInstance(this);
     qApp->installEventFilter(this);
     updateActions();
@@ -427,6 +436,11 @@ QList<QWidget *> TMainForm::childForms() const
         if ((*it)->widget())
             forms.append((*it)->widget());
     return forms;
+}
+
+void TMainForm::setStatusPanelText(int panel, const QString &text)
+{
+    m_statusBar->setPanelText(panel, text);
 }
 
 void TMainForm::activateChildForm(QWidget *form)

@@ -56,6 +56,7 @@ public:
     void addChildForm(QWidget *form) override;
     QList<QWidget *> childForms() const override;
     void activateChildForm(QWidget *form) override;
+    void setStatusPanelText(int panel, const QString &text) override;
 
 protected:
     bool event(QEvent *event) override;

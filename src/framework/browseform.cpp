@@ -16,6 +16,7 @@
 #include <QKeyEvent>
 #include <QDesktopServices>
 #include <QDir>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QProcess>
 #include <QProgressDialog>
@@ -195,6 +196,15 @@ TZavoraBrowseForm::TZavoraBrowseForm(QWidget *parent)
 TZavoraBrowseForm::~TZavoraBrowseForm()
 {
     m_link.setRowSource(nullptr);
+    // The last list window takes its count and total out of the status bar.
+    if (ChildFormHost *host = ChildFormHost::instance()) {
+        const QList<QWidget *> others = host->childForms();
+        const bool lastList = std::none_of(others.begin(), others.end(), [this](QWidget *form) {
+            return form != this && qobject_cast<TZavoraBrowseForm *>(form);
+        });
+        if (lastList)
+            showStatusTexts(QString(), QString());
+    }
 }
 
 void TZavoraBrowseForm::addAction(const char *name, const QString &caption, const QString &hint,
@@ -316,6 +326,14 @@ void TZavoraBrowseForm::setDataSource(RowSource *source)
         connect(source, &QObject::destroyed, this, [this] { setDataSource(nullptr); });
     }
     updateActions();
+}
+
+void TZavoraBrowseForm::UpdateOnShow()
+{
+    if (auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget()); frame && !m_maximised) {
+        m_maximised = true;
+        frame->showMaximized();
+    }
 }
 
 void TZavoraBrowseForm::setSelectedFields(const QString &fields)

@@ -77,6 +77,9 @@ public:
 
     QList<QMenu *> mergedMenus() const override;
 
+    // Shows the window maximised in the main window's MDI area (once).
+    void UpdateOnShow() override;
+
     // The actions' work; each may throw (the actions show the error).
     void Refresh();
     virtual void Filter();
@@ -122,6 +125,7 @@ private:
     QMenu *m_dataMenu;
     QVBoxLayout *m_clientLayout;
     QHash<QString, QAction *> m_actions;
+    bool m_maximised = false;
 };
 
 // Re-reads a row source and returns to the row it was on when that row still

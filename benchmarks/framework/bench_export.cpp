@@ -1,0 +1,96 @@
+// Exports the visit list of a book of many visits to .xlsx and .csv and
+// filters it by two conditions, beside the sqlite3 shell's `.mode csv` export
+// of the same columns.
+//
+//   bench_export [book file]
+//
+// The book is the one bench_datamodule makes (bench_datamodule 1000000
+// /tmp/bench_1m.zvr makes a book of 1,000,000 visits); default /tmp/bench_1m.zvr.
+
+#include "../data/benchsupport.h"
+#include "datamodule/zavoradata.h"
+#include "datamodule/zavoraguarder.h"
+#include "filterdialog.h"
+#include "listexport.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTextStream>
+
+using namespace Qt::StringLiterals;
+using BenchSupport::residentKilobytes;
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QString path = argc > 1 ? QString::fromLocal8Bit(argv[1]) : u"/tmp/bench_1m.zvr"_s;
+    if (!QFile::exists(path)) {
+        std::fprintf(stderr, "no book %s: make one with bench_datamodule first\n", qPrintable(path));
+        return 1;
+    }
+    QTextStream out(stdout);
+
+    // The visit list's columns, as the shell writes them with the view's joins.
+    const QString shellSql =
+        u"SELECT E.Name, V.Date, P.Name, H.Name, HD.Description, L.Name, V.Expense / 10000.0, EE.Description, "
+        "VC.Description, V.Remark FROM Visits AS V LEFT JOIN Employees AS E ON E.EmployeeID = V.EmployeeID "
+        "LEFT JOIN Hospitals AS H ON H.HospitalID = V.HospitalID "
+        "LEFT JOIN SHspDepartments AS HD ON HD.DepartmentID = V.HspDepartmentID "
+        "LEFT JOIN Linkmans AS L ON L.LinkmanID = V.LinkmanID LEFT JOIN Products AS P ON P.ProductID = V.ProductID "
+        "LEFT JOIN SEffectEvaluates AS EE ON EE.EffectEvaluateID = V.EffectEvaluateID "
+        "LEFT JOIN SVouchers AS VC ON VC.VoucherID = V.VoucherID"_s;
+    QProcess shell;
+    shell.setStandardOutputFile(u"/tmp/bench_export_shell.csv"_s);
+    QElapsedTimer timer;
+    timer.start();
+    shell.start(u"sqlite3"_s, {u"-batch"_s, u"-readonly"_s, u"-csv"_s, u"-header"_s, path, shellSql});
+    if (!shell.waitForFinished(600000) || shell.exitCode() != 0) {
+        std::fprintf(stderr, "sqlite3 failed: %s\n", shell.readAllStandardError().constData());
+        return 1;
+    }
+    const qint64 shellMs = timer.elapsed();
+    out << "sqlite3 shell, .mode csv of the visit list's 10 columns: " << shellMs << " ms\n";
+
+    TZavoraGuarder guarder;
+    guarder.setLoginWindow([](const Guid &department) {
+        return std::optional(TZavoraGuarder::LoginChoice{department, TZavoraGuarder::AdministratorID, u"管理员"_s, {}});
+    });
+    TZavoraData data(guarder);
+    data.ConnectBook(path);
+    RowSource &visits = data.adsVisits;
+    timer.restart();
+    visits.open();
+    out << "open adsVisits (" << visits.recordCount() << " rows): " << timer.elapsed() << " ms\n";
+    const QList<Field *> fields = visits.fields().fieldsByNames(
+        u"Employee; Date; Product; Hospital; HspDepartment; Linkman; Expense; EffectEvaluate; Voucher; Remark"_s);
+
+    for (const QString &file : {u"/tmp/bench_export.xlsx"_s, u"/tmp/bench_export.csv"_s}) {
+        const long before = residentKilobytes();
+        long peak = before;
+        timer.restart();
+        ListExport::write(visits, fields, file, [&peak](qint64, qint64) {
+            peak = std::max(peak, residentKilobytes());
+            return true;
+        });
+        const qint64 ms = timer.elapsed();
+        out << "export to " << file << ": " << ms << " ms = "
+            << QString::number(double(ms) / std::max<qint64>(1, shellMs), 'f', 2) << "x the shell; memory +"
+            << (peak - before) / 1024 << " MB at most; " << QFile(file).size() / (1024 * 1024) << " MB file\n";
+    }
+
+    TDBFilterDialog filter;
+    filter.setDataSource(&visits);
+    filter.setSelectedFields(u"Employee; Date; Product; Hospital; Expense"_s);
+    timer.restart();
+    filter.setConditions({u"0;1;3;2021-01-01"_s, u"0;4;2;5000"_s});
+    out << "filter Date >= 2021-01-01 AND Expense > 5000: " << timer.elapsed() << " ms, " << visits.recordCount()
+        << " rows pass\n";
+    timer.restart();
+    filter.setConditions({u"0;3;10;1"_s, u"1;0;6;张"_s});
+    out << "filter Hospital contains \"1\" OR Employee begins with \"张\" (lookups): " << timer.elapsed() << " ms, "
+        << visits.recordCount() << " rows pass\n";
+    out << "resident memory at the end: " << residentKilobytes() / 1024 << " MB\n";
+    return 0;
+}
