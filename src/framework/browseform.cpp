@@ -88,9 +88,15 @@ void setStatusPanelText(int panel, const QString &text)
         host->setStatusPanelText(panel, text);
 }
 
+// Told in the middle of the row source's open or close: an error is shown
+// here rather than thrown through the row source's notification of its links.
 void TZavoraBrowseFormDataLink::activeChanged(bool)
 {
-    m_form->ApplySelectedFields();
+    try {
+        m_form->ApplySelectedFields();
+    } catch (const std::exception &error) {
+        ZavoraApplication::showError(error);
+    }
 }
 
 // ---- Helpers on row sources
@@ -196,6 +202,9 @@ TZavoraBrowseForm::TZavoraBrowseForm(QWidget *parent)
 TZavoraBrowseForm::~TZavoraBrowseForm()
 {
     m_link.setRowSource(nullptr);
+    // Gives the row source its own record filter back while the window's controls still stand.
+    delete m_filterDialog;
+    m_filterDialog = nullptr;
     // The last list window takes its count and total out of the status bar.
     if (ChildFormHost *host = ChildFormHost::instance()) {
         const QList<QWidget *> others = host->childForms();
@@ -445,6 +454,20 @@ void TZavoraBrowseForm::ExportToExcel()
     progress.close();
     if (written)
         openWithDesktop(path);
+}
+
+void TZavoraBrowseForm::showCountAndTotal(const QString &countFormat, const QString &totalField, TotalFormat format)
+{
+    if (!m_dataSource || !m_dataSource->isOpen())
+        return;
+    QString count = countFormat;
+    count.replace(QStringLiteral("%d"), QString::number(m_dataSource->recordCount()));
+    setStatusPanelText(3, count);
+    if (totalField.isEmpty())
+        return;
+    const Money total = SumCurrencyField(*m_dataSource, totalField);
+    setStatusPanelText(4, QStringLiteral("合计：")
+                              + (format == TotalFormat::Currency ? total.toCurrencyString() : total.toDisplayString()));
 }
 
 void TZavoraBrowseForm::showStatusTexts(const QString &count, const QString &total)

@@ -104,6 +104,14 @@ protected:
 
     // For UpdateStatusBar overrides: the count text into panel 3 and the total text into panel 4.
     void showStatusTexts(const QString &count, const QString &total = QString());
+    enum class TotalFormat { Currency, Fixed };
+    // The usual override: while the row source is open, `countFormat` with the
+    // record count for "%d" ("共有活动 %d 次"), and, when `totalField` is given,
+    // "合计：" with the exact sum of that money field in the currency format
+    // (Currency, "合计：%m") or with two decimals (Fixed, "合计：%f"). The total
+    // panel is left alone without a total field.
+    void showCountAndTotal(const QString &countFormat, const QString &totalField = QString(),
+                           TotalFormat format = TotalFormat::Currency);
 
     // The layout under the toolbar, where the grid window puts its grid.
     QVBoxLayout *clientLayout() const { return m_clientLayout; }

@@ -37,6 +37,14 @@ TZavoraGridBrowseForm::TZavoraGridBrowseForm(QWidget *parent)
     }));
 }
 
+// The grid leaves the row source first: what the base does on its way out
+// (giving the row source its own filter back) must not repaint a grid whose
+// window is half gone.
+TZavoraGridBrowseForm::~TZavoraGridBrowseForm()
+{
+    m_grid->setRowSource(nullptr);
+}
+
 void TZavoraGridBrowseForm::setGridSource(RowSource *source)
 {
     m_grid->setRowSource(source);

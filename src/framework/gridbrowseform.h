@@ -15,6 +15,7 @@ class TZavoraGridBrowseForm : public TZavoraBrowseForm
 
 public:
     explicit TZavoraGridBrowseForm(QWidget *parent = nullptr);
+    ~TZavoraGridBrowseForm() override;
 
     TZvrDBGrid *Grid() const { return m_grid; }
     // Binds the grid and the window to a row source.

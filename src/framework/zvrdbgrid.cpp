@@ -5,6 +5,7 @@
 #include "rowsourcemodel.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
 
@@ -216,4 +217,15 @@ void TZvrDBGrid::mouseDoubleClickEvent(QMouseEvent *event)
         emit editRequested();
     else
         emit addRequested();
+}
+
+void TZvrDBGrid::keyPressEvent(QKeyEvent *event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier
+        && currentIndex().isValid()) {
+        event->accept();
+        emit editRequested();
+        return;
+    }
+    QTableView::keyPressEvent(event);
 }

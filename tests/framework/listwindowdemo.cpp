@@ -31,15 +31,15 @@ namespace {
 class VisitPropertyForm : public TZavoraPropertyForm
 {
 public:
-    VisitPropertyForm(TZavoraData &data, QWidget *parent)
+    VisitPropertyForm(TZavoraData &book, QWidget *parent)
         : TZavoraPropertyForm(parent)
     {
         setWindowTitle(u"活动"_s);
-        RowSource *visits = &data.adsVisits;
+        RowSource *visits = &book.adsVisits;
         setDataSource(visits);
         auto *form = new QFormLayout(clientArea());
         form->addRow(u"日期:"_s, new DBDateEdit(visits, u"Date"_s, this));
-        form->addRow(u"医院:"_s, new DBLookupEdit(visits, u"HospitalID"_s, &data.adsSHospitals, u"HospitalID"_s,
+        form->addRow(u"医院:"_s, new DBLookupEdit(visits, u"HospitalID"_s, &book.adsSHospitals, u"HospitalID"_s,
                                                  u"Name"_s, u"Name;Spell"_s, this));
         form->addRow(u"费用:"_s, new DBEdit(visits, u"Expense"_s, this));
         form->addRow(u"备注:"_s, new DBMemo(visits, u"Remark"_s, this));

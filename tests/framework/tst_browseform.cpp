@@ -3,6 +3,8 @@
 #include "book/sqlexec.h"
 #include "rowsource/recordref.h"
 #include "customviewdialog.h"
+#include "filterdialog.h"
+#include "formhelpers.h"
 #include "gridbrowseform.h"
 #include "hospitalbook.h"
 #include "rowsourcemodel.h"
@@ -12,6 +14,8 @@
 
 #include <QAbstractItemModelTester>
 #include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QHeaderView>
 #include <QListWidget>
 #include <QMimeData>
@@ -34,10 +38,25 @@ public:
     }
     int added = 0;
     int edited = 0;
+    void UpdateStatusBar() override { showCountAndTotal(u"共有医院 %d 家"_s, u"StockMoney"_s); }
 
 protected:
     void addRecord() override { ++added; }
     void editRecord() override { ++edited; }
+};
+
+// The main window's part: status panels and the list of child windows.
+class StatusHost : public ChildFormHost
+{
+public:
+    StatusHost() { ChildFormHost::setInstance(this); }
+    ~StatusHost() override { ChildFormHost::setInstance(nullptr); }
+    void addChildForm(QWidget *form) override { forms.append(form); }
+    QList<QWidget *> childForms() const override { return forms; }
+    void activateChildForm(QWidget *) override {}
+    void setStatusPanelText(int panel, const QString &text) override { panels[panel] = text; }
+    QList<QWidget *> forms;
+    QMap<int, QString> panels;
 };
 
 QStringList columnTexts(const TZvrDBGrid &grid, int column)
@@ -361,6 +380,53 @@ private slots:
 
         TDBCustomViewDialog unbound;
         QVERIFY_THROWS_EXCEPTION(ZavoraError, unbound.Execute());
+    }
+
+    // Refresh and filtering write the count and total; the last list window to close clears them.
+    void statusTextsFollowTheList()
+    {
+        StatusHost host;
+        RowSource &h = m_book->hospitals();
+        auto *form = new HospitalBrowseForm(h);
+        auto *other = new TZavoraGridBrowseForm;
+        host.forms = {form, other};
+        form->show();
+        form->action(u"atnDataRefresh"_s)->trigger();
+        QCOMPARE(host.panels.value(3), u"共有医院 5 家"_s);
+        QCOMPARE(host.panels.value(4), u"合计：11,236.00"_s);
+        ScriptedPrompter prompts;
+        prompts.expectDialog<TFilterForm>([](TFilterForm *filter) {
+            filter->cbFields->setCurrentIndex(4);
+            filter->cbConditions->setCurrentIndex(2);
+            filter->edtValue->setText(u"600"_s);
+            clickButton(filter, u"添加至列表(A)"_s);
+            clickButton(filter, u"确定"_s);
+        });
+        form->action(u"atnDataFilter"_s)->trigger();
+        QCOMPARE(host.panels.value(3), u"共有医院 2 家"_s);
+        QCOMPARE(host.panels.value(4), u"合计：9,999.50"_s);
+        delete other;
+        host.forms = {form};
+        delete form;
+        QCOMPARE(host.panels.value(3), QString());
+        QCOMPARE(host.panels.value(4), QString());
+    }
+
+    void printActionsCallTheHook()
+    {
+        RowSource &h = m_book->hospitals();
+        HospitalBrowseForm form(h);
+        form.show();
+        QStringList calls;
+        setGridPrintHook([&calls, &form](QTableView *grid, const QString &caption, bool preview, QWidget *parent) {
+            QCOMPARE(grid, form.Grid());
+            QCOMPARE(parent, &form);
+            calls.append(caption + (preview ? u" preview"_s : u" print"_s));
+        });
+        form.action(u"atnFilePrintPrevew"_s)->trigger();
+        form.action(u"atnFilePrint"_s)->trigger();
+        setGridPrintHook({});
+        QCOMPARE(calls, (QStringList{u"医院 preview"_s, u"医院 print"_s}));
     }
 
     // Dragging moves an item, but never onto the first item nor onto itself.

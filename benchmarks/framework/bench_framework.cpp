@@ -1,8 +1,11 @@
-// Exports the visit list of a book of many visits to .xlsx and .csv and
-// filters it by two conditions, beside the sqlite3 shell's `.mode csv` export
-// of the same columns.
+// The list framework on a book of many visits: the visit list exported to
+// .xlsx and .csv beside the sqlite3 shell's `.mode csv` export of the same
+// columns, a filter of two conditions, the grid (select all, sort by a title
+// click, scroll to the end) and the lookup dialog's search on the linkmans.
 //
-//   bench_export [book file]
+//   bench_framework [book file]
+//
+// Runs headless (offscreen) unless QT_QPA_PLATFORM is set.
 //
 // The book is the one bench_datamodule makes (bench_datamodule 1000000
 // /tmp/bench_1m.zvr makes a book of 1,000,000 visits); default /tmp/bench_1m.zvr.
@@ -12,8 +15,16 @@
 #include "datamodule/zavoraguarder.h"
 #include "filterdialog.h"
 #include "listexport.h"
+#include "lookupdialog.h"
+#include "zavoraapplication.h"
+#include "rowsourcemodel.h"
+#include "zvrdbgrid.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QScrollBar>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -24,7 +35,9 @@ using BenchSupport::residentKilobytes;
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    ZavoraApplication app(argc, argv);
     const QString path = argc > 1 ? QString::fromLocal8Bit(argv[1]) : u"/tmp/bench_1m.zvr"_s;
     if (!QFile::exists(path)) {
         std::fprintf(stderr, "no book %s: make one with bench_datamodule first\n", qPrintable(path));
@@ -91,6 +104,45 @@ int main(int argc, char **argv)
     filter.setConditions({u"0;3;10;1"_s, u"1;0;6;张"_s});
     out << "filter Hospital contains \"1\" OR Employee begins with \"张\" (lookups): " << timer.elapsed() << " ms, "
         << visits.recordCount() << " rows pass\n";
+    filter.setConditions({});
+
+    {
+        TZvrDBGrid grid;
+        grid.resize(1000, 700);
+        grid.setRowSource(&visits);
+        grid.show();
+        QApplication::processEvents();
+        timer.restart();
+        grid.selectAll();
+        const int selected = int(grid.selectedRowPositions().size());
+        out << "grid: select all " << selected << " rows and list them: " << timer.elapsed() << " ms\n";
+        timer.restart();
+        grid.sortByColumn(grid.rowSourceModel()->columnOf(u"Date"_s));
+        grid.repaint();
+        out << "grid: sort by the Date title and paint: " << timer.elapsed() << " ms\n";
+        timer.restart();
+        grid.verticalScrollBar()->setValue(grid.verticalScrollBar()->maximum());
+        grid.repaint();
+        grid.verticalScrollBar()->setValue(grid.verticalScrollBar()->maximum() / 2);
+        grid.repaint();
+        out << "grid: scroll to the end and to the middle, painting each: " << timer.elapsed() << " ms\n";
+    }
+
+    {
+        RowSource &linkmans = data.adsLinkmans;
+        linkmans.open();
+        TLookupForm form(&linkmans, {u"Name"_s, u"Spell"_s});
+        form.cbFields->setCurrentIndex(0);
+        const QStringList typed{u"赵"_s, u"赵9"_s, u"赵99"_s, u"赵999"_s, u"无"_s};
+        qint64 worst = 0;
+        for (const QString &text : typed) {
+            timer.restart();
+            form.edtValue->setText(text);
+            worst = std::max(worst, timer.nsecsElapsed());
+        }
+        out << "lookup on " << linkmans.recordCount() << " linkmans: slowest keystroke " << worst / 1000
+            << " us (a text no name begins with scans them all)\n";
+    }
     out << "resident memory at the end: " << residentKilobytes() / 1024 << " MB\n";
     return 0;
 }
