@@ -68,6 +68,8 @@ TLookupForm::TLookupForm(RowSource *source, const QStringList &displayFields, QW
         });
         dbg->setColumnHidden(c, !listed);
     }
+    // The few shown columns share the grid's width.
+    dbg->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     int spell = -1;
     for (const QString &name : displayFields) {
         Field *field = source ? source->findField(name) : nullptr;
