@@ -130,6 +130,7 @@ std::vector<qint64> RowSort::ranks(const RowSource &source, const Field &field, 
         const RowSource *list = field.lookupSource();
         if (!list || !list->isOpen())
             return ranks;
+        list->readAll();
         const Field &result = list->field(field.lookupResultField());
         const std::vector<qint64> listRanks = RowSort::ranks(*list, result, list->m_view.aliveRows());
         for (int row : rows) {

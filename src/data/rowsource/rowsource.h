@@ -18,9 +18,11 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <memory>
 
 class RecordRef;
 class RowSourceLink;
+class SqliteStatement;
 
 // A row source: the rows of a table, view or statement of the book, read whole
 // into memory, with a cursor, edit states, events, a client-side sort and
@@ -90,9 +92,24 @@ public:
     Field &addCalculatedField(const QString &name, FieldType type, Field::Calculation calculation);
 
     // ---- Open and close
-    // Reads every row (throws DatabaseError with the engine's message) and
+    enum class ReadMode {
+        // open() returns with every row read.
+        Whole,
+        // open() returns with the first rows (a screenful and more) and reads
+        // the rest on the event loop in short slices, told to links as rows
+        // inserted at the end; the program answers input meanwhile. Whatever
+        // needs every row (sort, filter, locate, lookups into this source, sums,
+        // moving past the rows read, editing, a write on the connection) reads
+        // the rest first. A sort or filter set before opening reads whole.
+        InChunks
+    };
+    // Reads the rows (throws DatabaseError with the engine's message) and
     // goes to the first. Does nothing when open.
-    void open();
+    void open(ReadMode mode = ReadMode::Whole);
+    // Rows remain to be read (ReadMode::InChunks); recordCount() counts those read so far.
+    bool isReading() const { return m_pending != nullptr; }
+    // Reads the rows that remain now.
+    void fetchAll();
     // Cancels a pending edit, drops the rows, the pending batch and the sort.
     void close();
     bool isOpen() const { return m_state != RowSourceState::Inactive; }
@@ -211,8 +228,9 @@ public:
     void notifyFieldsChanged();
 
 protected:
-    // Makes the store's columns for the fields and reads the rows.
-    virtual void fetchRows();
+    // Makes the store's columns for the fields and reads the rows, or, when
+    // `firstRows` > 0, that many and leaves the statement pending.
+    virtual void fetchRows(int firstRows);
     // False for row sources that live in memory only.
     virtual bool writesToBook() const { return true; }
     ColumnStore &store() { return m_store; }
@@ -232,6 +250,15 @@ private:
     void dropAutomaticFields();
     void rebuildView(bool keepCurrent);
     bool passesFilter(int storeRow) const;
+    // Reads up to `maxRows` pending rows for about `budgetMs` (no limit when
+    // negative); true when none remain.
+    bool readPendingRows(int maxRows, int budgetMs);
+    void continueReading();
+    void endReading();
+    // fetchAll() for the operations that need every row, const ones included.
+    void readAll() const;
+    // Shows the store rows read from `firstStoreRow` on, as rows inserted at the end.
+    void showReadRows(int firstStoreRow);
     void reorder(const std::function<void()> &change);
     void insertRow(int position);
     void startNewRow(int position);
@@ -282,6 +309,11 @@ private:
 
     UpdateTarget m_target;
     ChangeLog m_log;
+
+    // The statement of a read in chunks, positioned on its next row, and its
+    // result column → store column map.
+    std::unique_ptr<SqliteStatement> m_pending;
+    std::vector<int> m_pendingColumns;
 
     QList<RowSourceLink *> m_links;
     int m_disableCount = 0;
