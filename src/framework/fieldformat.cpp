@@ -19,5 +19,5 @@ bool isNumericField(const Field &field)
 
 Qt::Alignment fieldAlignment(const Field &field)
 {
-    return (isNumericField(field) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+    return field.alignment() | Qt::AlignVCenter;
 }

@@ -4,9 +4,8 @@
 
 class Field;
 
-// How a field's cells are aligned in grids, prints and exports: numbers and
-// money to the right, everything else to the left. One place, so that it can
-// follow the field once fields carry an alignment of their own.
+// How a field's cells are aligned in grids: the field's own alignment
+// (numbers and money right unless set otherwise), centred vertically.
 Qt::Alignment fieldAlignment(const Field &field);
-// True for the types shown and exported as numbers.
+// True for the types exported as numbers.
 bool isNumericField(const Field &field);

@@ -64,8 +64,9 @@ void TZavoraGridBrowseForm::updateActions()
 void TZavoraGridBrowseForm::UpdateOnShow()
 {
     TZavoraBrowseForm::UpdateOnShow();
+    // A long list shows its first rows at once and reads the rest while the program answers.
     if (RowSource *source = DataSource(); source && !source->isOpen())
-        source->open();
+        source->open(RowSource::ReadMode::InChunks);
 }
 
 void TZavoraGridBrowseForm::Delete()

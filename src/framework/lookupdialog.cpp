@@ -122,6 +122,8 @@ void TLookupForm::search()
     const QString text = edtValue->text();
     if (!field || !m_source || !m_source->isOpen() || text.isEmpty())
         return;
+    if (m_source->isReading())
+        m_source->fetchAll();
     const int rows = m_source->recordCount();
     for (int row = 0; row < rows; ++row) {
         if (m_source->displayTextAt(row, *field).startsWith(text, Qt::CaseInsensitive)) {

@@ -135,7 +135,7 @@ private:
     lxw_worksheet *m_sheet = nullptr;
 };
 
-bool writeXlsxTo(const RowSource &source, const QList<Field *> &fields, const QString &path,
+bool writeXlsxTo(RowSource &source, const QList<Field *> &fields, const QString &path,
                  const QString &temporary, const Progress &progress)
 {
     Workbook book(path, temporary);
@@ -227,7 +227,7 @@ QString csvField(const QString &text)
     return u'"' + quoted + u'"';
 }
 
-QString csvValue(const RowSource &source, int row, const Field &field)
+QString csvValue(RowSource &source, int row, const Field &field)
 {
     switch (cellKind(field)) {
     case Cell::Integer:
@@ -250,9 +250,11 @@ QString csvValue(const RowSource &source, int row, const Field &field)
 
 } // namespace
 
-bool writeXlsx(const RowSource &source, const QList<Field *> &fields, const QString &path,
+bool writeXlsx(RowSource &source, const QList<Field *> &fields, const QString &path,
                const Progress &progress)
 {
+    if (source.isReading())
+        source.fetchAll();
     const QString temporary = reserveTemporary(path);
     bool written = false;
     try {
@@ -269,9 +271,11 @@ bool writeXlsx(const RowSource &source, const QList<Field *> &fields, const QStr
     return true;
 }
 
-bool writeCsv(const RowSource &source, const QList<Field *> &fields, const QString &path,
+bool writeCsv(RowSource &source, const QList<Field *> &fields, const QString &path,
               const Progress &progress)
 {
+    if (source.isReading())
+        source.fetchAll();
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw ZavoraError(failedMessage(path, file.errorString()));
@@ -302,7 +306,7 @@ bool writeCsv(const RowSource &source, const QList<Field *> &fields, const QStri
     return tell(progress, rows, rows);
 }
 
-bool write(const RowSource &source, const QList<Field *> &fields, const QString &path, const Progress &progress)
+bool write(RowSource &source, const QList<Field *> &fields, const QString &path, const Progress &progress)
 {
     if (path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive))
         return writeCsv(source, fields, path, progress);

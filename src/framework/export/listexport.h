@@ -11,7 +11,8 @@ class RowSource;
 // Writes the rows of a row source, in its current order (sort and record
 // filter applied), to a file: a header row of the fields' display labels,
 // then one row per record. The file is written under a temporary name beside
-// the target and moved into place at the end, so a failure or a cancel leaves
+// the target and moved into place at the end (rows still being read are read
+// first), so a failure or a cancel leaves
 // no half file under the chosen name (and an older file as it was).
 namespace ListExport {
 
@@ -23,14 +24,14 @@ using Progress = std::function<bool(qint64 done, qint64 total)>;
 // date-times as dates, everything else as text exactly as shown (a leading
 // zero or "=" stays text); columns as wide as their texts. Returns false when
 // cancelled; throws ZavoraError with a Chinese message when the file cannot be written.
-bool writeXlsx(const RowSource &source, const QList<Field *> &fields, const QString &path,
+bool writeXlsx(RowSource &source, const QList<Field *> &fields, const QString &path,
                const Progress &progress = {});
 // UTF-8 text, comma-separated, quoted where needed, with a header row;
 // numbers without grouping, money with its decimals, dates in ISO form.
-bool writeCsv(const RowSource &source, const QList<Field *> &fields, const QString &path,
+bool writeCsv(RowSource &source, const QList<Field *> &fields, const QString &path,
               const Progress &progress = {});
 // By the file's extension: ".csv" writes CSV, anything else a workbook.
-bool write(const RowSource &source, const QList<Field *> &fields, const QString &path,
+bool write(RowSource &source, const QList<Field *> &fields, const QString &path,
            const Progress &progress = {});
 
 } // namespace ListExport
