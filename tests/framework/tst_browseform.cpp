@@ -141,24 +141,28 @@ private slots:
         QCOMPARE(model.rowCount(), 0);
     }
 
-    // A new order keeps the selection on the same records.
+    // A new order (sort, filter) keeps persistent indexes, and so a grid's
+    // selection, on the same records.
     void aNewOrderKeepsPersistentIndexes()
     {
         RowSource &h = m_book->hospitals();
         h.open();
         RowSourceModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         model.setSource(&h);
         const QPersistentModelIndex xiehe = model.index(3, 2);
+        const QPersistentModelIndex beijing = model.index(0, 2);
         QCOMPARE(xiehe.data().toString(), u"协和医院"_s);
-        // What the row source will send once sorting is a layout change.
-        RowSourceLink &link = model;
-        link.orderAboutToChange();
-        h.removeLink(&model);
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
         h.setSort(u"Code DESC"_s);
-        h.addLink(&model);
-        link.orderChanged();
+        QCOMPARE(resets.count(), 0);
         QCOMPARE(xiehe.row(), 1);
         QCOMPARE(xiehe.data().toString(), u"协和医院"_s);
+        h.setRecordFilter([](const RecordRef &r) { return r.value(u"BedNum"_s).toInt() > 600; });
+        h.setFiltered(true);
+        QCOMPARE(model.rowCount(), 2);
+        QCOMPARE(xiehe.data().toString(), u"协和医院"_s);
+        QVERIFY(!beijing.isValid());
     }
 
     void titleClicksSortAndMark()
@@ -175,8 +179,10 @@ private slots:
             QTest::mouseClick(titles->viewport(), Qt::LeftButton, {},
                               QPoint(titles->sectionViewportPosition(column) + 5, titles->height() / 2));
         };
+        selectRows(grid, {3}); // 协和医院, 1200 beds
         click(beds);
         QCOMPARE(h.sort(), u"BedNum"_s);
+        QCOMPARE(grid.selectedRowPositions(), QList<int>{4}); // the selection stays on the record
         QCOMPARE(columnTexts(grid, beds), (QStringList{u""_s, u"0"_s, u"500"_s, u"900"_s, u"1200"_s}));
         QVERIFY(titles->isSortIndicatorShown());
         QCOMPARE(titles->sortIndicatorSection(), beds);
