@@ -460,6 +460,9 @@ void TZavoraBrowseForm::showCountAndTotal(const QString &countFormat, const QStr
 {
     if (!m_dataSource || !m_dataSource->isOpen())
         return;
+    // The count and the total are of every row, not of those read so far.
+    if (m_dataSource->isReading())
+        m_dataSource->fetchAll();
     QString count = countFormat;
     count.replace(QStringLiteral("%d"), QString::number(m_dataSource->recordCount()));
     setStatusPanelText(3, count);

@@ -65,8 +65,11 @@ void TZavoraGridBrowseForm::UpdateOnShow()
 {
     TZavoraBrowseForm::UpdateOnShow();
     // A long list shows its first rows at once and reads the rest while the program answers.
-    if (RowSource *source = DataSource(); source && !source->isOpen())
+    if (RowSource *source = DataSource(); source && !source->isOpen()) {
         source->open(RowSource::ReadMode::InChunks);
+        // The window was activated before its rows were there.
+        UpdateStatusBar();
+    }
 }
 
 void TZavoraGridBrowseForm::Delete()

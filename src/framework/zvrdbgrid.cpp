@@ -45,7 +45,10 @@ TZvrDBGrid::TZvrDBGrid(QWidget *parent)
     titles->setSortIndicatorShown(false);
     titles->setStretchLastSection(false);
 
-    connect(titles, &QHeaderView::sectionClicked, this, guarded([this](int column) { sortByColumn(column); }));
+    connect(titles, &QHeaderView::sectionClicked, this, guarded([this](int column) {
+        if (horizontalHeader()->sectionsClickable())
+            sortByColumn(column);
+    }));
     connect(titles, &QHeaderView::sectionResized, this, [this](int column, int, int width) {
         if (m_laying || m_autoFit)
             return;
@@ -228,4 +231,11 @@ void TZvrDBGrid::keyPressEvent(QKeyEvent *event)
         return;
     }
     QTableView::keyPressEvent(event);
+}
+
+TFooterDBGrid::TFooterDBGrid(QWidget *parent)
+    : TZvrDBGrid(parent)
+{
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    horizontalHeader()->setSectionsClickable(false);
 }

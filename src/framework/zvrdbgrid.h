@@ -71,3 +71,13 @@ private:
     QHash<QString, int> m_userWidths;
     bool m_laying = false;
 };
+
+// The grid of the detail lists in property windows (a promotion's participants,
+// …): read-only, titles, whole-row selection of one row; titles do not sort.
+class TFooterDBGrid : public TZvrDBGrid
+{
+    Q_OBJECT
+
+public:
+    explicit TFooterDBGrid(QWidget *parent = nullptr);
+};

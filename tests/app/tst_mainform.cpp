@@ -1,5 +1,9 @@
 #include "aboutform.h"
 #include "calculatorform.h"
+#include "customviewdialog.h"
+#include "gridbrowseform.h"
+#include "zvrdbgrid.h"
+#include "rowsource/memoryrowsource.h"
 #include "mainactions.h"
 #include "mainform.h"
 #include "mainstatusbar.h"
@@ -8,6 +12,7 @@
 #include "tempprogramfolder.h"
 #include "datamodule/zavoraguarder.h"
 #include "testmain.h"
+#include "widgets.h"
 
 #include <QAction>
 #include <QLabel>
@@ -46,6 +51,25 @@ private:
 class PlainForm : public TCustomSaleForm
 {
     Q_OBJECT
+};
+
+// A list window on a row source in memory, writing a count into the status bar.
+class MemoryListForm : public TZavoraGridBrowseForm
+{
+    Q_OBJECT
+public:
+    MemoryListForm()
+        : m_rows(u"rmdRows"_s)
+    {
+        m_rows.addField(u"Name"_s, FieldType::Text).setDisplayLabel(u"名称"_s);
+        m_rows.addField(u"Remark"_s, FieldType::Text).setDisplayLabel(u"备注"_s);
+        setGridSource(&m_rows);
+        setSelectedFields(u"Name;Remark"_s);
+    }
+    void UpdateStatusBar() override { showCountAndTotal(u"共有 %d 条"_s); }
+
+private:
+    MemoryRowSource m_rows;
 };
 
 namespace {
@@ -135,6 +159,32 @@ private slots:
         QCOMPARE(visibleMenuTitles(main).size(), 6);
         QCOMPARE(ShowChildForm<MergingForm>(), merging);
         QVERIFY(visibleMenuTitles(main).contains(u"编辑(&E)"_s));
+    }
+
+    // "自定义视图" runs the active list window's column dialog; the list's
+    // count goes to the status bar and leaves with the last list window.
+    void customizeRunsTheListWindowsColumnDialog()
+    {
+        TZavoraGuarder guarder;
+        TMainForm main(guarder);
+        main.show();
+        main.setBookOpen(true);
+        QAction *customize = main.action(u"atnViewCustomize"_s);
+        QVERIFY(!customize->isEnabled());
+        auto *list = ShowChildForm<MemoryListForm>();
+        QVERIFY(customize->isEnabled());
+        QCOMPARE(main.statusPanels()->panelText(3), u"共有 0 条"_s);
+        ScriptedPrompter prompts;
+        prompts.expectDialog<TFieldsPickForm>([](TFieldsPickForm *pick) {
+            QCOMPARE(pick->clbFieldList->count(), 2);
+            pick->clbFieldList->item(1)->setCheckState(Qt::Unchecked);
+            clickButton(pick, u"确定"_s);
+        });
+        customize->trigger();
+        QCOMPARE(list->Grid()->model()->columnCount(), 1);
+        main.mdiArea()->closeAllSubWindows();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(main.statusPanels()->panelText(3), QString());
     }
 
     void sideBarShowsOnlyWithABook()
