@@ -5,6 +5,7 @@
 #include "book/money.h"
 #include "rowsource/field.h"
 #include "rowsource/recordref.h"
+#include "rowsource/rowsource.h"
 
 #include <QCollator>
 #include <QDate>
@@ -247,10 +248,16 @@ struct Evaluator::Prepared
     bool yes = false;
     QCollator collator{QLocale(QLocale::Chinese, QLocale::China)};
 
+    // The cell as shown, found by the field itself rather than by its name.
+    QString shown(const RecordRef &record) const
+    {
+        return record.rowSource().storeDisplayText(record.storeRow(), *field);
+    }
+
     bool evaluate(const RecordRef &record) const
     {
         if (!isComparison(op)) {
-            const QString cell = record.displayText(field->name());
+            const QString cell = shown(record);
             switch (op) {
             case BeginsWith:
                 return cell.startsWith(text);
@@ -267,7 +274,7 @@ struct Evaluator::Prepared
             }
         }
         if (kind == Kind::Text) {
-            const QString cell = record.displayText(field->name()).trimmed();
+            const QString cell = shown(record).trimmed();
             if (op == Equal || op == NotEqual)
                 return outcome(op, cell == text ? 0 : 1);
             return outcome(op, collator.compare(cell, text));
@@ -288,8 +295,11 @@ struct Evaluator::Prepared
         case Kind::Date:
             return outcome(op, compare(cell.toDate(), date));
         default:
-            // ISO texts of date-times order as the times do.
-            return outcome(op, compare(DateText::fromDateTime(cell.toDateTime()), text));
+            // ISO texts of date-times order as the times do; the cell's text
+            // comes straight from the store, without a QDateTime.
+            return outcome(op, compare(field->kind() == FieldKind::Data ? shown(record)
+                                                                        : DateText::fromDateTime(cell.toDateTime()),
+                                       text));
         }
     }
 };
