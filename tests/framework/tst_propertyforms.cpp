@@ -6,12 +6,16 @@
 #include "lookupdialog.h"
 #include "periodpickers.h"
 #include "propertyform.h"
+#include "rowsource/memoryrowsource.h"
 #include "rowsourcemodel.h"
 #include "testmain.h"
 #include "widgets.h"
 #include "zvrdbgrid.h"
 
 #include <QComboBox>
+#include <QImage>
+#include <QPushButton>
+#include <QTemporaryDir>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QTest>
@@ -139,6 +143,57 @@ private slots:
         QVERIFY(RecordForms::openRecord(h, u"HospitalID"_s, *Guid::fromString(HospitalBook::hospitalId(u"北京医院"_s)),
                                         create));
         QCOMPARE(h.value(u"Code"_s).toString(), u"H01"_s);
+    }
+
+    // The plain convention: OK posts the entity row source, Cancel cancels it.
+    void plainConventionButtons()
+    {
+        RowSource &h = m_book->hospitals();
+        h.open();
+        const auto makeDialog = [&h] {
+            auto dialog = std::make_unique<QDialog>();
+            auto *name = new DBEdit(&h, u"Name"_s, dialog.get());
+            name->setObjectName(u"name"_s);
+            auto *ok = new QPushButton(u"确定"_s, dialog.get());
+            auto *cancel = new QPushButton(u"取消"_s, dialog.get());
+            connectPropertyButtons(dialog.get(), ok, cancel, &h);
+            return dialog;
+        };
+        for (const bool confirm : {false, true}) {
+            ScriptedPrompter prompts;
+            prompts.expectDialog(QDialog::staticMetaObject, [confirm](QDialog *dialog) {
+                typeText(dialog->findChild<DBEdit *>(u"name"_s), u"甲"_s);
+                clickButton(dialog, confirm ? u"确定"_s : u"取消"_s);
+            });
+            QCOMPARE(RecordForms::openEdit(h, u"Code"_s, {u"H02"_s}, makeDialog), confirm);
+        }
+        QCOMPARE(selectValue(m_book->db(), u"SELECT Name FROM Hospitals WHERE Code = 'H02'"_s).toString(),
+                 u"朝阳医院甲"_s);
+    }
+
+    void pictureLoadsAndClears()
+    {
+        MemoryRowSource products(u"rmdProducts"_s);
+        products.addField(u"Photo"_s, FieldType::Binary);
+        products.open();
+        products.append();
+        DBImage photo(&products, u"Photo"_s);
+        QTemporaryDir dir;
+        QImage image(8, 8, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QVERIFY(image.save(dir.filePath(u"red.png"_s)));
+        photo.loadFromFile(dir.filePath(u"red.png"_s));
+        QVERIFY(!products.value(u"Photo"_s).toByteArray().isEmpty());
+        QVERIFY(!photo.pixmap().isNull());
+        QFile text(dir.filePath(u"note.png"_s));
+        QVERIFY(text.open(QIODevice::WriteOnly));
+        text.write("not a picture");
+        text.close();
+        QVERIFY_THROWS_EXCEPTION(ZavoraError, photo.loadFromFile(text.fileName()));
+        QVERIFY(!products.value(u"Photo"_s).toByteArray().isEmpty());
+        photo.clearPicture();
+        QVERIFY(products.isNull(u"Photo"_s));
+        QVERIFY(photo.pixmap().isNull());
     }
 
     void aNumberEditRefusesLetters()
