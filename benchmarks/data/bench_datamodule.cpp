@@ -176,8 +176,19 @@ int main(int argc, char **argv)
         makeBook(path, visits);
 
     QTextStream out(stdout);
-    out << "book: " << visits << " visits, " << Employees << " employees, " << Hospitals << " hospitals, "
-        << Linkmans << " linkmans, " << Products << " products\n";
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"counts"_s);
+        db.setDatabaseName(path);
+        db.open();
+        out << "book " << path << ":";
+        for (const char *table : {"Visits", "Employees", "Hospitals", "Linkmans", "Products"}) {
+            QSqlQuery q(db);
+            q.exec(u"SELECT COUNT(*) FROM "_s + QLatin1String(table));
+            out << ' ' << (q.next() ? q.value(0).toLongLong() : -1) << ' ' << QString::fromLatin1(table).toLower();
+        }
+        out << '\n';
+    }
+    QSqlDatabase::removeDatabase(u"counts"_s);
 
     shellRead(path, u"SELECT COUNT(*) FROM Visits"_s); // warm the file cache
     const qint64 shellPlain = shellRead(path, u"SELECT * FROM Visits"_s);
