@@ -3,7 +3,7 @@
 #include "book/datetext.h"
 #include "book/errors.h"
 #include "book/pendingreads.h"
-#include "book/sqlitestatement.h"
+#include "book/bookengine.h"
 #include "book/sqltext.h"
 #include "book/transaction.h"
 #include "rowsource/fieldvalue.h"
@@ -15,8 +15,6 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
-
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <numeric>
@@ -32,21 +30,22 @@ QString normalParameterName(const QString &name)
     return n.toLower();
 }
 
-// The type of an expression column, from the storage class of its first value.
-FieldType typeOfValue(const SqliteStatement &statement, int column)
+// The type of an expression column, from the kind of its first value.
+FieldType typeOfValue(const EngineStatement &statement, int column)
 {
-    switch (sqlite3_column_type(statement.handle(), column)) {
-    case SQLITE_INTEGER:
+    switch (statement.cellType(column)) {
+    case EngineStatement::CellType::Integer:
         return FieldType::Integer;
-    case SQLITE_FLOAT:
+    case EngineStatement::CellType::Real:
         return FieldType::Float;
-    case SQLITE_TEXT:
+    case EngineStatement::CellType::Text:
         return FieldType::Text;
-    case SQLITE_BLOB:
+    case EngineStatement::CellType::Blob:
         return FieldType::Binary;
-    default:
-        return FieldType::Unknown;
+    case EngineStatement::CellType::Null:
+        break;
     }
+    return FieldType::Unknown;
 }
 
 } // namespace
@@ -269,9 +268,9 @@ void RowSource::fetchRows(int firstRows)
     else
         m_target.clear();
 
-    // Read through the engine's own interface: QSqlQuery would make a QVariant of every cell.
-    auto statement = std::make_unique<SqliteStatement>(db, selectStatement());
-    SqliteStatement &query = *statement;
+    // Read cell by cell in the engine's types: QSqlQuery would make a QVariant of every cell.
+    std::unique_ptr<EngineStatement> statement = BookEngine::of(db)->prepare(selectStatement());
+    EngineStatement &query = *statement;
     for (int i = 1; i <= query.parameterCount(); ++i)
         query.bind(i, FieldValue::toSql(parameter(query.parameterName(i))));
 
@@ -341,7 +340,7 @@ bool RowSource::readPendingRows(int maxRows, int budgetMs)
         return true;
     QElapsedTimer clock;
     clock.start();
-    SqliteStatement &query = *m_pending;
+    EngineStatement &query = *m_pending;
     const int columnCount = int(m_pendingColumns.size());
     for (int n = 1;; ++n) {
         // The statement stands on a row not yet stored.

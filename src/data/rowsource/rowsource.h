@@ -22,7 +22,7 @@
 
 class RecordRef;
 class RowSourceLink;
-class SqliteStatement;
+class EngineStatement;
 
 // A row source: the rows of a table, view or statement of the book, read whole
 // into memory, with a cursor, edit states, events, a client-side sort and
@@ -326,7 +326,7 @@ private:
 
     // The statement of a read in chunks, positioned on its next row, and its
     // result column → store column map.
-    std::unique_ptr<SqliteStatement> m_pending;
+    std::unique_ptr<EngineStatement> m_pending;
     std::vector<int> m_pendingColumns;
 
     QList<RowSourceLink *> m_links;
