@@ -8,7 +8,7 @@
 // Runs headless (offscreen) unless QT_QPA_PLATFORM is set.
 //
 // The book is the one bench_datamodule makes (bench_datamodule 1000000
-// /tmp/bench_1m.zvr makes a book of 1,000,000 visits); default /tmp/bench_1m.zvr.
+// /tmp/bench1m.zvr makes a book of 1,000,000 visits); default /tmp/bench1m.zvr.
 
 #include "../data/benchsupport.h"
 #include "datamodule/zavoradata.h"
@@ -38,7 +38,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     ZavoraApplication app(argc, argv);
-    const QString path = argc > 1 ? QString::fromLocal8Bit(argv[1]) : u"/tmp/bench_1m.zvr"_s;
+    const QString path = argc > 1 ? QString::fromLocal8Bit(argv[1]) : u"/tmp/bench1m.zvr"_s;
     if (!QFile::exists(path)) {
         std::fprintf(stderr, "no book %s: make one with bench_datamodule first\n", qPrintable(path));
         return 1;
