@@ -14,6 +14,7 @@
 
 #include <xlsxwriter.h>
 
+#include <cmath>
 #include <cstdio>
 
 namespace ListExport {
@@ -50,6 +51,16 @@ int textWidth(const QString &text)
     for (const QChar c : text)
         width += c.unicode() >= 0x1100 ? 2 : 1;
     return width;
+}
+
+// Width of a number as shown, without making its text: digits, sign, and for
+// money the grouping commas and two decimals.
+int numberWidth(double number, bool grouped)
+{
+    const double magnitude = std::abs(number);
+    const int digits = magnitude < 1 ? 1 : int(std::log10(magnitude)) + 1;
+    const int sign = number < 0 ? 1 : 0;
+    return grouped ? digits + (digits - 1) / 3 + 3 + sign : digits + sign + (magnitude != std::floor(magnitude) ? 3 : 0);
 }
 
 const qint64 progressStep = 4096;
@@ -178,7 +189,7 @@ bool writeXlsxTo(RowSource &source, const QList<Field *> &fields, const QString 
                                 : kinds[size_t(c)] == Cell::Integer ? integer
                                                                     : nullptr;
                 error = worksheet_write_number(sheet, sheetRow, col, number, f);
-                width = textWidth(source.displayTextAt(int(row), field)) + (f == money ? 3 : 0);
+                width = numberWidth(number, f == money);
                 break;
             }
             case Cell::Date:
