@@ -73,7 +73,8 @@ public:
     ~Evaluator();
     // Conditions in order: from the second on, OR stops with a pass while the
     // record passes, AND stops with a failure while it fails; otherwise the
-    // condition decides. An empty cell matches no comparison of a number, date or yes/no.
+    // condition decides. An empty number or date cell matches no comparison;
+    // an empty yes/no reads as no.
     bool passes(const RecordRef &record) const;
     bool isEmpty() const;
 
