@@ -532,7 +532,8 @@ private slots:
             rs.open();
             QFAIL("the read did not fail");
         } catch (const ZavoraError &error) {
-            QCOMPARE(error.message(), message);
+            // The engine's text stays, at least as the detail of the Chinese message.
+            QVERIFY2(error.message().contains(message), qPrintable(error.message()));
         }
         QVERIFY(!rs.isOpen());
         QSqlQuery other(book.otherConnection());

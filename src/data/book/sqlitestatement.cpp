@@ -31,7 +31,7 @@ SqliteStatement::~SqliteStatement()
 
 void SqliteStatement::fail() const
 {
-    throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(m_db)));
+    throw DatabaseError::fromEngine(QString::fromUtf8(sqlite3_errmsg(m_db)));
 }
 
 int SqliteStatement::parameterCount() const

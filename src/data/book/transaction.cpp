@@ -1,10 +1,13 @@
 #include "book/transaction.h"
 
+#include "book/bookconnection.h"
 #include "book/errors.h"
 
 #include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -15,8 +18,6 @@ QHash<QString, Transaction *> &innermost()
     static QHash<QString, Transaction *> map;
     return map;
 }
-
-
 } // namespace
 
 Transaction::Transaction(const QSqlDatabase &db)
@@ -26,8 +27,17 @@ Transaction::Transaction(const QSqlDatabase &db)
     int level = 1;
     for (Transaction *t = m_parent; t; t = t->m_parent)
         ++level;
-    m_savepoint = QStringLiteral("zavora_%1").arg(level);
-    exec(QStringLiteral("SAVEPOINT ") + m_savepoint);
+    // The outermost unit takes the write lock at once, so that a unit that
+    // reads first and writes later waits for the busy timeout when another
+    // program is writing, instead of failing when it upgrades its read lock.
+    // Inner units (and units inside a transaction begun elsewhere) are savepoints.
+    sqlite3 *handle = BookConnection::nativeHandle(m_db);
+    if (!m_parent && handle && sqlite3_get_autocommit(handle)) {
+        exec(QStringLiteral("BEGIN IMMEDIATE"));
+    } else {
+        m_savepoint = QStringLiteral("zavora_%1").arg(level);
+        exec(QStringLiteral("SAVEPOINT ") + m_savepoint);
+    }
     innermost().insert(m_db.connectionName(), this);
 }
 
@@ -51,9 +61,7 @@ void Transaction::exec(const QString &sql)
 {
     QSqlQuery query(m_db);
     if (!query.exec(sql))
-        throw DatabaseError(query.lastError().databaseText().isEmpty()
-                                ? query.lastError().text()
-                                : query.lastError().databaseText());
+        throw DatabaseError::fromEngine(query.lastError());
 }
 
 void Transaction::finish()
@@ -70,7 +78,7 @@ void Transaction::commit()
     if (m_finished)
         return;
     try {
-        exec(QStringLiteral("RELEASE ") + m_savepoint);
+        exec(m_savepoint.isEmpty() ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE ") + m_savepoint);
     } catch (...) {
         rollback();
         throw;
@@ -99,8 +107,12 @@ void Transaction::rollback()
     m_commitHooks.clear();
     m_rollbackHooks.clear();
     try {
-        exec(QStringLiteral("ROLLBACK TO ") + m_savepoint);
-        exec(QStringLiteral("RELEASE ") + m_savepoint);
+        if (m_savepoint.isEmpty()) {
+            exec(QStringLiteral("ROLLBACK"));
+        } else {
+            exec(QStringLiteral("ROLLBACK TO ") + m_savepoint);
+            exec(QStringLiteral("RELEASE ") + m_savepoint);
+        }
     } catch (...) {
         for (const auto &hook : hooks)
             hook();
