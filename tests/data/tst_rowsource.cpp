@@ -42,7 +42,10 @@ class RecordingLink : public RowSourceLink
 public:
     QStringList calls;
     void activeChanged(bool active) override { calls << (active ? u"open"_s : u"close"_s); }
+    void fieldsAboutToChange() override { calls << u"aboutToLayout"_s; }
     void fieldsChanged() override { calls << u"layout"_s; }
+    void orderAboutToChange() override { calls << u"aboutToOrder"_s; }
+    void orderChanged() override { calls << u"order"_s; }
     void aboutToReset() override { calls << u"aboutToReset"_s; }
     void reset() override { calls << u"reset"_s; }
     void rowsAboutToBeInserted(int first, int last) override { calls << u"aboutToInsert %1-%2"_s.arg(first).arg(last); }
@@ -747,8 +750,9 @@ private slots:
         QTest::newRow("nulls first") << u"BirthDate"_s << QStringList({u"阿明"_s, u"李四"_s, u"张三"_s, u"赵六"_s, u"王五"_s});
         QTest::newRow("money then name") << u"Pay DESC, Name"_s << QStringList({u"赵六"_s, u"阿明"_s, u"张三"_s, u"李四"_s, u"王五"_s});
         QTest::newRow("two fields") << u"Active, Name DESC"_s << QStringList({u"赵六"_s, u"王五"_s, u"张三"_s, u"李四"_s, u"阿明"_s});
-        // A lookup field sorts by its key field, not by the text it shows.
-        QTest::newRow("lookup by key") << u"Self"_s << QStringList({u"赵六"_s, u"李四"_s, u"阿明"_s, u"张三"_s, u"王五"_s});
+        // A lookup field sorts by the text it shows (its GUID keys would give no order at all).
+        QTest::newRow("lookup by shown text") << u"Self"_s << QStringList({u"阿明"_s, u"李四"_s, u"王五"_s, u"张三"_s, u"赵六"_s});
+        QTest::newRow("lookup descending") << u"Self DESC"_s << QStringList({u"赵六"_s, u"张三"_s, u"王五"_s, u"李四"_s, u"阿明"_s});
         QTest::newRow("none") << QString() << QStringList({u"张三"_s, u"李四"_s, u"王五"_s, u"赵六"_s, u"阿明"_s});
     }
     void sortOrders()
@@ -1003,11 +1007,58 @@ private slots:
         QCOMPARE(link.calls, QStringList({u"open"_s, u"aboutToReset"_s, u"reset"_s, u"state 1"_s, u"current 0"_s}));
 
         link.calls.clear();
+        rs.setSort(u"Expense"_s);
+        QCOMPARE(link.calls, QStringList({u"aboutToOrder"_s, u"order"_s, u"current 0"_s}));
+
+        link.calls.clear();
         rs.field(u"Expense"_s).setVisible(false);
-        QCOMPARE(link.calls, QStringList({u"layout"_s}));
+        QCOMPARE(link.calls, QStringList({u"aboutToLayout"_s, u"layout"_s}));
         link.setRowSource(nullptr);
         rs.close();
-        QCOMPARE(link.calls, QStringList({u"layout"_s}));
+        QCOMPARE(link.calls, QStringList({u"aboutToLayout"_s, u"layout"_s}));
+    }
+
+    // A grid keeps its selection across a new order: positions taken before
+    // the change find their rows afterwards, and a row filtered out has none.
+    void aNewOrderKeepsTrackOfEveryRow()
+    {
+        TestBook book;
+        RowSource rs;
+        rs.setDatabase(book.db());
+        rs.setTableName(u"Employees"_s);
+        rs.open();
+        struct SelectionKeeper : RowSourceLink
+        {
+            QList<int> selected{1, 3};
+            std::vector<int> held;
+            void orderAboutToChange() override
+            {
+                held.clear();
+                for (int position : std::as_const(selected))
+                    held.push_back(rowSource()->storeRow(position));
+            }
+            void orderChanged() override
+            {
+                selected.clear();
+                for (int storeRow : held)
+                    selected.append(rowSource()->positionOfStoreRow(storeRow));
+            }
+        } grid;
+        grid.setRowSource(&rs);
+        const Field &name = rs.field(u"Name"_s);
+        const QString first = rs.displayTextAt(1, name);
+        const QString second = rs.displayTextAt(3, name);
+
+        rs.setSort(u"Name DESC"_s);
+        QCOMPARE(rs.displayTextAt(grid.selected[0], name), first);
+        QCOMPARE(rs.displayTextAt(grid.selected[1], name), second);
+
+        rs.setRecordFilter([&](const RecordRef &row) { return row.value(u"Name"_s).toString() != first; });
+        rs.setFiltered(true);
+        QCOMPARE(grid.selected[0], -1);
+        QCOMPARE(rs.displayTextAt(grid.selected[1], name), second);
+        for (int position = 0; position < rs.recordCount(); ++position)
+            QCOMPARE(rs.positionOfStoreRow(rs.storeRow(position)), position);
     }
 
     void memoryRowSource()

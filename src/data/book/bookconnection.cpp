@@ -1,5 +1,6 @@
 #include "book/bookconnection.h"
 
+#include "book/bookviews.h"
 #include "book/departmentscope.h"
 #include "book/errors.h"
 #include "book/sqlfunctions.h"
@@ -22,8 +23,11 @@ namespace {
 // whose version is above N. Each step is its own entry.
 constexpr BookConnection::Migration migrations[] = {
     { 1, "" }, // version 1: the first schema; nothing to change
-    // version 2: books carry the program's application_id (BookConnection::ApplicationId).
-    { 2, "PRAGMA application_id = 1514231378" },
+    // Version 2: the views carry their base columns and the scope only; names
+    // come from the program's lookups.
+    { 2, ReplaceBookViewsSql },
+    // Version 3: books carry the program's application_id (BookConnection::ApplicationId).
+    { 3, "PRAGMA application_id = 1514231378" },
 };
 
 QString nativePath(const QString &path)
@@ -154,7 +158,9 @@ void prepare(const QString &path, const QString &connectionName)
     openDatabase(db, path, false);
 
     const Identity identity = identify(db, path);
-    const bool earlyBook = identity.applicationId == 0 && identity.userVersion == 1 && identity.hasBookTables;
+    // Books made before they carried the application_id are known by their tables.
+    const bool earlyBook = identity.applicationId == 0 && identity.userVersion >= 1 && identity.userVersion <= 2
+        && identity.hasBookTables;
     if (identity.applicationId != BookConnection::ApplicationId && !earlyBook)
         throw notABook(path);
     const int version = identity.userVersion;
