@@ -70,6 +70,36 @@ void leaveHotWal(const QString &path)
     QFile::remove(path);
 }
 
+// Logs `data` into `path` as the administrator under the head office.
+void connectAsAdministrator(TZavoraGuarder &guarder, TZavoraData &data, const QString &path)
+{
+    guarder.setLoginWindow([](const Guid &) {
+        return std::optional(TZavoraGuarder::LoginChoice { *Guid::fromString(headOffice), *Guid::fromString(admin),
+                                                           u"管理员"_s, QString() });
+    });
+    data.ConnectBook(path);
+}
+
+const QString unitA = u"{00000000-0000-0000-0000-00000000000A}"_s;
+const QString hospital1 = u"{00000000-0000-0000-0000-000000000101}"_s;
+const QString hospital2 = u"{00000000-0000-0000-0000-000000000102}"_s;
+
+// A book with office A below the head office and two hospitals of the head office.
+QString bookWithHospitals(const TempProgramFolder &folder)
+{
+    const QString path = folder.makeBook(u"book"_s);
+    {
+        QSqlDatabase db = BookConnection::open(path, u"prepare"_s);
+        run(db, u"INSERT INTO Departments (DepartmentID, Name, Type, OfficeID) VALUES (?, '办事处A', 'O', NULL)"_s,
+            { unitA });
+        run(db, u"INSERT INTO Hospitals (HospitalID, Name, Address, DepartmentID) VALUES "
+                "(?, '一院', '东街', ?), (?, '二院', '西街', ?)"_s,
+            { hospital1, headOffice, hospital2, headOffice });
+    }
+    BookConnection::close(u"prepare"_s);
+    return path;
+}
+
 } // namespace
 
 class TestBookSafety : public QObject
@@ -156,12 +186,8 @@ private slots:
             { headOffice });
 
         TZavoraGuarder guarder;
-        guarder.setLoginWindow([](const Guid &) {
-            return std::optional(TZavoraGuarder::LoginChoice { *Guid::fromString(headOffice),
-                                                               *Guid::fromString(admin), u"管理员"_s, QString() });
-        });
         TZavoraData data(guarder);
-        data.ConnectBook(path);
+        connectAsAdministrator(guarder, data, path);
         QVERIFY(data.BookOpen());
         QCOMPARE(BookTest::column(data.connection(), u"SELECT DepartmentID FROM CurrentDepartments"_s),
                  QStringList { headOffice });
@@ -220,12 +246,8 @@ private slots:
         FileModesApply modes;
 
         TZavoraGuarder guarder;
-        guarder.setLoginWindow([](const Guid &) {
-            return std::optional(TZavoraGuarder::LoginChoice { *Guid::fromString(headOffice),
-                                                               *Guid::fromString(admin), u"管理员"_s, QString() });
-        });
         TZavoraData data(guarder);
-        data.ConnectBook(path);
+        connectAsAdministrator(guarder, data, path);
         QVERIFY(data.BookOpen());
         QVERIFY(data.BookReadOnly());
         data.adsHospitals.open();
@@ -242,6 +264,111 @@ private slots:
         QCOMPARE(data.adsHospitals.state(), RowSourceState::Edit);
         data.DisconnectBook();
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+
+    // ---- Saving what another program changed
+
+    void saveRefusesARowChangedElsewhere_data()
+    {
+        QTest::addColumn<QString>("elsewhere");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("same column changed") << u"UPDATE Hospitals SET Name = '改名' WHERE HospitalID = ?"_s << true;
+        QTest::newRow("row deleted") << u"DELETE FROM Hospitals WHERE HospitalID = ?"_s << true;
+        QTest::newRow("row left the scope")
+            << u"UPDATE Hospitals SET DepartmentID = '%1' WHERE HospitalID = ?"_s.arg(unitA) << true;
+        QTest::newRow("other column changed") << u"UPDATE Hospitals SET Address = '南街' WHERE HospitalID = ?"_s
+                                              << false;
+    }
+
+    void saveRefusesARowChangedElsewhere()
+    {
+        QFETCH(QString, elsewhere);
+        QFETCH(bool, refused);
+        const QString path = bookWithHospitals(*m_folder);
+        TZavoraGuarder guarder;
+        TZavoraData data(guarder);
+        connectAsAdministrator(guarder, data, path);
+        RowSource &hospitals = data.adsHospitals;
+        hospitals.open();
+        QVERIFY(hospitals.locate(u"HospitalID"_s, QVariant(hospital1)));
+
+        const QSqlDatabase other = BookConnection::open(path, u"two"_s);
+        run(other, elsewhere, { hospital1 });
+
+        hospitals.edit();
+        hospitals.setValue(u"Name"_s, u"新名"_s);
+        if (!refused) {
+            hospitals.post();
+            QCOMPARE(value(other, u"SELECT Name || Address FROM Hospitals WHERE HospitalID = ?"_s, { hospital1 })
+                         .toString(),
+                     u"新名南街"_s);
+            return;
+        }
+        try {
+            hospitals.post();
+            QFAIL("the save overwrote another program's change");
+        } catch (const DatabaseError &error) {
+            QCOMPARE(error.message(), u"记录已被其他用户修改或删除，请刷新后重试。"_s);
+        }
+        // The input stays, in edit, and the book keeps the other program's state.
+        QCOMPARE(hospitals.state(), RowSourceState::Edit);
+        QCOMPARE(hospitals.value(u"Name"_s).toString(), u"新名"_s);
+        QVERIFY(value(other, u"SELECT count(*) FROM Hospitals WHERE Name = '新名'"_s).toInt() == 0);
+    }
+
+    void insertNamesTheTableMissingTheReferencedRow()
+    {
+        const QString path = bookWithHospitals(*m_folder);
+        TZavoraGuarder guarder;
+        TZavoraData data(guarder);
+        connectAsAdministrator(guarder, data, path);
+        data.adsLinkmans.open();
+        // Another program deletes the hospital the new contact is given.
+        const QSqlDatabase other = BookConnection::open(path, u"two"_s);
+        run(other, u"DELETE FROM Hospitals WHERE HospitalID = ?"_s, { hospital2 });
+        data.adsLinkmans.append();
+        data.adsLinkmans.setValue(u"Name"_s, u"王医生"_s);
+        data.adsLinkmans.setValue(u"HospitalID"_s, hospital2);
+        try {
+            data.adsLinkmans.post();
+            QFAIL("a contact of a deleted hospital was stored");
+        } catch (const DatabaseError &error) {
+            QVERIFY2(error.message().startsWith(u"在 医院 中找不到该记录引用的记录"_s), qPrintable(error.message()));
+        }
+        QCOMPARE(data.adsLinkmans.state(), RowSourceState::Insert);
+    }
+
+    void rolledBackPostsLeaveTheRowsAsTheBookHasThem()
+    {
+        const QString path = bookWithHospitals(*m_folder);
+        TZavoraGuarder guarder;
+        TZavoraData data(guarder);
+        connectAsAdministrator(guarder, data, path);
+        RowSource &hospitals = data.adsHospitals;
+        hospitals.open();
+        const int rows = hospitals.recordCount();
+        {
+            Transaction transaction(data.connection());
+            hospitals.append();
+            hospitals.setValue(u"Name"_s, u"三院"_s);
+            hospitals.post();
+            QVERIFY(hospitals.locate(u"HospitalID"_s, QVariant(hospital1)));
+            hospitals.edit();
+            hospitals.setValue(u"Name"_s, u"改名"_s);
+            hospitals.post();
+            QVERIFY(hospitals.locate(u"HospitalID"_s, QVariant(hospital2)));
+            hospitals.deleteRecord();
+            transaction.rollback();
+        }
+        QCOMPARE(hospitals.recordCount(), rows);
+        QVERIFY(!hospitals.locate(u"Name"_s, QVariant(u"三院"_s)));
+        QVERIFY(hospitals.locate(u"HospitalID"_s, QVariant(hospital1)));
+        QCOMPARE(hospitals.value(u"Name"_s).toString(), u"一院"_s);
+        QVERIFY(hospitals.locate(u"HospitalID"_s, QVariant(hospital2)));
+        // What is shown can be saved again: the rows are as read.
+        hospitals.edit();
+        hospitals.setValue(u"Name"_s, u"二院新"_s);
+        hospitals.post();
     }
 
     // ---- Messages

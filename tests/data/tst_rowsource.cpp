@@ -612,12 +612,13 @@ private slots:
         QVERIFY2(engineMessage.contains(u"FOREIGN KEY"_s), qPrintable(engineMessage));
         QCOMPARE(rs.recordCount(), 2);
 
-        rewrite.clear(); // an empty answer keeps the engine's message
+        rewrite.clear(); // an empty answer keeps the engine's message (in Chinese, the engine's text as detail)
         try {
             rs.deleteRecord();
             QFAIL("the hospital has a linkman");
         } catch (const DatabaseError &error) {
-            QCOMPARE(error.message(), engineMessage);
+            QCOMPARE(error.engineText(), engineMessage);
+            QVERIFY(error.message().endsWith(engineMessage));
         }
         rs.next();
         rs.deleteRecord(); // no linkman: goes

@@ -1,14 +1,16 @@
 #include "rowsource/updatetarget.h"
 
+#include "book/bookconnection.h"
 #include "book/errors.h"
 #include "book/sqltext.h"
 
 #include <QSqlError>
 
+#include <sqlite3.h>
+
 static DatabaseError engineError(const QSqlQuery &query)
 {
-    const QSqlError error = query.lastError();
-    return DatabaseError(error.databaseText().isEmpty() ? error.text() : error.databaseText());
+    return DatabaseError::fromEngine(query.lastError());
 }
 
 std::shared_ptr<const TableSchema> UpdateTarget::noSchema()
@@ -55,6 +57,10 @@ qint64 UpdateTarget::run(QSqlQuery &query, const QVariantList &values, bool must
 {
     for (int i = 0; i < values.size(); ++i)
         query.bindValue(i, values[i]);
+    // A view writes through its INSTEAD OF triggers, whose changes count only
+    // in the connection's total; a trigger that fires found its row.
+    sqlite3 *handle = BookConnection::nativeHandle(m_db);
+    const sqlite3_int64 totalBefore = handle ? sqlite3_total_changes64(handle) : 0;
     if (!query.exec()) {
         const DatabaseError error = engineError(query);
         query.finish();
@@ -63,10 +69,9 @@ qint64 UpdateTarget::run(QSqlQuery &query, const QVariantList &values, bool must
     const int affected = query.numRowsAffected();
     const qint64 rowId = query.lastInsertId().toLongLong(); // only while the query is active
     query.finish();
-    // A view writes through its INSTEAD OF triggers, whose changes the engine does not count.
-    if (mustFindRow && !isView() && affected == 0)
-        throw DatabaseError(QStringLiteral("Row cannot be located for updating. Some values may "
-                                           "have been changed since it was last read."));
+    const bool found = isView() ? (handle && sqlite3_total_changes64(handle) > totalBefore) : affected > 0;
+    if (mustFindRow && !found)
+        throw DatabaseError(QStringLiteral("记录已被其他用户修改或删除，请刷新后重试。"));
     return rowId;
 }
 
