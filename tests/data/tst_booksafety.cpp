@@ -55,18 +55,11 @@ void rawExec(const QString &path, const char *sql)
     sqlite3_close(db);
 }
 
-// Leaves a hot -wal under `path` and removes the database itself, as a
-// program killed while it had a book of that name open would leave it: the
-// -wal holds a table and rows that were never written back.
+// A hot -wal under `path` with the database itself gone, as a program killed
+// while it had a book of that name open leaves it when the book is then deleted.
 void leaveHotWal(const QString &path)
 {
-    sqlite3 *db = nullptr;
-    sqlite3_open(QFile::encodeName(path).constData(), &db);
-    sqlite3_exec(db, "PRAGMA journal_mode = WAL; CREATE TABLE Leftover (x); "
-                     "INSERT INTO Leftover VALUES (1), (2), (3);",
-                 nullptr, nullptr, nullptr);
-    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    sqlite3_close(db);
+    BookTest::leaveHotWal(path);
     QFile::remove(path);
 }
 
