@@ -102,6 +102,14 @@ QString TZvrOpenBookForm::pathOfBook(const QString &name)
     return ProgramFolder::bookFolder() + QLatin1Char('/') + name + bookSuffix;
 }
 
+void TZvrOpenBookForm::checkNewBookName(const QString &name)
+{
+    if (!isSafeBookName(name))
+        throw ZavoraError(QStringLiteral("账套名称不能包含下列字符：/ \\ : * ? \" < > |"));
+    if (QFileInfo::exists(pathOfBook(name)))
+        throw ZavoraError(QStringLiteral("相同名称的账套已经存在"));
+}
+
 bool TZvrOpenBookForm::createsNew() const
 {
     return rbCreateNew->isChecked();
@@ -121,10 +129,7 @@ void TZvrOpenBookForm::accept()
         const QString name = edtBookName->text().trimmed();
         if (name.isEmpty())
             return;
-        if (!isSafeBookName(name))
-            throw ZavoraError(QStringLiteral("账套名称不能包含下列字符：/ \\ : * ? \" < > |"));
-        if (QFileInfo::exists(pathOfBook(name)))
-            throw ZavoraError(QStringLiteral("相同名称的账套已经存在"));
+        checkNewBookName(name);
     } else if (!lbBooks->currentItem() || !lbBooks->currentItem()->isSelected()) {
         return;
     }
