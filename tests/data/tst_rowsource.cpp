@@ -1062,6 +1062,62 @@ private slots:
             QCOMPARE(rs.positionOfStoreRow(rs.storeRow(position)), position);
     }
 
+    // A long list shows its first rows at once and the rest as the event loop
+    // turns; whatever needs every row reads the rest first.
+    void readsALongListInChunks()
+    {
+        TestBook book;
+        book.exec(u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                  u"INSERT INTO Visits (Date, Expense) SELECT '2024-01-01', i * 10000 FROM n"_s);
+        const int total = book.scalar(u"SELECT COUNT(*) FROM Visits"_s).toInt();
+        RowSource rs;
+        rs.setDatabase(book.db());
+        rs.setTableName(u"Visits"_s);
+        RecordingLink link;
+        link.setRowSource(&rs);
+        int finished = 0;
+        rs.events().readFinished.add([&](RowSource &) { ++finished; });
+
+        rs.open(RowSource::ReadMode::InChunks);
+        QVERIFY(rs.isReading());
+        QVERIFY(rs.recordCount() > 0 && rs.recordCount() < total);
+        link.calls.clear();
+        QTRY_VERIFY(!rs.isReading());
+        QCOMPARE(rs.recordCount(), total);
+        QCOMPARE(finished, 1);
+        QVERIFY(!link.calls.isEmpty());
+        for (const QString &call : std::as_const(link.calls))
+            QVERIFY2(call.startsWith(u"aboutToInsert"_s) || call.startsWith(u"inserted"_s), qPrintable(call));
+
+        // Walking to the end, a sum or a write on the connection read the rest first.
+        rs.close();
+        rs.open(RowSource::ReadMode::InChunks);
+        int walked = 0;
+        for (rs.first(); !rs.eof(); rs.next())
+            ++walked;
+        QCOMPARE(walked, total);
+        rs.close();
+        rs.open(RowSource::ReadMode::InChunks);
+        QCOMPARE(rs.sumMoney(u"Expense"_s).scaled(), book.scalar(u"SELECT SUM(Expense) FROM Visits"_s).toLongLong());
+        rs.close();
+        rs.open(RowSource::ReadMode::InChunks);
+        RowSource other;
+        other.setDatabase(book.db());
+        other.setTableName(u"Employees"_s);
+        other.open();
+        other.edit();
+        other.setValue(u"Name"_s, u"新名"_s);
+        other.post();
+        QVERIFY(!rs.isReading());
+        QCOMPARE(rs.recordCount(), total);
+        // A sort set before opening reads whole.
+        rs.close();
+        rs.setSort(u"Expense DESC"_s);
+        rs.open(RowSource::ReadMode::InChunks);
+        QVERIFY(!rs.isReading());
+        QCOMPARE(rs.recordCount(), total);
+    }
+
     void memoryRowSource()
     {
         TestBook book;

@@ -2,6 +2,7 @@
 
 #include "book/datetext.h"
 #include "book/errors.h"
+#include "book/pendingreads.h"
 #include "book/sqlitestatement.h"
 #include "book/sqltext.h"
 #include "book/transaction.h"
@@ -11,7 +12,9 @@
 #include "rowsource/rowsourcelink.h"
 #include "rowsource/rowwriter.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
+#include <QTimer>
 
 #include <sqlite3.h>
 
@@ -69,6 +72,7 @@ RowSource::RowSource(const QString &name, QObject *parent)
 
 RowSource::~RowSource()
 {
+    PendingReads::remove(this);
     const auto links = m_links;
     m_links.clear();
     for (RowSourceLink *link : links) {
@@ -197,7 +201,16 @@ void RowSource::dropAutomaticFields()
 
 // ---- Open and close
 
-void RowSource::open()
+namespace {
+
+// A read in chunks returns with this many rows: several screenfuls.
+constexpr int FirstRows = 500;
+// Each later slice reads for about this long before the program answers input again.
+constexpr int SliceMs = 25;
+
+} // namespace
+
+void RowSource::open(ReadMode mode)
 {
     if (isOpen())
         return;
@@ -206,15 +219,18 @@ void RowSource::open()
     m_store.clear();
     m_view.clear();
     m_lookupIndexes.clear();
-    m_lookupKeys.clear();
+    m_lookupLinks.clear();
     for (const auto &f : m_fields)
         f->setColumn(-1);
     try {
         m_opening = true;
-        fetchRows();
+        // A sort or filter needs every row before the first is shown.
+        const bool inChunks = mode == ReadMode::InChunks && m_sort.trimmed().isEmpty() && !(m_filtered && m_filter);
+        fetchRows(inChunks ? FirstRows : 0);
         m_opening = false;
     } catch (...) {
         m_opening = false;
+        endReading();
         m_store.clear();
         for (const auto &f : m_fields)
             f->setColumn(-1);
@@ -225,7 +241,8 @@ void RowSource::open()
     ++m_reading;
     ++m_version;
     m_state = RowSourceState::Browse;
-    rebuildView(false);
+    if (!m_pending) // rows read in chunks come unsorted and unfiltered, in the order read
+        rebuildView(false);
     m_current = m_view.empty() ? -1 : 0;
     m_bof = true;
     m_eof = m_view.empty();
@@ -243,7 +260,7 @@ void RowSource::open()
         m_events.afterScroll.run(*this);
 }
 
-void RowSource::fetchRows()
+void RowSource::fetchRows(int firstRows)
 {
     const QSqlDatabase db = database();
     const QString target = updateTable();
@@ -253,7 +270,8 @@ void RowSource::fetchRows()
         m_target.clear();
 
     // Read through the engine's own interface: QSqlQuery would make a QVariant of every cell.
-    SqliteStatement query(db, selectStatement());
+    auto statement = std::make_unique<SqliteStatement>(db, selectStatement());
+    SqliteStatement &query = *statement;
     for (int i = 1; i <= query.parameterCount(); ++i)
         query.bind(i, FieldValue::toSql(parameter(query.parameterName(i))));
 
@@ -305,15 +323,105 @@ void RowSource::fetchRows()
     for (Field *f : gone)
         m_fields.remove(f);
 
-    if (hasRow) {
-        do {
-            const int row = m_store.appendRow();
-            for (int i = 0; i < int(columns.size()); ++i)
-                if (columns[i] >= 0)
-                    m_store.setFromStatement(columns[i], row, query, i);
-        } while (query.step());
+    if (!hasRow)
+        return; // finalized on the way out: no read lock stays
+    m_pending = std::move(statement);
+    m_pendingColumns = std::move(columns);
+    readPendingRows(firstRows > 0 ? firstRows : -1, -1);
+    if (!m_pending)
+        return;
+    // The rest comes on the event loop; a write on this connection first reads it all.
+    PendingReads::add(db.connectionName(), this, [this] { fetchAll(); });
+    QTimer::singleShot(0, this, &RowSource::continueReading);
+}
+
+bool RowSource::readPendingRows(int maxRows, int budgetMs)
+{
+    if (!m_pending)
+        return true;
+    QElapsedTimer clock;
+    clock.start();
+    SqliteStatement &query = *m_pending;
+    const int columnCount = int(m_pendingColumns.size());
+    for (int n = 1;; ++n) {
+        // The statement stands on a row not yet stored.
+        const int row = m_store.appendRow();
+        for (int i = 0; i < columnCount; ++i)
+            if (m_pendingColumns[i] >= 0)
+                m_store.setFromStatement(m_pendingColumns[i], row, query, i);
+        if (!query.step()) {
+            endReading();
+            return true;
+        }
+        if (n == maxRows || (budgetMs >= 0 && (n & 255) == 0 && clock.elapsed() >= budgetMs))
+            return false;
     }
-    // Read to its end, the statement holds no read lock; it is finalized on the way out.
+}
+
+void RowSource::endReading()
+{
+    if (!m_pending)
+        return;
+    PendingReads::remove(this);
+    m_pending.reset(); // finalized: the read lock goes with it
+    m_pendingColumns.clear();
+}
+
+void RowSource::continueReading()
+{
+    if (!m_pending || !isOpen())
+        return;
+    const int before = m_store.rowCount();
+    bool done = false;
+    try {
+        done = readPendingRows(-1, SliceMs);
+    } catch (const std::exception &error) {
+        // The rows read stay; the rest cannot be had now.
+        endReading();
+        qWarning("%s: reading the rest of the rows failed: %s", qPrintable(m_name), error.what());
+        done = true;
+    }
+    showReadRows(before);
+    if (done)
+        m_events.readFinished.run(*this);
+    else
+        QTimer::singleShot(0, this, &RowSource::continueReading);
+}
+
+void RowSource::fetchAll()
+{
+    if (!m_pending)
+        return;
+    const int before = m_store.rowCount();
+    try {
+        readPendingRows(-1, -1);
+    } catch (...) {
+        endReading();
+        showReadRows(before);
+        throw;
+    }
+    showReadRows(before);
+    m_events.readFinished.run(*this);
+}
+
+void RowSource::readAll() const
+{
+    // Reading the rest changes what is held, not what the row source is.
+    if (m_pending)
+        const_cast<RowSource *>(this)->fetchAll();
+}
+
+void RowSource::showReadRows(int firstStoreRow)
+{
+    const int added = m_store.rowCount() - firstStoreRow;
+    if (added <= 0)
+        return;
+    const int first = m_view.size();
+    const int last = first + added - 1;
+    notify([first, last](RowSourceLink *link) { link->rowsAboutToBeInserted(first, last); });
+    m_view.appendRead(added);
+    ++m_version;
+    notify([first, last](RowSourceLink *link) { link->rowsInserted(first, last); });
 }
 
 void RowSource::addColumnsForDeclaredFields()
@@ -330,12 +438,13 @@ void RowSource::close()
     if (m_state == RowSourceState::Edit || m_state == RowSourceState::Insert)
         cancel();
     m_events.beforeClose.run(*this);
+    endReading();
     notify([](RowSourceLink *link) { link->aboutToReset(); });
     m_state = RowSourceState::Inactive;
     m_store.clear();
     m_view.clear();
     m_lookupIndexes.clear();
-    m_lookupKeys.clear();
+    m_lookupLinks.clear();
     m_log.clear();
     m_sort.clear();
     m_target.clear();
@@ -416,7 +525,7 @@ void RowSource::notifyFieldsChanged()
 {
     // Fields came, went or changed: resolve lookup keys and results again.
     m_lookupIndexes.clear();
-    m_lookupKeys.clear();
+    m_lookupLinks.clear();
     if (m_opening)
         return;
     notify([](RowSourceLink *link) { link->fieldsChanged(); });
@@ -478,6 +587,8 @@ void RowSource::setCurrentRow(int row)
 {
     checkActive();
     checkBrowseMode();
+    if (row >= m_view.size())
+        readAll();
     m_bof = m_eof = m_view.empty();
     moveTo(row);
 }
@@ -495,6 +606,7 @@ void RowSource::last()
 {
     checkActive();
     checkBrowseMode();
+    readAll();
     m_eof = true;
     m_bof = m_view.empty();
     moveTo(m_view.size() - 1);
@@ -518,6 +630,8 @@ int RowSource::moveBy(int n)
         m_bof = m_eof = true;
         return 0;
     }
+    if (m_current + n >= m_view.size())
+        readAll();
     const int target = m_current + n;
     const int last = m_view.size() - 1;
     m_bof = n < 0 && target < 0;
@@ -544,16 +658,6 @@ QVariant RowSource::storeValue(int storeRow, const Field &field) const
     return lookupValue(storeRow, field);
 }
 
-QList<Field *> RowSource::lookupKeysOf(const Field &lookupField) const
-{
-    const auto found = m_lookupKeys.constFind(&lookupField);
-    if (found != m_lookupKeys.cend())
-        return *found;
-    const QList<Field *> keys = m_fields.fieldsByNames(lookupField.keyFields());
-    m_lookupKeys.insert(&lookupField, keys);
-    return keys;
-}
-
 namespace {
 
 // Whether cells of the two types hold equal keys exactly when the code values
@@ -568,39 +672,55 @@ bool sameKeyKind(FieldType a, FieldType b)
 
 } // namespace
 
+const RowSource::LookupLink *RowSource::lookupLink(const Field &field) const
+{
+    RowSource *list = field.lookupSource();
+    if (!list || !list->isOpen())
+        return nullptr;
+    LookupLink &link = m_lookupLinks[&field];
+    if (link.keys.isEmpty())
+        link.keys = m_fields.fieldsByNames(field.keyFields());
+    if (!link.index || link.listVersion != list->m_version || link.index->version() != list->m_version) {
+        link.index = list->sharedLookupIndex(field.lookupKeyFields());
+        link.listVersion = list->m_version;
+        link.result = &link.index->result(*list, field.lookupResultField());
+        // The usual case, one key of the same kind on both sides: the stored
+        // cell is looked up as it is, with no QVariant or text made for it.
+        const Field *key = link.keys.size() == 1 ? link.keys.first() : nullptr;
+        link.cellKeyColumn = key && key->kind() == FieldKind::Data && key->column() >= 0 && link.index->hashesCells()
+                                     && sameKeyKind(key->type(), link.index->keys().first()->type())
+                                 ? key->column()
+                                 : -1;
+    }
+    return &link;
+}
+
 int RowSource::lookupStoreRow(int storeRow, const Field &field) const
 {
-    RowSource *source = field.lookupSource();
-    if (!source || !source->isOpen())
-        return -1;
-    const QList<Field *> keys = lookupKeysOf(field);
-    LookupIndex &index = source->lookupIndex(field.lookupKeyFields());
-    // The usual case, one key of the same kind on both sides: the stored cell
-    // is looked up as it is, with no QVariant or text made for it.
-    if (keys.size() == 1 && keys.first()->kind() == FieldKind::Data && keys.first()->column() >= 0) {
-        const int column = keys.first()->column();
-        if (m_store.isNull(column, storeRow))
-            return -1;
-        if (index.hashesCells() && sameKeyKind(keys.first()->type(), index.keys().first()->type()))
-            return index.findCell(m_store, column, storeRow);
-    }
+    const LookupLink *link = lookupLink(field);
+    return link ? listRowOf(*link, storeRow) : -1;
+}
+
+int RowSource::listRowOf(const LookupLink &link, int storeRow) const
+{
+    if (link.cellKeyColumn >= 0)
+        return m_store.isNull(link.cellKeyColumn, storeRow) ? -1
+                                                            : link.index->findCell(m_store, link.cellKeyColumn, storeRow);
     QVariantList values;
-    for (const Field *key : keys) {
+    for (const Field *key : link.keys) {
         const QVariant value = storeValue(storeRow, *key);
         if (!value.isValid())
             return -1;
         values.append(value);
     }
-    return index.find(values);
+    return link.index->find(values);
 }
 
 QVariant RowSource::lookupValue(int storeRow, const Field &field) const
 {
-    const int found = lookupStoreRow(storeRow, field);
-    if (found < 0)
-        return {};
-    RowSource *source = field.lookupSource();
-    return source->storeValue(found, source->lookupIndex(field.lookupKeyFields()).result(*source, field.lookupResultField()));
+    const LookupLink *link = lookupLink(field);
+    const int found = link ? listRowOf(*link, storeRow) : -1;
+    return found >= 0 ? field.lookupSource()->storeValue(found, *link->result) : QVariant();
 }
 
 QString RowSource::storeDisplayText(int storeRow, const Field &field) const
@@ -671,6 +791,7 @@ void RowSource::setValue(Field &field, const QVariant &value)
 
 Money RowSource::sumMoney(const QString &fieldName) const
 {
+    readAll();
     const Field &f = field(fieldName);
     Money total;
     if (f.kind() == FieldKind::Data && f.type() == FieldType::Money && f.column() >= 0) {
@@ -691,6 +812,7 @@ Money RowSource::sumMoney(const QString &fieldName) const
 
 int RowSource::findRow(const QList<Field *> &fields, const QVariantList &values, LocateOptions options) const
 {
+    readAll();
     if (fields.size() != values.size())
         throw ZavoraError(QStringLiteral("%1: %2 fields but %3 values to locate")
                               .arg(m_name).arg(fields.size()).arg(values.size()));
@@ -761,6 +883,7 @@ bool RowSource::locate(const QString &fieldNames, const QVariantList &values, Lo
 
 int RowSource::findStoreRow(const Field &field, const QVariant &value) const
 {
+    readAll();
     QVariant canonical;
     try {
         canonical = FieldValue::fromInput(field.type(), value, field.name());
@@ -775,16 +898,21 @@ int RowSource::findStoreRow(const Field &field, const QVariant &value) const
 
 LookupIndex &RowSource::lookupIndex(const QString &keyFieldNames) const
 {
+    return *sharedLookupIndex(keyFieldNames);
+}
+
+std::shared_ptr<LookupIndex> RowSource::sharedLookupIndex(const QString &keyFieldNames) const
+{
+    readAll();
     // Callers name the same keys the same way, so the text is the index's name as given.
-    const auto found = m_lookupIndexes.find(keyFieldNames);
-    if (found != m_lookupIndexes.end() && found->version() == m_version)
-        return *found;
+    std::shared_ptr<LookupIndex> &index = m_lookupIndexes[keyFieldNames];
+    if (index && index->version() == m_version)
+        return index;
     // Built aside: a computed key may look up in this row source meanwhile.
-    LookupIndex index;
-    index.build(*this, keyFieldNames, m_view.aliveRows(), m_version);
-    LookupIndex &stored = m_lookupIndexes[keyFieldNames];
-    stored = std::move(index);
-    return stored;
+    auto built = std::make_shared<LookupIndex>();
+    built->build(*this, keyFieldNames, m_view.aliveRows(), m_version);
+    m_lookupIndexes[keyFieldNames] = built;
+    return built;
 }
 
 QVariant RowSource::lookup(const QString &keyFieldNames, const QVariantList &keyValues,
@@ -829,6 +957,7 @@ bool RowSource::bookmarkValid(const Bookmark &mark) const
 {
     if (!isOpen() || !mark.isValid())
         return false;
+    readAll();
     if (mark.reading == m_reading)
         return m_view.position(mark.row) >= 0;
     if (mark.fields.isEmpty())
@@ -849,6 +978,7 @@ bool RowSource::gotoBookmark(const Bookmark &mark)
     checkBrowseMode();
     if (!mark.isValid())
         return false;
+    readAll();
     int position = -1;
     if (mark.reading == m_reading) {
         position = m_view.position(mark.row);
@@ -878,6 +1008,7 @@ bool RowSource::passesFilter(int storeRow) const
 
 void RowSource::rebuildView(bool keepCurrent)
 {
+    readAll();
     const int before = currentStoreRow();
     const std::vector<RowSort::Term> terms = RowSort::parse(*this, m_sort);
     std::vector<int> rows = m_view.aliveRows();
@@ -965,6 +1096,7 @@ void RowSource::append()
 {
     checkActive();
     checkBrowseMode();
+    readAll();
     startNewRow(m_view.size());
 }
 
@@ -972,6 +1104,7 @@ void RowSource::insert()
 {
     checkActive();
     checkBrowseMode();
+    readAll();
     startNewRow(std::max(m_current, 0));
 }
 
@@ -1007,6 +1140,7 @@ void RowSource::edit()
     checkActive();
     if (m_state == RowSourceState::Edit || m_state == RowSourceState::Insert)
         return;
+    readAll();
     if (m_view.empty()) {
         append();
         return;
@@ -1076,6 +1210,7 @@ void RowSource::deleteRecord()
         cancel();
         return;
     }
+    readAll();
     if (m_view.empty())
         throw ZavoraError(QStringLiteral("%1: Cannot perform this operation on an empty dataset").arg(m_name));
     if (m_state == RowSourceState::Edit)
@@ -1138,6 +1273,7 @@ void RowSource::applyUpdates()
 {
     checkActive();
     checkBrowseMode();
+    readAll();
     if (m_log.isEmpty())
         return;
     if (!writesToBook()) {

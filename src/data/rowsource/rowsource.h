@@ -18,9 +18,11 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <memory>
 
 class RecordRef;
 class RowSourceLink;
+class SqliteStatement;
 
 // A row source: the rows of a table, view or statement of the book, read whole
 // into memory, with a cursor, edit states, events, a client-side sort and
@@ -90,9 +92,24 @@ public:
     Field &addCalculatedField(const QString &name, FieldType type, Field::Calculation calculation);
 
     // ---- Open and close
-    // Reads every row (throws DatabaseError with the engine's message) and
+    enum class ReadMode {
+        // open() returns with every row read.
+        Whole,
+        // open() returns with the first rows (a screenful and more) and reads
+        // the rest on the event loop in short slices, told to links as rows
+        // inserted at the end; the program answers input meanwhile. Whatever
+        // needs every row (sort, filter, locate, lookups into this source, sums,
+        // moving past the rows read, editing, a write on the connection) reads
+        // the rest first. A sort or filter set before opening reads whole.
+        InChunks
+    };
+    // Reads the rows (throws DatabaseError with the engine's message) and
     // goes to the first. Does nothing when open.
-    void open();
+    void open(ReadMode mode = ReadMode::Whole);
+    // Rows remain to be read (ReadMode::InChunks); recordCount() counts those read so far.
+    bool isReading() const { return m_pending != nullptr; }
+    // Reads the rows that remain now.
+    void fetchAll();
     // Cancels a pending edit, drops the rows, the pending batch and the sort.
     void close();
     bool isOpen() const { return m_state != RowSourceState::Inactive; }
@@ -211,8 +228,9 @@ public:
     void notifyFieldsChanged();
 
 protected:
-    // Makes the store's columns for the fields and reads the rows.
-    virtual void fetchRows();
+    // Makes the store's columns for the fields and reads the rows, or, when
+    // `firstRows` > 0, that many and leaves the statement pending.
+    virtual void fetchRows(int firstRows);
     // False for row sources that live in memory only.
     virtual bool writesToBook() const { return true; }
     ColumnStore &store() { return m_store; }
@@ -232,14 +250,36 @@ private:
     void dropAutomaticFields();
     void rebuildView(bool keepCurrent);
     bool passesFilter(int storeRow) const;
+    // Reads up to `maxRows` pending rows for about `budgetMs` (no limit when
+    // negative); true when none remain.
+    bool readPendingRows(int maxRows, int budgetMs);
+    void continueReading();
+    void endReading();
+    // fetchAll() for the operations that need every row, const ones included.
+    void readAll() const;
+    // Shows the store rows read from `firstStoreRow` on, as rows inserted at the end.
+    void showReadRows(int firstStoreRow);
     void reorder(const std::function<void()> &change);
     void insertRow(int position);
     void startNewRow(int position);
     void removeFromView(int position);
     int findRow(const QList<Field *> &fields, const QVariantList &values, LocateOptions options) const;
     int findStoreRow(const Field &field, const QVariant &value) const;
+    // What a lookup field of this row source needs to find its row, resolved
+    // once and kept while the list is unchanged.
+    struct LookupLink
+    {
+        QList<Field *> keys;
+        std::shared_ptr<LookupIndex> index;
+        quint64 listVersion = 0;
+        const Field *result = nullptr;
+        // The store column of a single key hashed as stored, else -1.
+        int cellKeyColumn = -1;
+    };
     LookupIndex &lookupIndex(const QString &keyFieldNames) const;
-    QList<Field *> lookupKeysOf(const Field &lookupField) const;
+    std::shared_ptr<LookupIndex> sharedLookupIndex(const QString &keyFieldNames) const;
+    const LookupLink *lookupLink(const Field &lookupField) const;
+    int listRowOf(const LookupLink &link, int storeRow) const;
     // The store row of the lookup list that `lookupField` shows for `storeRow`, or -1.
     int lookupStoreRow(int storeRow, const Field &lookupField) const;
     QVariant lookupValue(int storeRow, const Field &field) const;
@@ -277,9 +317,10 @@ private:
     // Counts readings (opens) and data changes, for bookmarks and lookup indexes.
     quint64 m_reading = 0;
     quint64 m_version = 0;
-    mutable QHash<QString, LookupIndex> m_lookupIndexes;
-    // The key fields of this row source's lookup fields, resolved once.
-    mutable QHash<const Field *, QList<Field *>> m_lookupKeys;
+    // Indexes of this row source as a lookup list, by the key names asked for.
+    mutable QHash<QString, std::shared_ptr<LookupIndex>> m_lookupIndexes;
+    // This row source's lookup fields and the lists they read.
+    mutable QHash<const Field *, LookupLink> m_lookupLinks;
 
     QString m_sort;
     RecordFilter m_filter;
@@ -287,6 +328,11 @@ private:
 
     UpdateTarget m_target;
     ChangeLog m_log;
+
+    // The statement of a read in chunks, positioned on its next row, and its
+    // result column → store column map.
+    std::unique_ptr<SqliteStatement> m_pending;
+    std::vector<int> m_pendingColumns;
 
     QList<RowSourceLink *> m_links;
     int m_disableCount = 0;

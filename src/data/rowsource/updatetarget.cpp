@@ -2,6 +2,7 @@
 
 #include "book/bookconnection.h"
 #include "book/errors.h"
+#include "book/pendingreads.h"
 #include "book/sqltext.h"
 
 #include <QSqlError>
@@ -55,6 +56,7 @@ QSqlQuery &UpdateTarget::prepared(const QString &sql)
 
 qint64 UpdateTarget::run(QSqlQuery &query, const QVariantList &values, bool mustFindRow)
 {
+    PendingReads::finishAll(m_db.connectionName());
     for (int i = 0; i < values.size(); ++i)
         query.bindValue(i, values[i]);
     // A view writes through its INSTEAD OF triggers, whose changes count only
