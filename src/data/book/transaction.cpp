@@ -28,11 +28,11 @@ Transaction::Transaction(const QSqlDatabase &db)
     int level = 1;
     for (Transaction *t = m_parent; t; t = t->m_parent)
         ++level;
-<<<<<<< HEAD
     // The outermost unit takes the write lock at once, so that a unit that
     // reads first and writes later waits for the busy timeout when another
     // program is writing, instead of failing when it upgrades its read lock.
     // Inner units (and units inside a transaction begun elsewhere) are savepoints.
+    PendingReads::finishAll(m_db.connectionName());
     sqlite3 *handle = BookConnection::nativeHandle(m_db);
     if (!m_parent && handle && sqlite3_get_autocommit(handle)) {
         exec(QStringLiteral("BEGIN IMMEDIATE"));
@@ -40,11 +40,6 @@ Transaction::Transaction(const QSqlDatabase &db)
         m_savepoint = QStringLiteral("zavora_%1").arg(level);
         exec(QStringLiteral("SAVEPOINT ") + m_savepoint);
     }
-=======
-    m_savepoint = QStringLiteral("zavora_%1").arg(level);
-    PendingReads::finishAll(m_db.connectionName());
-    exec(QStringLiteral("SAVEPOINT ") + m_savepoint);
->>>>>>> main
     innermost().insert(m_db.connectionName(), this);
 }
 
