@@ -32,6 +32,9 @@ struct AdminCommand
     // One line of --help, in Chinese.
     QString summary;
     std::function<int(AdminSession &)> run;
+    // The one argument without "--" the command takes (its name for the usage
+    // line, e.g. "列表"); empty when it takes none. AdminSession::argument() holds it.
+    QString argument = {};
 };
 
 // The commands, in the order --help lists them.

@@ -23,6 +23,8 @@ public:
 
     // The value of an option given on the command line (without "--"), or empty.
     QString option(const QString &name) const { return m_options.value(name); }
+    // The command's argument without "--" (see AdminCommand::argument), or empty.
+    QString argument() const { return m_options.value(QString()); }
     const QString &bookPath() const { return m_bookPath; }
     TZavoraData &data() { return m_data; }
     const TZavoraGuarder &guarder() const { return m_guarder; }

@@ -36,7 +36,7 @@ QString AdminTool::help()
                    "没有设置时在终端上询问（不显示输入）。成功时退出码为 0，出错或发现问题时为 1，\n"
                    "命令行有误时为 2。\n\n命令：\n"_s;
     for (const AdminCommand &command : adminCommands()) {
-        const QString line = (command.name + u' ' + command.synopsis).trimmed();
+        const QString line = (command.name + u' ' + command.argument + u' ' + command.synopsis).simplified();
         text += u"  %1\n      %2\n"_s.arg(line, command.summary);
     }
     text += u"\n  --help\n      显示本说明"_s;
@@ -67,8 +67,12 @@ int AdminTool::run(const QStringList &arguments)
     QMap<QString, QString> options;
     for (int i = 1; i < arguments.size(); ++i) {
         QString argument = arguments[i];
-        if (!argument.startsWith(u"--"_s))
-            return usageError(u"多余的参数“%1”。"_s.arg(argument));
+        if (!argument.startsWith(u"--"_s)) {
+            if (command->argument.isEmpty() || options.contains(QString()))
+                return usageError(u"多余的参数“%1”。"_s.arg(argument));
+            options.insert(QString(), argument);
+            continue;
+        }
         argument = argument.mid(2);
         QString value;
         const qsizetype equals = argument.indexOf(u'=');
@@ -89,6 +93,8 @@ int AdminTool::run(const QStringList &arguments)
             return usageError(u"选项 --%1 给了两次。"_s.arg(argument));
         options.insert(argument, value);
     }
+    if (!command->argument.isEmpty() && options.value(QString()).isEmpty())
+        return usageError(u"命令 %1 需要参数 %2。"_s.arg(command->name, command->argument));
     for (const QString &name : QStringList { u"book"_s, u"user"_s } + command->required)
         if (options.value(name).isEmpty())
             return usageError(u"命令 %1 需要选项 --%2。"_s.arg(command->name, name));

@@ -121,6 +121,39 @@ private slots:
         QVERIFY2((result.out + result.err).contains(says), qPrintable(result.out + result.err));
     }
 
+    // A list as its window exports it: to CSV with a header row, or to a workbook.
+    void exportWritesAList()
+    {
+        const QString csv = m_dir.filePath(u"visits.csv"_s);
+        const Result written = admin(QStringList { u"export"_s, u"visits"_s, u"--out"_s, csv } + login(m_sample));
+        QCOMPARE(written.exitCode, 0);
+        QFile file(csv);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(file.readAll()).split(u"\r\n"_s, Qt::SkipEmptyParts);
+        int visits = 0;
+        {
+            const QSqlDatabase db = BookConnection::open(m_sample, u"count"_s);
+            visits = value(db, u"SELECT count(*) FROM Visits"_s).toInt();
+        }
+        BookConnection::close(u"count"_s);
+        QCOMPARE(lines.size(), visits + 1);
+        QVERIFY2(written.out.contains(QString::number(visits)), qPrintable(written.out));
+        QVERIFY2(lines.first().contains(u"日期"_s), qPrintable(lines.first()));
+
+        const QString xlsx = m_dir.filePath(u"hospitals.xlsx"_s);
+        QCOMPARE(admin(QStringList { u"export"_s, u"hospitals"_s, u"--out"_s, xlsx } + login(m_sample)).exitCode, 0);
+        QFile workbook(xlsx);
+        QVERIFY(workbook.open(QIODevice::ReadOnly));
+        QCOMPARE(workbook.read(2), QByteArray("PK"));
+
+        const Result unknown = admin(QStringList { u"export"_s, u"patients"_s, u"--out"_s, csv } + login(m_sample));
+        QCOMPARE(unknown.exitCode, 2);
+        QVERIFY2(unknown.err.contains(u"没有列表“patients”"_s), qPrintable(unknown.err));
+        const Result missing = admin(QStringList { u"export"_s, u"--out"_s, csv } + login(m_sample));
+        QCOMPARE(missing.exitCode, 2);
+        QVERIFY2(missing.err.contains(u"需要参数 列表"_s), qPrintable(missing.err));
+    }
+
     void loginChecksThePassword()
     {
         const Result wrong = admin(QStringList { u"check"_s } + login(m_sample), u"wrong"_s);
