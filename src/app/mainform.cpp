@@ -162,7 +162,7 @@ void TMainForm::createMenus()
                nullptr, "atnDataBusinessSales", "actnDataProductSalesBrowse",
                "atnDataBusinessCorps", nullptr, "actnHospitalsExplorer", "actnLinkmansExplorer",
                nullptr, "actnProductsExplorer", nullptr, "actnInsideExplorer", "atnInsideTrains"});
-    add(view, {nullptr, "atnViewNavigator", "atnViewStatusBar"});
+    add(view, {nullptr, "atnViewNavigator", nullptr, "atnViewStatusBar"});
 
     m_reportsMenu = topMenu(QStringLiteral("报表(&R)"), 5, "mniReports");
     add(m_reportsMenu,
@@ -170,9 +170,12 @@ void TMainForm::createMenus()
          "actnReportsPersonalCollect", "actnReportsMonthPersonalCollect",
          "actnReportsQuarterPersonalCollect", nullptr, "actnReportsVisitDetail",
          "actnReportsPloyDetail"});
+    // The custom reports of the book follow after a separator; entries tagged
+    // above 0 are the book's and go when it closes.
+    m_reportsMenu->addSeparator()->setProperty("tag", -1);
 
     QMenu *tools = topMenu(QStringLiteral("工具(&T)"), 6, "mniTools");
-    add(tools, {"actnToolsCalcuLator", "atnToolsUpdateSpell"});
+    add(tools, {"actnToolsCalcuLator", nullptr, "atnToolsUpdateSpell"});
 
     m_windowMenu = topMenu(QStringLiteral("窗口(&W)"), 6, "mniWindow");
     add(m_windowMenu, {"actnWindowCascade", "actnWindowTileHorizontal", "actnWindowTileVertical",
@@ -188,7 +191,10 @@ void TMainForm::createMenus()
 void TMainForm::connectHelpAndTools()
 {
     connect(action(QStringLiteral("actnToolsCalcuLator")), &QAction::triggered, this,
-            [] { TCalculatorForm::showCalculator(); });
+            [this] {
+                QWidget *modal = QApplication::activeModalWidget();
+                TCalculatorForm::showCalculator(modal ? modal : this);
+            });
     connect(action(QStringLiteral("atnHelpHomePage")), &QAction::triggered, this,
             [] { QDesktopServices::openUrl(QUrl(homePageAddress())); });
     connect(action(QStringLiteral("atnHelpQuestionReport")), &QAction::triggered, this, [] {
