@@ -7,6 +7,7 @@
 #include "calculatorform.h"
 #include "mainactions.h"
 #include "mainstatusbar.h"
+#include "openbookform.h"
 #include "sidebar.h"
 #include "datamodule/zavoradata.h"
 #include "datamodule/zavoraguarder.h"
@@ -27,6 +28,7 @@
 namespace {
 
 constexpr char mergeGroupProperty[] = "mergeGroup";
+const QString mainCaption = QStringLiteral("Tarsimo Zavora");
 
 // Icons of the actions; the style's standard icons serve until the program has its own.
 void setStandardIcons(const MainActions &actions, const QStyle *style)
@@ -77,7 +79,7 @@ TMainForm::TMainForm(TZavoraGuarder &guarder, QWidget *parent)
     , m_statusBar(new MainStatusBar(this))
 {
     setObjectName(QStringLiteral("MainForm"));
-    setWindowTitle(QStringLiteral("Tarsimo Zavora"));
+    setWindowTitle(mainCaption);
     setCentralWidget(m_mdiArea);
     setStatusBar(m_statusBar);
     resize(1024, 700);
@@ -105,8 +107,10 @@ TMainForm::TMainForm(TZavoraGuarder &guarder, QWidget *parent)
     connect(action(QStringLiteral("atnFileExit")), &QAction::triggered, this, &QWidget::close);
     connectHelpAndTools();
 
+    // The last user (stored at the previous exit, or of the login before) is chosen when listed.
     guarder.setLoginWindow([this](const Guid &bookDepartment) {
-        return runLoginWindow(m_data->connection(), bookDepartment);
+        return runLoginWindow(m_data->connection(), bookDepartment, m_guarder.UserID,
+                              TZvrOpenBookForm::nameOfBook(m_data->BookFileName()));
     });
     m_books = new BookController(*this, *m_data, guarder, m_systemMenu);
     connectWaitingActions();
@@ -331,6 +335,9 @@ void TMainForm::updateActions()
 void TMainForm::setBookOpen(bool open)
 {
     m_bookOpen = open;
+    // The open book's name stands in the title.
+    setWindowTitle(open ? mainCaption + QStringLiteral(" - ") + TZvrOpenBookForm::nameOfBook(m_data->BookFileName())
+                        : mainCaption);
     m_sideBar->setVisible(open && action(QStringLiteral("atnViewNavigator"))->isChecked());
     updateActions();
 }
