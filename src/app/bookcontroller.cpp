@@ -118,7 +118,7 @@ void BookController::fileClose()
 void BookController::logout()
 {
     const QString path = m_data.BookFileName();
-    if (!Prompter::instance().question(&m_main, m_main.windowTitle(),
+    if (!Prompter::instance().question(&m_main, ApplicationTitle(),
                                        QStringLiteral("将关闭所有打开的窗口，是否继续？")))
         return;
     fileClose();
