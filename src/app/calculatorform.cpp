@@ -53,13 +53,14 @@ TCalculatorForm::TCalculatorForm(QWidget *parent)
     setFixedSize(sizeHint());
 }
 
-TCalculatorForm *TCalculatorForm::showCalculator(QWidget *owner)
+TCalculatorForm *TCalculatorForm::showCalculator(QWidget *owner, QWidget *home)
 {
     static QPointer<TCalculatorForm> calculator;
     if (!calculator)
         calculator = new TCalculatorForm;
     // A tool window of its owner stays above it; a modal owner would block a
-    // window that is not its own. Back to the main window when the modal one ends.
+    // window that is not its own. When the modal one ends, the calculator goes
+    // back to the window below it, or home.
     if (owner && calculator->parentWidget() != owner) {
         const QPoint place = calculator->pos();
         const bool placed = calculator->isVisible();
@@ -67,12 +68,16 @@ TCalculatorForm *TCalculatorForm::showCalculator(QWidget *owner)
         if (placed)
             calculator->move(place);
         if (auto *dialog = qobject_cast<QDialog *>(owner)) {
-            QWidget *previous = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
-            QObject::connect(dialog, &QDialog::finished, calculator, [previous] {
-                if (calculator && previous && calculator->isVisible())
-                    showCalculator(previous);
-                else if (calculator)
-                    calculator->setParent(previous, Qt::Tool);
+            QWidget *below = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
+            QPointer<QWidget> back = below ? below : home;
+            QObject::connect(dialog, &QDialog::finished, calculator, [back, home] {
+                if (!calculator || calculator->parentWidget() == back)
+                    return;
+                if (calculator->isVisible()) {
+                    showCalculator(back, home);
+                } else {
+                    calculator->setParent(back, Qt::Tool);
+                }
             });
         }
     }

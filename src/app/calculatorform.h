@@ -22,8 +22,9 @@ public:
 
     // Shows the one calculator window, creating it on first use. It stays above
     // `owner` (the main window, or the modal window it was called from, so that
-    // it can be used there) while it is open.
-    static TCalculatorForm *showCalculator(QWidget *owner = nullptr);
+    // it can be used there) while it is open; when a modal owner closes it goes
+    // back to the window below that one, or to `home`.
+    static TCalculatorForm *showCalculator(QWidget *owner = nullptr, QWidget *home = nullptr);
 
     QString display() const;
     // Presses a key of the calculator: digits, ".", "+", "-", "*", "/", "=", "C", "±", "←".

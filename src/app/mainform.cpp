@@ -212,7 +212,7 @@ void TMainForm::connectHelpAndTools()
     connect(action(QStringLiteral("actnToolsCalcuLator")), &QAction::triggered, this,
             [this] {
                 QWidget *modal = QApplication::activeModalWidget();
-                TCalculatorForm::showCalculator(modal ? modal : this);
+                TCalculatorForm::showCalculator(modal ? modal : this, this);
             });
     connect(action(QStringLiteral("atnHelpHomePage")), &QAction::triggered, this, [this] { OpenHomePage(this); });
     connect(action(QStringLiteral("atnHelpQuestionReport")), &QAction::triggered, this,

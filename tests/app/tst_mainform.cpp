@@ -276,6 +276,18 @@ private slots:
         QCOMPARE(calculator->parentWidget(), &modal); // usable beside the modal window
         modal.done(QDialog::Rejected);
         QCOMPARE(calculator->parentWidget(), &main);
+        QVERIFY(calculator->isVisible());
+
+        // A modal window of no parent hands it back to the main window.
+        QDialog alone;
+        alone.setModal(true);
+        alone.show();
+        QApplication::setActiveWindow(&alone);
+        QTest::keyClick(&alone, Qt::Key_F5);
+        QCOMPARE(calculator->parentWidget(), &alone);
+        alone.done(QDialog::Rejected);
+        QCOMPARE(calculator->parentWidget(), &main);
+        QVERIFY(calculator->isVisible());
         delete calculator;
     }
 
