@@ -36,7 +36,7 @@ TReportPreviewForm::TReportPreviewForm(ReportDocument document, QWidget *parent)
     setWindowTitle(m_document.title.isEmpty() ? u"打印预览"_s
                                               : u"打印预览 - %1"_s.arg(m_document.title));
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
-    setWindowState(Qt::WindowMaximized);
+    // The size it returns to from maximised.
     resize(1000, 750);
 
     auto *layout = new QVBoxLayout(this);
@@ -186,6 +186,16 @@ void TReportPreviewForm::keyPressEvent(QKeyEvent *event)
         return;
     default:
         TCustomSaleForm::keyPressEvent(event);
+    }
+}
+
+void TReportPreviewForm::showEvent(QShowEvent *event)
+{
+    TCustomSaleForm::showEvent(event);
+    // Maximised when it opens; placing the window on its first show would undo a state set earlier.
+    if (!m_shown) {
+        m_shown = true;
+        setWindowState(windowState() | Qt::WindowMaximized);
     }
 }
 

@@ -41,6 +41,7 @@ public:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void showPage();
@@ -51,6 +52,7 @@ private:
     Zoom m_zoom = Zoom::FitWidth;
     QHash<int, QPixmap> m_pixmaps;
     int m_pixmapDpi = 0;
+    bool m_shown = false;
 
     QScrollArea *m_scroll = nullptr;
     QLabel *m_image = nullptr;
