@@ -2,11 +2,13 @@
 
 #include "reportsource.h"
 
+#include "book/money.h"
+
 #include <QList>
 #include <QVariantMap>
 
-// Rows given by the test, for reports that need no book. Money and numbers
-// show as their text; `readings` counts first() calls.
+// Rows given by the test, for reports that need no book. Money shows with two
+// decimals as in lists, other values as their text; `readings` counts first() calls.
 class ListSource : public ReportSource
 {
 public:
@@ -27,7 +29,12 @@ public:
     {
         return atEnd() ? QVariant() : m_rows[m_row].value(field);
     }
-    QString text(const QString &field) const override { return value(field).toString(); }
+    QString text(const QString &field) const override
+    {
+        const QVariant v = value(field);
+        return v.metaType() == QMetaType::fromType<Money>() ? v.value<Money>().toDisplayString()
+                                                            : v.toString();
+    }
 
     int readings = 0;
 
