@@ -17,6 +17,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -172,6 +174,31 @@ private slots:
         QVERIFY2(text.contains(QRegularExpression(u"Pages:\\s+%1\\n"_s.arg(doc.pageCount()))),
                  qPrintable(text));
         QVERIFY2(text.contains(QRegularExpression(u"Page size:\\s+595 x 842 pts \\(A4\\)"_s)), qPrintable(text));
+    }
+
+    void printsThroughThePrintDialog()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"printed.pdf"_s);
+        const ReportDocument doc = longDocument();
+        ScriptedPrompter prompts;
+        // The dialog's own settings stay as they are; the test prints to a file.
+        prompts.expectDialog<QPrintDialog>([&](QPrintDialog *dialog) {
+            QCOMPARE(dialog->printer()->pageLayout().pageSize().id(), QPageSize::A4);
+            QCOMPARE(dialog->printer()->docName(), u"费用/清单"_s);
+            dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
+            dialog->printer()->setOutputFileName(path);
+            dialog->done(QDialog::Accepted);
+        });
+        prompts.expectDialog<QPrintDialog>([](QPrintDialog *dialog) { dialog->done(QDialog::Rejected); });
+        QVERIFY(printReport(doc));
+        QVERIFY(!printReport(doc));
+        QVERIFY(prompts.isDone());
+        QProcess info;
+        info.start(u"pdfinfo"_s, { path });
+        info.waitForFinished(30'000);
+        QVERIFY(QString::fromUtf8(info.readAllStandardOutput())
+                    .contains(QRegularExpression(u"Pages:\\s+3\\n"_s)));
     }
 
     void previewPagesAndZoom()
