@@ -411,8 +411,6 @@ private:
             }
         }
 
-        const int left = span == Span::Page ? m_def.marginLeft : columnLeft();
-        const int top = m_y;
         const bool logical = !pageBand
             && !(band.kind == BandKind::ColumnHeader && m_columnHeaderLogged);
         if (band.kind == BandKind::ColumnHeader)
@@ -420,48 +418,80 @@ private:
         const int rowNumber = logical ? int(m_doc.rows.size()) : -1;
         LogicalRow row;
         row.band = band.kind;
+        if (logical)
+            for (const Placed &p : placed)
+                if (isTextItem(*p.item))
+                    row.cells.append({ p.text, p.value, columnOrPageLeft(span) + p.item->x,
+                                       p.item->width, p.item->alignment });
 
-        DisplayPage &page = m_doc.pages.last();
-        for (size_t i = 0; i < placed.size(); ++i) {
-            const Placed &p = placed[i];
-            const ReportItem &item = *p.item;
-            DisplayItem d;
-            d.band = band.kind;
-            d.name = item.name;
-            d.row = rowNumber;
-            d.rect = QRect(left + item.x, top + item.y + shift[i], item.width,
-                           item.height + p.growth);
-            d.font = item.font;
-            d.alignment = item.alignment;
-            d.penWidth = item.penWidth;
-            switch (item.kind) {
-            case Kind::Line:
-                d.kind = DisplayItem::Kind::Line;
-                d.rect = QRect(QPoint(left + item.x, top + item.y + shift[i]),
-                               QSize(item.width, item.height));
-                break;
-            case Kind::Rect:
-                d.kind = DisplayItem::Kind::Rect;
-                break;
-            case Kind::Picture:
-                d.kind = DisplayItem::Kind::Picture;
-                d.picture = item.picture;
-                break;
-            default:
-                d.kind = DisplayItem::Kind::Text;
-                d.lines = p.lines;
-                d.lineHeight = m_measurer.lineHeight(item.font);
-                if (item.text.contains(u"{PAGE"_s))
-                    m_templates.push_back({ int(m_doc.pages.size()) - 1, page.items.size(),
-                                            item.text });
-                if (logical)
-                    row.cells.append({ p.text, p.value, d.rect.x(), d.rect.width(),
-                                       item.alignment });
+        // A band taller than the room left on a fresh column or page (a long
+        // memo) goes on in the next one: growing texts carry on line by line,
+        // other items go where their top falls.
+        const bool splittable = !pageBand && band.kind != BandKind::Title;
+        std::vector<int> nextLine(placed.size(), 0);
+        std::vector<bool> done(placed.size(), false);
+        int offset = 0; // where in the band this part begins
+        for (;;) {
+            const int left = columnOrPageLeft(span);
+            const int room = splittable ? bottomLimit() - m_y : bandHeight;
+            // With no room at all (headers filling the page) the rest goes here as it is.
+            const bool last = room <= 0 || offset + room >= bandHeight;
+            int used = 0;
+            // Where in the band the growing texts have got to: the next part
+            // begins there, so items below them keep their distance.
+            int reached = offset + room;
+            for (size_t i = 0; i < placed.size(); ++i) {
+                if (done[i])
+                    continue;
+                const Placed &p = placed[i];
+                const int itemTop = std::max(0, p.item->y + shift[i] - offset);
+                if (p.item->canGrow && isTextItem(*p.item) && !last) {
+                    const int lineHeight = m_measurer.lineHeight(p.item->font);
+                    if (itemTop >= room)
+                        continue;
+                    // At least one line a part, so that the band always moves on.
+                    const int fit = std::max<int>(itemTop == 0 ? 1 : 0, (room - itemTop) / lineHeight);
+                    const int count = std::min<int>(fit, int(p.lines.size()) - nextLine[i]);
+                    if (count <= 0)
+                        continue;
+                    emitItem(band.kind, p, rowNumber, left, m_y + itemTop,
+                             p.lines.mid(nextLine[i], count), count * lineHeight);
+                    nextLine[i] += count;
+                    done[i] = nextLine[i] >= int(p.lines.size());
+                    if (!done[i])
+                        reached = std::min(reached, offset + itemTop + count * lineHeight);
+                    used = std::max(used, itemTop + count * lineHeight);
+                } else {
+                    // Whole, or what a growing text has left after the parts before.
+                    const int height = nextLine[i] == 0
+                        ? p.item->height + p.growth
+                        : int(p.lines.size() - nextLine[i]) * m_measurer.lineHeight(p.item->font);
+                    if (!last && itemTop > 0 && itemTop + height > room)
+                        continue;
+                    emitItem(band.kind, p, rowNumber, left, m_y + itemTop, p.lines.mid(nextLine[i]),
+                             height);
+                    done[i] = true;
+                    if (p.item->kind != Kind::Line)
+                        used = std::max(used, itemTop + height);
+                }
+            }
+            const int partHeight = last ? std::max(bandHeight - offset, used) : room;
+            addFrame(m_doc.pages.last(), band, left, m_y, width, partHeight);
+            if (last) {
+                if (band.kind != BandKind::PageFooter) {
+                    m_y += partHeight;
+                    m_pageBottomReached = std::max(m_pageBottomReached, m_y);
+                }
                 break;
             }
-            page.items.append(std::move(d));
+            offset = std::max(reached, offset + 1);
+            if (span == Span::Page) {
+                finishPage();
+                startPage();
+            } else {
+                nextColumn();
+            }
         }
-        addFrame(page, band, left, top, width, bandHeight);
 
         if (logical) {
             std::stable_sort(row.cells.begin(), row.cells.end(),
@@ -471,11 +501,54 @@ private:
         for (const ReportItem &item : band.items)
             if (item.kind == Kind::Aggregate && item.resetAfterPrint)
                 m_sums[&item].reset();
+    }
 
-        if (band.kind != BandKind::PageFooter) {
-            m_y = top + bandHeight;
-            m_pageBottomReached = std::max(m_pageBottomReached, m_y);
+    static bool isTextItem(const ReportItem &item)
+    {
+        return item.kind == Kind::Text || item.kind == Kind::Field || item.kind == Kind::Aggregate;
+    }
+
+    int columnOrPageLeft(Span span) const
+    {
+        return span == Span::Page ? m_def.marginLeft : columnLeft();
+    }
+
+    // One item (or the part of a growing text that fits) on the current page,
+    // its top at `top`; `height` for texts and frames (a line keeps its own extent).
+    void emitItem(BandKind band, const Placed &p, int rowNumber, int left, int top,
+                  const QStringList &lines, int height)
+    {
+        const ReportItem &item = *p.item;
+        DisplayPage &page = m_doc.pages.last();
+        DisplayItem d;
+        d.band = band;
+        d.name = item.name;
+        d.row = rowNumber;
+        d.rect = QRect(left + item.x, top, item.width, height);
+        d.font = item.font;
+        d.alignment = item.alignment;
+        d.penWidth = item.penWidth;
+        switch (item.kind) {
+        case Kind::Line:
+            d.kind = DisplayItem::Kind::Line;
+            d.rect = QRect(QPoint(left + item.x, top), QSize(item.width, item.height));
+            break;
+        case Kind::Rect:
+            d.kind = DisplayItem::Kind::Rect;
+            break;
+        case Kind::Picture:
+            d.kind = DisplayItem::Kind::Picture;
+            d.picture = item.picture;
+            break;
+        default:
+            d.kind = DisplayItem::Kind::Text;
+            d.lines = lines;
+            d.lineHeight = m_measurer.lineHeight(item.font);
+            if (item.text.contains(u"{PAGE"_s))
+                m_templates.push_back({ int(m_doc.pages.size()) - 1, page.items.size(), item.text });
+            break;
         }
+        page.items.append(std::move(d));
     }
 
     void addFrame(DisplayPage &page, const ReportBand &band, int left, int top, int width,

@@ -240,6 +240,47 @@ private slots:
         QCOMPARE(memos[1]->rect.height(), mm(5));
     }
 
+    void memoTallerThanAPageGoesOnOverPages()
+    {
+        const QString memo = QString(u"很长的备注要分到几页上打印，一个字也不能丢。"_s).repeated(120);
+        auto source = std::make_shared<ListSource>(QList<QVariantMap>{
+            { { u"memo"_s, u"前"_s } }, { { u"memo"_s, memo } }, { { u"memo"_s, u"后"_s } } });
+        ReportDefinition report = listReport(source);
+        report.master.detail = ReportBand(BandKind::Detail, mm(10));
+        ReportItem &memoItem = report.master.detail.add(ReportItem::data(u"memo"_s, 0, 0, mm(60), mm(5)));
+        memoItem.name = u"memo"_s;
+        memoItem.canGrow = true;
+        report.master.detail.add(ReportItem::label(u"下方"_s, 0, mm(5), mm(40), mm(5))).name = u"below"_s;
+        const ReportDocument document = ReportLayout::run(report);
+
+        QVERIFY(document.pageCount() >= 3);
+        const int bottom = document.pageHeight - mm(10) - mm(6);
+        QStringList pieces;
+        QList<int> belowPages;
+        const DisplayItem *lastPiece = nullptr;
+        for (int p = 0; p < document.pageCount(); ++p) {
+            for (const DisplayItem *item : document.pages[p].textsOf(BandKind::Detail)) {
+                QVERIFY2(item->rect.bottom() < bottom, qPrintable(item->text().left(20)));
+                if (item->name == u"memo"_s) {
+                    pieces << item->lines.join(QString());
+                    lastPiece = item;
+                }
+                if (item->name == u"below"_s) {
+                    belowPages << p;
+                    if (belowPages.size() == 2) {
+                        // Below the memo's last lines, on the page they end on.
+                        QCOMPARE(item->rect.top(), lastPiece->rect.top() + lastPiece->rect.height());
+                        QCOMPARE(p, document.pageCount() - 1);
+                    }
+                }
+            }
+        }
+        QCOMPARE(pieces.first(), u"前"_s);
+        QCOMPARE(pieces.last(), u"后"_s);
+        QCOMPARE(pieces.mid(1, pieces.size() - 2).join(QString()), memo);
+        QCOMPARE(belowPages.size(), 3);
+    }
+
     void newspaperColumns()
     {
         ReportDefinition report = listReport(std::make_shared<ListSource>(numberedRows(100)));
