@@ -157,7 +157,8 @@ struct ReportBand
 // The group header and footer stand around each run of rows with one value of
 // `groupField`; with no group field, around all the rows of one reading (then
 // they print even when there are none, e.g. the headings and "合计：" of a
-// promotion without participants).
+// promotion without participants). Data texts in a group footer show the
+// group's last row.
 struct ReportSection
 {
     QString name;

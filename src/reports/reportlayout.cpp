@@ -240,21 +240,59 @@ private:
             return;
         }
         source->first();
+        // A footer's data texts show the last row of its group, read before the source moves on.
+        LastRow lastRow(section.groupFooter);
         if (section.groupField.isEmpty()) {
             placeOptional(section.groupHeader, source, &section.detail);
-            for (; !source->atEnd(); source->next())
+            for (; !source->atEnd(); source->next()) {
                 printRow(section);
-            placeOptional(section.groupFooter, source);
+                lastRow.keep(*source);
+            }
+            placeOptional(section.groupFooter, &lastRow);
             return;
         }
         while (!source->atEnd()) {
             const QVariant group = source->value(section.groupField);
             placeOptional(section.groupHeader, source, &section.detail);
-            for (; !source->atEnd() && source->value(section.groupField) == group; source->next())
+            for (; !source->atEnd() && source->value(section.groupField) == group; source->next()) {
                 printRow(section);
-            placeOptional(section.groupFooter, source);
+                lastRow.keep(*source);
+            }
+            placeOptional(section.groupFooter, &lastRow);
         }
     }
+
+    // The values of a footer's data texts for the row last printed (none before the first).
+    class LastRow : public ReportSource
+    {
+    public:
+        explicit LastRow(const std::optional<ReportBand> &footer)
+        {
+            if (footer)
+                for (const ReportItem &item : footer->items)
+                    if (item.kind == Kind::Field && !m_fields.contains(item.field))
+                        m_fields.append(item.field);
+        }
+        void keep(const ReportSource &source)
+        {
+            m_values.clear();
+            m_texts.clear();
+            for (const QString &field : std::as_const(m_fields)) {
+                m_values.insert(field, source.value(field));
+                m_texts.insert(field, source.text(field));
+            }
+        }
+        void first() override {}
+        void next() override {}
+        bool atEnd() const override { return m_texts.isEmpty(); }
+        QVariant value(const QString &field) const override { return m_values.value(field); }
+        QString text(const QString &field) const override { return m_texts.value(field); }
+
+    private:
+        QStringList m_fields;
+        QHash<QString, QVariant> m_values;
+        QHash<QString, QString> m_texts;
+    };
 
     void printRow(ReportSection &section)
     {

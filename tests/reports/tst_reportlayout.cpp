@@ -135,6 +135,8 @@ private slots:
         report.master.groupFooter = ReportBand(BandKind::GroupFooter, mm(6));
         report.master.groupFooter->add(ReportItem::sum(u"rows"_s, u"amount"_s, 0, 0, mm(40), mm(6)))
             .text = u"合计:"_s;
+        // A data text in the footer shows its own group, not the next one.
+        report.master.groupFooter->add(ReportItem::data(u"dept"_s, mm(50), 0, mm(40), mm(6)));
         report.summary = ReportBand(BandKind::Summary, mm(6));
         ReportItem &total = report.summary->add(
             ReportItem::sum(u"rows"_s, u"amount"_s, 0, 0, mm(40), mm(6)));
@@ -146,7 +148,8 @@ private slots:
                  (QStringList{ u"内科"_s, u"外科"_s, u"儿科"_s }));
         // A group with no amounts prints an empty sum, not the last group's.
         QCOMPARE(bandTexts(document, BandKind::GroupFooter),
-                 (QStringList{ u"合计:3.75"_s, u"合计:10.00"_s, u"合计:"_s }));
+                 (QStringList{ u"合计:3.75"_s, u"内科"_s, u"合计:10.00"_s, u"外科"_s, u"合计:"_s,
+                               u"儿科"_s }));
         QCOMPARE(bandTexts(document, BandKind::Summary), QStringList{ u"总计:13.75"_s });
     }
 
