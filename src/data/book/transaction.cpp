@@ -1,6 +1,7 @@
 #include "book/transaction.h"
 
 #include "book/errors.h"
+#include "book/pendingreads.h"
 
 #include <QHash>
 #include <QSqlError>
@@ -27,6 +28,7 @@ Transaction::Transaction(const QSqlDatabase &db)
     for (Transaction *t = m_parent; t; t = t->m_parent)
         ++level;
     m_savepoint = QStringLiteral("zavora_%1").arg(level);
+    PendingReads::finishAll(m_db.connectionName());
     exec(QStringLiteral("SAVEPOINT ") + m_savepoint);
     innermost().insert(m_db.connectionName(), this);
 }

@@ -1,6 +1,7 @@
 #include "rowsource/updatetarget.h"
 
 #include "book/errors.h"
+#include "book/pendingreads.h"
 #include "book/sqltext.h"
 
 #include <QSqlError>
@@ -53,6 +54,7 @@ QSqlQuery &UpdateTarget::prepared(const QString &sql)
 
 qint64 UpdateTarget::run(QSqlQuery &query, const QVariantList &values, bool mustFindRow)
 {
+    PendingReads::finishAll(m_db.connectionName());
     for (int i = 0; i < values.size(); ++i)
         query.bindValue(i, values[i]);
     if (!query.exec()) {
