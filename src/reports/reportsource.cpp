@@ -47,6 +47,9 @@ void RowSourceReportSource::first()
         m_row = m_source->currentRow();
         m_end = m_row < 0 ? m_row : m_row + 1;
     } else {
+        // A list still being read in slices is read to its end: a report prints every row.
+        if (m_source->isReading())
+            m_source->fetchAll();
         m_row = 0;
         m_end = m_source->recordCount();
     }
@@ -91,17 +94,10 @@ Qt::Alignment RowSourceReportSource::alignment(const QString &field) const
 {
     if (!m_source)
         return ReportSource::alignment(field);
-    switch (fieldOf(field)->type()) {
-    case FieldType::Integer:
-    case FieldType::AutoNumber:
-    case FieldType::Word:
-    case FieldType::SmallInt:
-    case FieldType::Money:
-    case FieldType::Float:
-        return Qt::AlignRight | Qt::AlignVCenter;
-    default:
-        return Qt::AlignLeft | Qt::AlignVCenter;
-    }
+    Qt::Alignment alignment = fieldOf(field)->alignment();
+    if (!(alignment & Qt::AlignVertical_Mask))
+        alignment |= Qt::AlignVCenter;
+    return alignment;
 }
 
 // ---- ModelReportSource
@@ -119,6 +115,15 @@ ModelReportSource::ModelReportSource(QAbstractItemModel *model,
 {
     for (const auto &[name, column] : columns)
         m_columns.insert(name, column);
+}
+
+void ModelReportSource::first()
+{
+    m_row = 0;
+    // Models that hand out their rows on demand give them all to a report.
+    if (m_model)
+        while (m_model->canFetchMore(QModelIndex()))
+            m_model->fetchMore(QModelIndex());
 }
 
 bool ModelReportSource::atEnd() const

@@ -33,8 +33,10 @@ public:
 };
 
 // The rows of a row source in its current order (sort and record filter
-// applied), read by position without moving its cursor. A closed row source
-// has no rows. With CurrentRow, the one current row only (a record file).
+// applied), read by position without moving its cursor; a list still being
+// read in slices is read to its end first. Texts and alignment as the field
+// shows them. A closed row source has no rows. With CurrentRow, the one
+// current row only (a record file).
 class RowSourceReportSource : public ReportSource
 {
 public:
@@ -63,7 +65,8 @@ private:
 // The rows of an item model, as a view shows them (a grid's model, sorted and
 // filtered as on screen). Fields are named; each name stands for a column.
 // Values come from Qt::EditRole, texts from Qt::DisplayRole, alignment from
-// Qt::TextAlignmentRole of the first row (numbers right when the model says nothing).
+// Qt::TextAlignmentRole of the first row (numbers right when the model says
+// nothing). first() fetches every row a lazy model holds back.
 class ModelReportSource : public ReportSource
 {
 public:
@@ -72,7 +75,7 @@ public:
     // Fields named as given, for the columns given.
     ModelReportSource(QAbstractItemModel *model, const QList<QPair<QString, int>> &columns);
 
-    void first() override { m_row = 0; }
+    void first() override;
     void next() override { ++m_row; }
     bool atEnd() const override;
     QVariant value(const QString &field) const override;

@@ -157,6 +157,25 @@ private slots:
         QCOMPARE(linkmans.currentRow(), 5);
     }
 
+    void listStillBeingReadPrintsEveryRow()
+    {
+        RowSource numbers(u"adsNumbers"_s);
+        numbers.setDatabase(m_book);
+        numbers.setSql(u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1200) "
+                       "SELECT '行' || i AS Name, '' AS Telephone FROM n"_s);
+        numbers.open(RowSource::ReadMode::InChunks);
+        QVERIFY(numbers.isReading());
+        LinkmanListReport report(m_book, &numbers);
+        const ReportDocument document = report.prepare();
+        QStringList names;
+        for (const DisplayPage &page : document.pages)
+            for (const DisplayItem *item : page.textsOf(BandKind::Detail))
+                if (item->name == u"name"_s)
+                    names << item->text();
+        QCOMPARE(names.size(), 1200);
+        QCOMPARE(names.last(), u"行1200"_s);
+    }
+
     void companyLineBlankWithoutCompany()
     {
         const QString path = m_folder->makeBook(u"空"_s);
