@@ -414,10 +414,11 @@ private:
                 p.text = itemText(item, source, &p.value);
                 if (item.canGrow) {
                     p.lines = m_measurer.breakLines(p.text, item.font, item.width);
-                    const int needed = int(p.lines.size()) * m_measurer.lineHeight(item.font);
+                    const int needed = int(p.lines.size()) * lineHeightOf(item);
                     p.growth = std::max(0, needed - item.height);
                 } else {
-                    p.lines = p.text.split(QLatin1Char('\n'));
+                    p.lines = p.text.contains(QLatin1Char('\n')) ? p.text.split(QLatin1Char('\n'))
+                                                                  : QStringList{ p.text };
                 }
             }
             placed.push_back(std::move(p));
@@ -484,7 +485,7 @@ private:
                 const Placed &p = placed[i];
                 const int itemTop = std::max(0, p.item->y + shift[i] - offset);
                 if (p.item->canGrow && isTextItem(*p.item) && !last) {
-                    const int lineHeight = m_measurer.lineHeight(p.item->font);
+                    const int lineHeight = lineHeightOf(*p.item);
                     if (itemTop >= room)
                         continue;
                     // At least one line a part, so that the band always moves on.
@@ -503,7 +504,7 @@ private:
                     // Whole, or what a growing text has left after the parts before.
                     const int height = nextLine[i] == 0
                         ? p.item->height + p.growth
-                        : int(p.lines.size() - nextLine[i]) * m_measurer.lineHeight(p.item->font);
+                        : int(p.lines.size() - nextLine[i]) * lineHeightOf(*p.item);
                     if (!last && itemTop > 0 && itemTop + height > room)
                         continue;
                     emitItem(band.kind, p, rowNumber, left, m_y + itemTop, p.lines.mid(nextLine[i]),
@@ -539,6 +540,15 @@ private:
         for (const ReportItem &item : band.items)
             if (item.kind == Kind::Aggregate && item.resetAfterPrint)
                 m_sums[&item].reset();
+    }
+
+    // The measurer's line height of an item's font, looked up once per item.
+    int lineHeightOf(const ReportItem &item)
+    {
+        auto found = m_lineHeights.find(&item);
+        if (found == m_lineHeights.end())
+            found = m_lineHeights.emplace(&item, m_measurer.lineHeight(item.font)).first;
+        return found->second;
     }
 
     static bool isTextItem(const ReportItem &item)
@@ -581,7 +591,7 @@ private:
         default:
             d.kind = DisplayItem::Kind::Text;
             d.lines = lines;
-            d.lineHeight = m_measurer.lineHeight(item.font);
+            d.lineHeight = lineHeightOf(item);
             if (item.text.contains(u"{PAGE"_s))
                 m_templates.push_back({ int(m_doc.pages.size()) - 1, page.items.size(), item.text });
             break;
@@ -644,6 +654,7 @@ private:
 
     QHash<QString, std::vector<const ReportItem *>> m_bySection;
     std::unordered_map<const ReportItem *, Accumulator> m_sums;
+    std::unordered_map<const ReportItem *, int> m_lineHeights;
     std::vector<Template> m_templates;
 };
 

@@ -74,8 +74,12 @@ void ReportRenderer::paintPage(QPainter &painter, const ReportDocument &document
             const QRectF rect = unitRect(item.rect);
             // Text that does not fit its box is cut at the box, as on a form.
             bool overflows = item.lines.size() * item.lineHeight > item.rect.height() + 1;
+            // No glyph is wider than the em square, so a short line needs no measuring.
+            const double em = item.font.pointSize * ReportUnits::PerPoint;
             for (const QString &line : item.lines)
-                overflows = overflows || font.metrics.horizontalAdvance(line) > rect.width();
+                overflows = overflows
+                    || (line.size() * em > rect.width()
+                        && font.metrics.horizontalAdvance(line) > rect.width());
             if (overflows) {
                 painter.save();
                 painter.setClipRect(rect);
