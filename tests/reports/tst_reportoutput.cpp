@@ -201,6 +201,49 @@ private slots:
                     .contains(QRegularExpression(u"Pages:\\s+3\\n"_s)));
     }
 
+    void pagesPaintAtTheirPrintedSize_data()
+    {
+        QTest::addColumn<int>("dpi");
+        QTest::newRow("screen") << 96;
+        QTest::newRow("fine") << 254;
+    }
+    void pagesPaintAtTheirPrintedSize()
+    {
+        QFETCH(int, dpi);
+        ReportDefinition report;
+        report.titleBand = ReportBand(BandKind::Title, mm(60));
+        ReportFont big;
+        big.pointSize = 16;
+        // Four full-width characters: 64 pt, 22.6 mm wide.
+        report.titleBand->add(ReportItem::label(u"口口口口"_s, mm(20), mm(10), mm(100), mm(10), big));
+        ReportItem picture;
+        picture.kind = ReportItem::Kind::Picture;
+        picture.x = mm(20);
+        picture.y = mm(30);
+        picture.width = picture.height = mm(20);
+        picture.picture = QImage(10, 10, QImage::Format_RGB32);
+        picture.picture.fill(Qt::red);
+        report.titleBand->add(picture);
+        const QImage image = ReportRenderer::pageImage(ReportLayout::run(report), 0, dpi);
+
+        const double perMm = dpi / 25.4;
+        QCOMPARE(image.width(), qRound(210 * perMm));
+        // Items stand inside the 10 mm margins: the picture from (30, 40) to (50, 60) mm.
+        QCOMPARE(image.pixelColor(qRound(40 * perMm), qRound(50 * perMm)), QColor(Qt::red));
+        QCOMPARE(image.pixelColor(qRound(55 * perMm), qRound(50 * perMm)), QColor(Qt::white));
+        // The inked width of the text, within the glyphs' side bearings.
+        int left = image.width(), right = -1;
+        for (int y = qRound(20 * perMm); y < qRound(30 * perMm); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qGray(image.pixel(x, y)) < 128) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        const double inked = (right - left) / perMm;
+        QVERIFY2(inked > 18 && inked < 23, qPrintable(QString::number(inked)));
+        QVERIFY(std::abs(left / perMm - 30) < 1.5);
+    }
+
     void previewPagesAndZoom()
     {
         TReportPreviewForm form(longDocument());
