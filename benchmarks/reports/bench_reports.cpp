@@ -109,7 +109,8 @@ int main(int argc, char **argv)
     const QString pdf = dir.filePath(u"活动一览表.pdf"_s);
     ReportRenderer::writePdf(document, pdf);
     const double writing = ms(timer);
-    std::printf("PDF:                  %8.1f ms (%lld KB)\n", writing, QFileInfo(pdf).size() / 1024);
+    std::printf("PDF:                  %8.1f ms (%lld KB)\n", writing,
+                QFileInfo(pdf).size() / 1024);
     std::printf("list to PDF in all:   %8.1f ms\n", layout + writing);
 
     // The preview from the click: layout, then the first page painted at fit width.

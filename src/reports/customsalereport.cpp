@@ -45,8 +45,7 @@ TCustomSaleReport::TCustomSaleReport(const QSqlDatabase &book, const QString &us
                     u"qrlPrintDate"_s));
     title.add(named(ReportItem::label(QString(), 0, 0, 0, mm(5), smallFont(), Qt::AlignCenter),
                     u"qrlCorporation"_s));
-    title.add(named(ReportItem::label(u"{TITLE}"_s, 0, mm(6), 0, mm(9), titleFont,
-                                      Qt::AlignCenter),
+    title.add(named(ReportItem::label(u"{TITLE}"_s, 0, mm(6), 0, mm(9), titleFont, Qt::AlignCenter),
                     u"qrlTitle"_s));
     d.titleBand = std::move(title);
 
@@ -152,7 +151,7 @@ ReportDocument TCustomSaleReport::prepare(const QDate &printDate)
         TCustomSaleReport *report;
         ~AfterPrintGuard() { report->AfterPrint(); }
     };
-    AfterPrintGuard guard{ this };
+    AfterPrintGuard guard { this };
     BeforePrint();
     return ReportLayout::run(m_definition, printDate);
 }

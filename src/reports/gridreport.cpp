@@ -32,8 +32,8 @@ void BuildGridReport(ReportDefinition &report, QAbstractItemModel *model,
     ReportFont titleFont;
     titleFont.pointSize = 16;
     titleFont.bold = true;
-    ReportItem &caption = title.add(ReportItem::label(u"{TITLE}"_s, 0, 0, bandWidth, mm(11),
-                                                      titleFont, Qt::AlignCenter));
+    ReportItem &caption = title.add(
+        ReportItem::label(u"{TITLE}"_s, 0, 0, bandWidth, mm(11), titleFont, Qt::AlignCenter));
     caption.name = u"qrlTitle"_s;
     report.titleBand = std::move(title);
 
@@ -82,9 +82,10 @@ void BuildGridReport(ReportDefinition &report, QAbstractItemModel *model,
             header.frame |= ReportBand::Top | ReportBand::Bottom;
         for (int i = 0; i < columns.size(); ++i) {
             const int column = columns[i].modelColumn;
-            const QVariant aligned = model->headerData(column, Qt::Horizontal, Qt::TextAlignmentRole);
-            Qt::Alignment alignment = aligned.isValid() ? Qt::Alignment(aligned.toInt())
-                                                        : Qt::Alignment(Qt::AlignLeft);
+            const QVariant aligned
+                = model->headerData(column, Qt::Horizontal, Qt::TextAlignmentRole);
+            Qt::Alignment alignment
+                = aligned.isValid() ? Qt::Alignment(aligned.toInt()) : Qt::Alignment(Qt::AlignLeft);
             if (!(alignment & Qt::AlignVertical_Mask))
                 alignment |= Qt::AlignVCenter;
             ReportItem label = ReportItem::label(

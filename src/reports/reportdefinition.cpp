@@ -118,7 +118,8 @@ ReportItem *ReportDefinition::findItem(const QString &name)
         if (*band)
             if (ReportItem *item = (*band)->findItem(name))
                 return item;
-    std::function<ReportItem *(ReportSection &)> walk = [&](ReportSection &section) -> ReportItem * {
+    std::function<ReportItem *(ReportSection &)> walk
+        = [&](ReportSection &section) -> ReportItem * {
         for (auto *band : { &section.groupHeader, &section.groupFooter })
             if (*band)
                 if (ReportItem *item = (*band)->findItem(name))

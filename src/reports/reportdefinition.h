@@ -167,7 +167,7 @@ struct ReportSection
     std::function<void()> beforeRows;
     QString groupField;
     std::optional<ReportBand> groupHeader;
-    ReportBand detail{BandKind::Detail};
+    ReportBand detail { BandKind::Detail };
     std::optional<ReportBand> groupFooter;
     std::vector<ReportSection> children;
 
@@ -177,7 +177,7 @@ struct ReportSection
 struct ReportDefinition
 {
     QString title;
-    QPageSize pageSize{QPageSize::A4};
+    QPageSize pageSize { QPageSize::A4 };
     QPageLayout::Orientation orientation = QPageLayout::Portrait;
     int marginLeft = ReportUnits::mm(10);
     int marginTop = ReportUnits::mm(10);

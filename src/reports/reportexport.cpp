@@ -83,8 +83,7 @@ void ReportExport::writeHtml(const ReportDocument &document, const QString &path
             const QString cls = h & Qt::AlignRight ? u" class=\"r\""_s
                 : h & Qt::AlignHCenter             ? u" class=\"c\""_s
                                                    : QString();
-            html += heading ? u"<th>%1</th>"_s.arg(escaped)
-                            : u"<td%1>%2</td>"_s.arg(cls, escaped);
+            html += heading ? u"<th>%1</th>"_s.arg(escaped) : u"<td%1>%2</td>"_s.arg(cls, escaped);
         }
         html += u"</tr>\n"_s;
     }
@@ -117,7 +116,7 @@ void ReportExport::writeXlsx(const ReportDocument &document, const QString &path
     const QByteArray temporaryName = QFile::encodeName(temporary.fileName());
     temporary.close();
 
-    lxw_workbook_options options{};
+    lxw_workbook_options options {};
     options.constant_memory = LXW_TRUE;
     lxw_workbook *workbook = workbook_new_opt(temporaryName.constData(), &options);
     if (!workbook)
@@ -127,7 +126,8 @@ void ReportExport::writeXlsx(const ReportDocument &document, const QString &path
         throw ZavoraError(cannotWrite(path, QString::fromUtf8(lxw_strerror(error))));
     };
 
-    lxw_worksheet *sheet = workbook_add_worksheet(workbook, sheetName(document.title).toUtf8().constData());
+    lxw_worksheet *sheet
+        = workbook_add_worksheet(workbook, sheetName(document.title).toUtf8().constData());
     if (!sheet)
         fail(LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE);
     lxw_format *bold = workbook_add_format(workbook);
@@ -156,13 +156,14 @@ void ReportExport::writeXlsx(const ReportDocument &document, const QString &path
                 error = worksheet_write_number(sheet, r, c, value.toDouble(), nullptr);
             } else if (type == QMetaType::QDate && value.toDate().isValid()) {
                 const QDate d = value.toDate();
-                lxw_datetime when{ d.year(), d.month(), d.day(), 0, 0, 0 };
+                lxw_datetime when { d.year(), d.month(), d.day(), 0, 0, 0 };
                 error = worksheet_write_datetime(sheet, r, c, &when, date);
             } else if (type == QMetaType::QDateTime && value.toDateTime().isValid()) {
                 const QDateTime dt = value.toDateTime();
-                lxw_datetime when{ dt.date().year(), dt.date().month(), dt.date().day(),
-                                   dt.time().hour(), dt.time().minute(),
-                                   double(dt.time().second()) };
+                lxw_datetime when {
+                    dt.date().year(), dt.date().month(),  dt.date().day(),
+                    dt.time().hour(), dt.time().minute(), double(dt.time().second())
+                };
                 error = worksheet_write_datetime(sheet, r, c, &when, dateTime);
             } else if (!cell.text.isEmpty()) {
                 error = worksheet_write_string(sheet, r, c, cell.text.toUtf8().constData(),
@@ -180,7 +181,9 @@ void ReportExport::writeXlsx(const ReportDocument &document, const QString &path
         throw ZavoraError(cannotWrite(path, QString::fromUtf8(lxw_strerror(closed))));
     }
     // rename() replaces the target in one step.
-    if (std::rename(temporaryName.constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
+    if (std::rename(temporaryName.constData(),
+                    QFile::encodeName(target.absoluteFilePath()).constData())
+        != 0) {
         QFile::remove(temporary.fileName());
         throw ZavoraError(cannotWrite(path, QString::fromLocal8Bit(std::strerror(errno))));
     }

@@ -282,8 +282,8 @@ private:
                 m_texts.insert(field, source.text(field));
             }
         }
-        void first() override {}
-        void next() override {}
+        void first() override { }
+        void next() override { }
         bool atEnd() const override { return m_texts.isEmpty(); }
         QVariant value(const QString &field) const override { return m_values.value(field); }
         QString text(const QString &field) const override { return m_texts.value(field); }
@@ -390,8 +390,8 @@ private:
             return source->text(item.field);
         case Kind::Aggregate: {
             auto found = m_sums.find(&item);
-            const QString total = found == m_sums.end() ? Accumulator().text(item)
-                                                        : found->second.text(item);
+            const QString total
+                = found == m_sums.end() ? Accumulator().text(item) : found->second.text(item);
             return item.text + total;
         }
         default:
@@ -407,10 +407,8 @@ private:
         placed.reserve(band.items.size());
         int bandHeight = band.height;
         for (const ReportItem &item : band.items) {
-            Placed p{&item, {}, {}, {}, item.height, 0};
-            const bool isText = item.kind == Kind::Text || item.kind == Kind::Field
-                || item.kind == Kind::Aggregate;
-            if (isText) {
+            Placed p { &item, {}, {}, {}, item.height, 0 };
+            if (isTextItem(item)) {
                 p.text = itemText(item, source, &p.value);
                 if (item.canGrow) {
                     p.lines = m_measurer.breakLines(p.text, item.font, item.width);
@@ -418,7 +416,7 @@ private:
                     p.growth = std::max(0, needed - item.height);
                 } else {
                     p.lines = p.text.contains(QLatin1Char('\n')) ? p.text.split(QLatin1Char('\n'))
-                                                                  : QStringList{ p.text };
+                                                                 : QStringList { p.text };
                 }
             }
             placed.push_back(std::move(p));
@@ -438,7 +436,8 @@ private:
             growth = std::max(growth, shift[i] + placed[i].growth);
         bandHeight += growth;
 
-        const bool pageBand = band.kind == BandKind::PageHeader || band.kind == BandKind::PageFooter;
+        const bool pageBand
+            = band.kind == BandKind::PageHeader || band.kind == BandKind::PageFooter;
         if (!pageBand && band.kind != BandKind::Title && m_y > m_columnStart
             && m_y + bandHeight + keepWithNextHeight > bottomLimit()) {
             if (span == Span::Page) {
@@ -450,8 +449,8 @@ private:
             }
         }
 
-        const bool logical = !pageBand
-            && !(band.kind == BandKind::ColumnHeader && m_columnHeaderLogged);
+        const bool logical
+            = !pageBand && !(band.kind == BandKind::ColumnHeader && m_columnHeaderLogged);
         if (band.kind == BandKind::ColumnHeader)
             m_columnHeaderLogged = true;
         const int rowNumber = logical ? int(m_doc.rows.size()) : -1;
@@ -489,7 +488,8 @@ private:
                     if (itemTop >= room)
                         continue;
                     // At least one line a part, so that the band always moves on.
-                    const int fit = std::max<int>(itemTop == 0 ? 1 : 0, (room - itemTop) / lineHeight);
+                    const int fit
+                        = std::max<int>(itemTop == 0 ? 1 : 0, (room - itemTop) / lineHeight);
                     const int count = std::min<int>(fit, int(p.lines.size()) - nextLine[i]);
                     if (count <= 0)
                         continue;
@@ -593,7 +593,8 @@ private:
             d.lines = lines;
             d.lineHeight = lineHeightOf(item);
             if (item.text.contains(u"{PAGE"_s))
-                m_templates.push_back({ int(m_doc.pages.size()) - 1, page.items.size(), item.text });
+                m_templates.push_back(
+                    { int(m_doc.pages.size()) - 1, page.items.size(), item.text });
             break;
         }
         page.items.append(std::move(d));

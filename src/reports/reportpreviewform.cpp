@@ -150,7 +150,8 @@ void TReportPreviewForm::showPage()
         m_pixmapDpi = dpi;
     }
     if (m_document.pageCount() > 0 && !m_pixmaps.contains(m_page))
-        m_pixmaps.insert(m_page, QPixmap::fromImage(ReportRenderer::pageImage(m_document, m_page, dpi)));
+        m_pixmaps.insert(m_page,
+                         QPixmap::fromImage(ReportRenderer::pageImage(m_document, m_page, dpi)));
     m_image->setPixmap(m_pixmaps.value(m_page));
     m_image->adjustSize();
     updateActions();
@@ -257,18 +258,18 @@ QString saveReportAs(const ReportDocument &document, QWidget *parent)
     QString name = document.title.isEmpty() ? u"报表"_s : document.title;
     for (QChar c : u"/\\:*?\"<>|"_s)
         name.replace(c, QLatin1Char('_'));
-    QString path = Prompter::instance().saveFileName(parent, u"保存报表"_s,
-                                                     QDir(folder).filePath(name + u".pdf"_s),
-                                                     ReportExport::fileFilter());
+    QString path = Prompter::instance().saveFileName(
+        parent, u"保存报表"_s, QDir(folder).filePath(name + u".pdf"_s), ReportExport::fileFilter());
     if (path.isEmpty())
         return QString();
     if (QFileInfo(path).suffix().isEmpty())
         path += u".pdf"_s;
     const auto format = ReportExport::formatFor(path);
     if (!format) {
-        Prompter::instance().warning(parent, u"保存报表"_s,
-                                     u"不能保存为“%1”：请选择 PDF、CSV、HTML 或 Excel（.xlsx）文件。"_s
-                                         .arg(QFileInfo(path).suffix()));
+        Prompter::instance().warning(
+            parent, u"保存报表"_s,
+            u"不能保存为“%1”：请选择 PDF、CSV、HTML 或 Excel（.xlsx）文件。"_s.arg(
+                QFileInfo(path).suffix()));
         return QString();
     }
     try {

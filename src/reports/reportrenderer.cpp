@@ -58,7 +58,7 @@ void ReportRenderer::paintPage(QPainter &painter, const ReportDocument &document
         auto found = fonts.find(key);
         if (found == fonts.end()) {
             QFont qfont = TextMeasurer::fontForDevice(font, dpi);
-            found = fonts.insert(key, DeviceFont{ qfont, QFontMetricsF(qfont, painter.device()) });
+            found = fonts.insert(key, DeviceFont { qfont, QFontMetricsF(qfont, painter.device()) });
         }
         return *found;
     };
@@ -86,7 +86,8 @@ void ReportRenderer::paintPage(QPainter &painter, const ReportDocument &document
             }
             const int horizontal = int(item.alignment & Qt::AlignHorizontal_Mask);
             if (item.lines.size() == 1) {
-                painter.drawText(rect, int(item.alignment) | Qt::TextSingleLine, item.lines.first());
+                painter.drawText(rect, int(item.alignment) | Qt::TextSingleLine,
+                                 item.lines.first());
             } else {
                 for (int i = 0; i < item.lines.size(); ++i)
                     painter.drawText(QRectF(rect.x(), rect.y() + i * item.lineHeight, rect.width(),
@@ -99,9 +100,9 @@ void ReportRenderer::paintPage(QPainter &painter, const ReportDocument &document
         }
         case DisplayItem::Kind::Line: {
             painter.setPen(QPen(Qt::black, std::max(1, item.penWidth)));
-            painter.drawLine(QPointF(item.rect.x(), item.rect.y()),
-                             QPointF(item.rect.x() + item.rect.width(),
-                                     item.rect.y() + item.rect.height()));
+            painter.drawLine(
+                QPointF(item.rect.x(), item.rect.y()),
+                QPointF(item.rect.x() + item.rect.width(), item.rect.y() + item.rect.height()));
             break;
         }
         case DisplayItem::Kind::Rect:

@@ -28,8 +28,8 @@ void writePdf(const ReportDocument &document, const QString &path);
 // Gives a printer the document's paper, full-page printing and the title as
 // document name; before the print dialog, so the user may still change them.
 void setUpPrinter(const ReportDocument &document, QPrinter &printer);
-// The pages the printer asks for (its from and to page; all when none). `progress` hears each page before it prints (from 0) and
-// stops the printing by returning false. Returns false when stopped.
+// The pages the printer asks for (its from and to page; all when none). `progress` hears each page
+// before it prints (from 0) and stops the printing by returning false. Returns false when stopped.
 bool print(const ReportDocument &document, QPrinter &printer,
            const std::function<bool(int page)> &progress = {});
 

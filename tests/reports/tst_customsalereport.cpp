@@ -161,8 +161,9 @@ private slots:
     {
         RowSource numbers(u"adsNumbers"_s);
         numbers.setDatabase(m_book);
-        numbers.setSql(u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1200) "
-                       "SELECT '行' || i AS Name, '' AS Telephone FROM n"_s);
+        numbers.setSql(
+            u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1200) "
+            "SELECT '行' || i AS Name, '' AS Telephone FROM n"_s);
         numbers.open(RowSource::ReadMode::InChunks);
         QVERIFY(numbers.isReading());
         LinkmanListReport report(m_book, &numbers);
@@ -203,7 +204,8 @@ private slots:
         for (const QString &line : fonts.split(u'\n'))
             if (line.contains(u"WenQuanYi"_s))
                 // The column after the encoding says whether the font is embedded.
-                QVERIFY2(line.contains(QRegularExpression(u"Identity-H\\s+yes "_s)), qPrintable(line));
+                QVERIFY2(line.contains(QRegularExpression(u"Identity-H\\s+yes "_s)),
+                         qPrintable(line));
 
         const QString text = run(u"pdftotext"_s, { u"-layout"_s, pdf, u"-"_s });
         QVERIFY(text.contains(u"联系人一览表"_s));

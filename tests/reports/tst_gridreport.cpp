@@ -24,8 +24,9 @@ namespace {
 void fill(QStandardItemModel &model)
 {
     model.setHorizontalHeaderLabels({ u"名称"_s, u"数量"_s, u"备注"_s, u"地区"_s });
-    const QList<std::tuple<QString, double, QString>> rows = {
-        { u"协和医院"_s, 12.5, u"甲"_s }, { u"同仁医院"_s, 3, u"乙"_s }, { u"安贞医院"_s, 40, u"丙"_s } };
+    const QList<std::tuple<QString, double, QString>> rows = { { u"协和医院"_s, 12.5, u"甲"_s },
+                                                               { u"同仁医院"_s, 3, u"乙"_s },
+                                                               { u"安贞医院"_s, 40, u"丙"_s } };
     for (const auto &[name, count, remark] : rows) {
         auto *area = new QStandardItem(u"华北"_s);
         area->setData(int(Qt::AlignCenter), Qt::TextAlignmentRole);
@@ -116,9 +117,10 @@ private slots:
             if (names.size() == 1)
                 alignments << (item->alignment & Qt::AlignHorizontal_Mask);
         }
-        QCOMPARE(names, (QStringList{ u"安贞医院"_s, u"协和医院"_s, u"同仁医院"_s }));
-        QCOMPARE(alignments, (QList<Qt::Alignment>{ Qt::AlignLeft, Qt::AlignRight, Qt::AlignLeft,
-                                                     Qt::AlignHCenter }));
+        QCOMPARE(names, (QStringList { u"安贞医院"_s, u"协和医院"_s, u"同仁医院"_s }));
+        QCOMPARE(alignments,
+                 (QList<Qt::Alignment> { Qt::AlignLeft, Qt::AlignRight, Qt::AlignLeft,
+                                         Qt::AlignHCenter }));
         // The exports keep the number behind the text.
         QCOMPARE(document.rows[2].cells[1].value, QVariant(40.0));
     }

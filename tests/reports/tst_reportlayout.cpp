@@ -45,9 +45,11 @@ ReportDefinition listReport(std::shared_ptr<ReportSource> source)
     report.master.detail.add(ReportItem::data(u"name"_s, 0, 0, mm(40), mm(6))).name = u"name"_s;
     report.master.detail.add(ReportItem::data(u"amount"_s, mm(50), 0, mm(30), mm(6)));
     ReportBand footer(BandKind::PageFooter, mm(6));
-    footer.add(ReportItem::label(u"第{PAGE}页，共{PAGES}页"_s, 0, 0, mm(190), mm(6), {},
-                                 Qt::AlignCenter))
-        .name = u"page"_s;
+    footer
+        .add(ReportItem::label(u"第{PAGE}页，共{PAGES}页"_s, 0, 0, mm(190), mm(6), {},
+                               Qt::AlignCenter))
+        .name
+        = u"page"_s;
     report.pageFooter = footer;
     return report;
 }
@@ -106,7 +108,7 @@ private slots:
             }
             rowsPerPage << rows;
         }
-        QCOMPARE(rowsPerPage, (QList<int>{ 44, 44, 12 }));
+        QCOMPARE(rowsPerPage, (QList<int> { 44, 44, 12 }));
 
         // Every row once, in order; the exports see the column header once.
         QStringList expected;
@@ -119,7 +121,7 @@ private slots:
 
     void groupFooterSumRestartsPerGroup()
     {
-        auto source = std::make_shared<ListSource>(QList<QVariantMap>{
+        auto source = std::make_shared<ListSource>(QList<QVariantMap> {
             { { u"dept"_s, u"内科"_s }, { u"amount"_s, money("1.5") } },
             { { u"dept"_s, u"内科"_s }, { u"amount"_s, money("2.25") } },
             { { u"dept"_s, u"外科"_s }, { u"amount"_s, money("10") } },
@@ -134,35 +136,37 @@ private slots:
         report.master.detail.add(ReportItem::data(u"amount"_s, 0, 0, mm(40), mm(6)));
         report.master.groupFooter = ReportBand(BandKind::GroupFooter, mm(6));
         report.master.groupFooter->add(ReportItem::sum(u"rows"_s, u"amount"_s, 0, 0, mm(40), mm(6)))
-            .text = u"合计:"_s;
+            .text
+            = u"合计:"_s;
         // A data text in the footer shows its own group, not the next one.
         report.master.groupFooter->add(ReportItem::data(u"dept"_s, mm(50), 0, mm(40), mm(6)));
         report.summary = ReportBand(BandKind::Summary, mm(6));
-        ReportItem &total = report.summary->add(
-            ReportItem::sum(u"rows"_s, u"amount"_s, 0, 0, mm(40), mm(6)));
+        ReportItem &total
+            = report.summary->add(ReportItem::sum(u"rows"_s, u"amount"_s, 0, 0, mm(40), mm(6)));
         total.text = u"总计:"_s;
         total.resetAfterPrint = false;
 
         const ReportDocument document = ReportLayout::run(report);
         QCOMPARE(bandTexts(document, BandKind::GroupHeader),
-                 (QStringList{ u"内科"_s, u"外科"_s, u"儿科"_s }));
+                 (QStringList { u"内科"_s, u"外科"_s, u"儿科"_s }));
         // A group with no amounts prints an empty sum, not the last group's.
         QCOMPARE(bandTexts(document, BandKind::GroupFooter),
-                 (QStringList{ u"合计:3.75"_s, u"内科"_s, u"合计:10.00"_s, u"外科"_s, u"合计:"_s,
-                               u"儿科"_s }));
-        QCOMPARE(bandTexts(document, BandKind::Summary), QStringList{ u"总计:13.75"_s });
+                 (QStringList { u"合计:3.75"_s, u"内科"_s, u"合计:10.00"_s, u"外科"_s, u"合计:"_s,
+                                u"儿科"_s }));
+        QCOMPARE(bandTexts(document, BandKind::Summary), QStringList { u"总计:13.75"_s });
     }
 
     void subDetailIsReadAgainForEachMasterRow()
     {
-        auto employees = std::make_shared<ListSource>(QList<QVariantMap>{
+        auto employees = std::make_shared<ListSource>(QList<QVariantMap> {
             { { u"id"_s, 1 }, { u"name"_s, u"张三"_s } },
             { { u"id"_s, 2 }, { u"name"_s, u"李四"_s } },
             { { u"id"_s, 3 }, { u"name"_s, u"王五"_s } },
         });
         const QMap<int, QList<QVariantMap>> expensesOf = {
-            { 1, { { { u"role"_s, u"主持"_s }, { u"expense"_s, money("100") } },
-                   { { u"role"_s, u"参加"_s }, { u"expense"_s, money("50.5") } } } },
+            { 1,
+              { { { u"role"_s, u"主持"_s }, { u"expense"_s, money("100") } },
+                { { u"role"_s, u"参加"_s }, { u"expense"_s, money("50.5") } } } },
             { 3, { { { u"role"_s, u"参加"_s }, { u"expense"_s, money("7") } } } },
         };
         auto expenses = std::make_shared<ListSource>();
@@ -174,13 +178,15 @@ private slots:
         ReportSection child;
         child.name = u"expenses"_s;
         child.source = expenses;
-        child.beforeRows = [&] { expenses->setRows(expensesOf.value(employees->value(u"id"_s).toInt())); };
+        child.beforeRows
+            = [&] { expenses->setRows(expensesOf.value(employees->value(u"id"_s).toInt())); };
         child.groupHeader = ReportBand(BandKind::GroupHeader, mm(6));
         child.groupHeader->add(ReportItem::label(u"角色 开支"_s, 0, 0, mm(40), mm(6)));
         child.detail.add(ReportItem::data(u"role"_s, 0, 0, mm(40), mm(6)));
         child.groupFooter = ReportBand(BandKind::GroupFooter, mm(6));
         child.groupFooter->add(ReportItem::sum(u"expenses"_s, u"expense"_s, 0, 0, mm(40), mm(6)))
-            .text = u"合计："_s;
+            .text
+            = u"合计："_s;
         report.master.children.push_back(std::move(child));
 
         const ReportDocument document = ReportLayout::run(report);
@@ -189,16 +195,19 @@ private slots:
             printed << row.cells.value(0).text;
         // Without participants the headings and an empty "合计：" still print;
         // the third employee's sum holds only his own expense.
-        QCOMPARE(printed, (QStringList{ u"张三"_s, u"角色 开支"_s, u"主持"_s, u"参加"_s,
-                                        u"合计：150.50"_s, u"李四"_s, u"角色 开支"_s, u"合计："_s,
-                                        u"王五"_s, u"角色 开支"_s, u"参加"_s, u"合计：7.00"_s }));
+        QCOMPARE(printed,
+                 (QStringList { u"张三"_s, u"角色 开支"_s, u"主持"_s, u"参加"_s, u"合计：150.50"_s,
+                                u"李四"_s, u"角色 开支"_s, u"合计："_s, u"王五"_s, u"角色 开支"_s,
+                                u"参加"_s, u"合计：7.00"_s }));
         QCOMPARE(expenses->readings, 3);
     }
 
     void growingMemoPushesTheBand()
     {
-        const QString memo = QString(u"这是一段很长的备注，用来检查备注会在宽度以内换行并把带区撑高。"_s).repeated(3);
-        auto source = std::make_shared<ListSource>(QList<QVariantMap>{
+        const QString memo
+            = QString(u"这是一段很长的备注，用来检查备注会在宽度以内换行并把带区撑高。"_s)
+                  .repeated(3);
+        auto source = std::make_shared<ListSource>(QList<QVariantMap> {
             { { u"memo"_s, memo } },
             { { u"memo"_s, u"短"_s } },
         });
@@ -206,10 +215,12 @@ private slots:
         report.master.name = u"rows"_s;
         report.master.source = source;
         report.master.detail = ReportBand(BandKind::Detail, mm(10));
-        ReportItem &memoItem = report.master.detail.add(ReportItem::data(u"memo"_s, 0, 0, mm(40), mm(5)));
+        ReportItem &memoItem
+            = report.master.detail.add(ReportItem::data(u"memo"_s, 0, 0, mm(40), mm(5)));
         memoItem.name = u"memo"_s;
         memoItem.canGrow = true;
-        report.master.detail.add(ReportItem::label(u"下方"_s, 0, mm(5), mm(40), mm(5))).name = u"below"_s;
+        report.master.detail.add(ReportItem::label(u"下方"_s, 0, mm(5), mm(40), mm(5))).name
+            = u"below"_s;
 
         const ReportDocument document = ReportLayout::run(report);
         QCOMPARE(document.pageCount(), 1);
@@ -245,15 +256,18 @@ private slots:
 
     void memoTallerThanAPageGoesOnOverPages()
     {
-        const QString memo = QString(u"很长的备注要分到几页上打印，一个字也不能丢。"_s).repeated(120);
-        auto source = std::make_shared<ListSource>(QList<QVariantMap>{
+        const QString memo
+            = QString(u"很长的备注要分到几页上打印，一个字也不能丢。"_s).repeated(120);
+        auto source = std::make_shared<ListSource>(QList<QVariantMap> {
             { { u"memo"_s, u"前"_s } }, { { u"memo"_s, memo } }, { { u"memo"_s, u"后"_s } } });
         ReportDefinition report = listReport(source);
         report.master.detail = ReportBand(BandKind::Detail, mm(10));
-        ReportItem &memoItem = report.master.detail.add(ReportItem::data(u"memo"_s, 0, 0, mm(60), mm(5)));
+        ReportItem &memoItem
+            = report.master.detail.add(ReportItem::data(u"memo"_s, 0, 0, mm(60), mm(5)));
         memoItem.name = u"memo"_s;
         memoItem.canGrow = true;
-        report.master.detail.add(ReportItem::label(u"下方"_s, 0, mm(5), mm(40), mm(5))).name = u"below"_s;
+        report.master.detail.add(ReportItem::label(u"下方"_s, 0, mm(5), mm(40), mm(5))).name
+            = u"below"_s;
         const ReportDocument document = ReportLayout::run(report);
 
         QVERIFY(document.pageCount() >= 3);
@@ -272,7 +286,8 @@ private slots:
                     belowPages << p;
                     if (belowPages.size() == 2) {
                         // Below the memo's last lines, on the page they end on.
-                        QCOMPARE(item->rect.top(), lastPiece->rect.top() + lastPiece->rect.height());
+                        QCOMPARE(item->rect.top(),
+                                 lastPiece->rect.top() + lastPiece->rect.height());
                         QCOMPARE(p, document.pageCount() - 1);
                     }
                 }
@@ -301,7 +316,8 @@ private slots:
         {
             int page, first, last, left;
         };
-        const Expected columns[] = { { 0, 0, 44, mm(10) }, { 0, 45, 89, mm(110) }, { 1, 90, 99, mm(10) } };
+        const Expected columns[]
+            = { { 0, 0, 44, mm(10) }, { 0, 45, 89, mm(110) }, { 1, 90, 99, mm(10) } };
         for (const Expected &column : columns) {
             QStringList names;
             for (const DisplayItem *item : document.pages[column.page].textsOf(BandKind::Detail))
@@ -324,7 +340,7 @@ private slots:
         ReportDefinition report = listReport(std::make_shared<ListSource>(numberedRows(100)));
         const ReportDocument document = ReportLayout::run(report);
         QCOMPARE(namedTexts(document, u"page"_s),
-                 (QStringList{ u"第1页，共3页"_s, u"第2页，共3页"_s, u"第3页，共3页"_s }));
+                 (QStringList { u"第1页，共3页"_s, u"第2页，共3页"_s, u"第3页，共3页"_s }));
         for (const DisplayPage &page : document.pages)
             QCOMPARE(page.findItem(u"page"_s)->rect.top(), document.pageHeight - mm(10) - mm(6));
     }
@@ -333,13 +349,16 @@ private slots:
     {
         ReportDefinition report = listReport(std::make_shared<ListSource>());
         report.titleBand = ReportBand(BandKind::Title, mm(12));
-        report.titleBand->add(ReportItem::label(u"{TITLE}"_s, 0, 0, mm(190), mm(10))).name = u"title"_s;
+        report.titleBand->add(ReportItem::label(u"{TITLE}"_s, 0, 0, mm(190), mm(10))).name
+            = u"title"_s;
         report.summary = ReportBand(BandKind::Summary, mm(6));
-        ReportItem &total = report.summary->add(ReportItem::sum(u"list"_s, u"amount"_s, 0, 0, mm(40), mm(6)));
+        ReportItem &total
+            = report.summary->add(ReportItem::sum(u"list"_s, u"amount"_s, 0, 0, mm(40), mm(6)));
         total.name = u"total"_s;
         total.text = u"合计："_s;
         total.resetAfterPrint = false;
-        ReportItem &count = report.summary->add(ReportItem::count(u"list"_s, mm(50), 0, mm(20), mm(6)));
+        ReportItem &count
+            = report.summary->add(ReportItem::count(u"list"_s, mm(50), 0, mm(20), mm(6)));
         count.name = u"count"_s;
 
         const ReportDocument document = ReportLayout::run(report);

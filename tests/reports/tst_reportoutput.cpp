@@ -52,8 +52,8 @@ ReportDocument document(const QList<QVariantMap> &rows)
     report.master.detail.add(ReportItem::data(u"amount"_s, mm(70), 0, mm(30), mm(6), {},
                                               Qt::AlignRight | Qt::AlignVCenter));
     report.summary = ReportBand(BandKind::Summary, mm(6));
-    report.summary->add(ReportItem::sum(u"rows"_s, u"amount"_s, mm(70), 0, mm(30), mm(6)))
-        .text = u"合计："_s;
+    report.summary->add(ReportItem::sum(u"rows"_s, u"amount"_s, mm(70), 0, mm(30), mm(6))).text
+        = u"合计："_s;
     report.pageFooter = ReportBand(BandKind::PageFooter, mm(6));
     report.pageFooter->add(ReportItem::label(u"页#{PAGE}"_s, 0, 0, mm(190), mm(6)));
     return ReportLayout::run(report);
@@ -104,9 +104,10 @@ private slots:
         const QByteArray bytes = readFile(path);
         QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
         // Quotes doubled, fields with commas or line breaks quoted; no page footer.
-        QCOMPARE(QString::fromUtf8(bytes.mid(3)),
-                 u"费用/清单\r\n名称,金额\r\n\"甲\"\"乙, 丙\",1234.50\r\n\"多行\n备注<b>\",-2.00\r\n"
-                 "合计：1232.50\r\n"_s);
+        QCOMPARE(
+            QString::fromUtf8(bytes.mid(3)),
+            u"费用/清单\r\n名称,金额\r\n\"甲\"\"乙, 丙\",1234.50\r\n\"多行\n备注<b>\",-2.00\r\n"
+            "合计：1232.50\r\n"_s);
     }
 
     void htmlFromTheLogicalRows()
@@ -173,7 +174,8 @@ private slots:
         const QString text = QString::fromUtf8(info.readAllStandardOutput());
         QVERIFY2(text.contains(QRegularExpression(u"Pages:\\s+%1\\n"_s.arg(doc.pageCount()))),
                  qPrintable(text));
-        QVERIFY2(text.contains(QRegularExpression(u"Page size:\\s+595 x 842 pts \\(A4\\)"_s)), qPrintable(text));
+        QVERIFY2(text.contains(QRegularExpression(u"Page size:\\s+595 x 842 pts \\(A4\\)"_s)),
+                 qPrintable(text));
     }
 
     void printsThroughThePrintDialog()
@@ -190,7 +192,8 @@ private slots:
             dialog->printer()->setOutputFileName(path);
             dialog->done(QDialog::Accepted);
         });
-        prompts.expectDialog<QPrintDialog>([](QPrintDialog *dialog) { dialog->done(QDialog::Rejected); });
+        prompts.expectDialog<QPrintDialog>(
+            [](QPrintDialog *dialog) { dialog->done(QDialog::Rejected); });
         QVERIFY(printReport(doc));
         QVERIFY(!printReport(doc));
         QVERIFY(prompts.isDone());
@@ -215,7 +218,8 @@ private slots:
         ReportFont big;
         big.pointSize = 16;
         // Four full-width characters: 64 pt, 22.6 mm wide.
-        report.titleBand->add(ReportItem::label(u"口口口口"_s, mm(20), mm(10), mm(100), mm(10), big));
+        report.titleBand->add(
+            ReportItem::label(u"口口口口"_s, mm(20), mm(10), mm(100), mm(10), big));
         ReportItem picture;
         picture.kind = ReportItem::Kind::Picture;
         picture.x = mm(20);
@@ -272,11 +276,13 @@ private slots:
         form.resize(1200, 700);
         form.setZoom(TReportPreviewForm::Zoom::FitWidth);
         const int widthDpi = form.pageDpi();
-        QCOMPARE(form.currentPixmap().width(), qRound(form.document().pageWidth * widthDpi / 2540.0));
+        QCOMPARE(form.currentPixmap().width(),
+                 qRound(form.document().pageWidth * widthDpi / 2540.0));
         clickButton(&form, u"整页"_s);
         QCOMPARE(form.zoom(), TReportPreviewForm::Zoom::FitPage);
         QVERIFY(form.pageDpi() < widthDpi);
-        QCOMPARE(form.currentPixmap().width(), qRound(form.document().pageWidth * form.pageDpi() / 2540.0));
+        QCOMPARE(form.currentPixmap().width(),
+                 qRound(form.document().pageWidth * form.pageDpi() / 2540.0));
     }
 
     void previewSavesInTheChosenFormat()
@@ -296,7 +302,7 @@ private slots:
         QVERIFY(prompts.isDone());
         QVERIFY(readFile(dir.filePath(u"a.CSV"_s)).contains("1234.50"));
         QVERIFY(readFile(dir.filePath(u"b.pdf"_s)).startsWith("%PDF"));
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), (QStringList{ u"a.CSV"_s, u"b.pdf"_s }));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), (QStringList { u"a.CSV"_s, u"b.pdf"_s }));
     }
 };
 
