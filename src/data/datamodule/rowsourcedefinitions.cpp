@@ -259,9 +259,11 @@ QList<FieldDefinition> employeeFields()
         hidden(u"NativePlaceID"_s),
         dictionary(u"NativePlace"_s, u"籍贯"_s, u"NativePlaceID"_s, list<&TZavoraData::adsSNativePlaces>),
         shown(u"JoinDate"_s, u"雇用日期"_s),
-        hidden(u"PositionID"_s),
+        // The posting columns are expressions of the view (the latest change
+        // row's value or the employee's own): the engine declares no type.
+        withType(hidden(u"PositionID"_s), FieldType::Integer),
         dictionary(u"Position"_s, u"职位"_s, u"PositionID"_s, list<&TZavoraData::adsSPositions>),
-        hidden(u"DepartmentID"_s),
+        withType(hidden(u"DepartmentID"_s), FieldType::Guid),
         department(),
         hidden(u"PsnAreaID"_s),
         dictionary(u"PsnArea"_s, u"地区"_s, u"PsnAreaID"_s, list<&TZavoraData::adsSAreas>, u"AreaID"_s),
@@ -270,8 +272,8 @@ QList<FieldDefinition> employeeFields()
         withFlags(dictionary(u"EducateDegree"_s, u"学历"_s, u"EducateDegreeID"_s, list<&TZavoraData::adsSEducateDegrees>), h),
         hidden(u"ProcreateID"_s),
         withFlags(dictionary(u"Procreate"_s, u"生育状况"_s, u"ProcreateID"_s, list<&TZavoraData::rmdSProcreates>), h),
-        hidden(u"Pay"_s, u"薪金"_s),
-        hidden(u"PayGradeID"_s),
+        withType(hidden(u"Pay"_s, u"薪金"_s), FieldType::Money),
+        withType(hidden(u"PayGradeID"_s), FieldType::Integer),
         withFlags(dictionary(u"PayGrade"_s, u"薪金级别"_s, u"PayGradeID"_s, list<&TZavoraData::adsSPayGrades>), h),
         hidden(u"Telphone"_s, u"电话"_s),
         hidden(u"Handset"_s, u"手机号码"_s),
@@ -296,6 +298,7 @@ QList<FieldDefinition> employeeFields()
         hidden(u"FinishSchool"_s, u"毕业学校"_s),
         hidden(u"Active"_s, u"在职"_s),
         hidden(u"Spell"_s, u"拼音码"_s),
+        withType(hidden(u"EmployeeChangeID"_s), FieldType::Guid),
     };
     return fields + audit(h);
 }

@@ -133,8 +133,9 @@ std::vector<qint64> RowSort::ranks(const RowSource &source, const Field &field, 
         list->readAll();
         const Field &result = list->field(field.lookupResultField());
         const std::vector<qint64> listRanks = RowSort::ranks(*list, result, list->m_view.aliveRows());
+        const RowSource::LookupLink *link = source.lookupLink(field);
         for (int row : rows) {
-            const int found = source.lookupStoreRow(row, field);
+            const int found = link ? source.listRowOf(*link, row) : -1;
             ranks[row] = found >= 0 ? listRanks[found] : NullRank;
         }
         return ranks;

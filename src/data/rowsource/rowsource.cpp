@@ -3,7 +3,7 @@
 #include "book/datetext.h"
 #include "book/errors.h"
 #include "book/pendingreads.h"
-#include "book/sqlitestatement.h"
+#include "book/bookengine.h"
 #include "book/sqltext.h"
 #include "book/transaction.h"
 #include "rowsource/fieldvalue.h"
@@ -15,8 +15,6 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
-
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <numeric>
@@ -32,21 +30,22 @@ QString normalParameterName(const QString &name)
     return n.toLower();
 }
 
-// The type of an expression column, from the storage class of its first value.
-FieldType typeOfValue(const SqliteStatement &statement, int column)
+// The type of an expression column, from the kind of its first value.
+FieldType typeOfValue(const EngineStatement &statement, int column)
 {
-    switch (sqlite3_column_type(statement.handle(), column)) {
-    case SQLITE_INTEGER:
+    switch (statement.cellType(column)) {
+    case EngineStatement::CellType::Integer:
         return FieldType::Integer;
-    case SQLITE_FLOAT:
+    case EngineStatement::CellType::Real:
         return FieldType::Float;
-    case SQLITE_TEXT:
+    case EngineStatement::CellType::Text:
         return FieldType::Text;
-    case SQLITE_BLOB:
+    case EngineStatement::CellType::Blob:
         return FieldType::Binary;
-    default:
-        return FieldType::Unknown;
+    case EngineStatement::CellType::Null:
+        break;
     }
+    return FieldType::Unknown;
 }
 
 } // namespace
@@ -219,7 +218,7 @@ void RowSource::open(ReadMode mode)
     m_store.clear();
     m_view.clear();
     m_lookupIndexes.clear();
-    m_lookupKeys.clear();
+    m_lookupLinks.clear();
     for (const auto &f : m_fields)
         f->setColumn(-1);
     try {
@@ -269,9 +268,9 @@ void RowSource::fetchRows(int firstRows)
     else
         m_target.clear();
 
-    // Read through the engine's own interface: QSqlQuery would make a QVariant of every cell.
-    auto statement = std::make_unique<SqliteStatement>(db, selectStatement());
-    SqliteStatement &query = *statement;
+    // Read cell by cell in the engine's types: QSqlQuery would make a QVariant of every cell.
+    std::unique_ptr<EngineStatement> statement = BookEngine::of(db)->prepare(selectStatement());
+    EngineStatement &query = *statement;
     for (int i = 1; i <= query.parameterCount(); ++i)
         query.bind(i, FieldValue::toSql(parameter(query.parameterName(i))));
 
@@ -341,7 +340,7 @@ bool RowSource::readPendingRows(int maxRows, int budgetMs)
         return true;
     QElapsedTimer clock;
     clock.start();
-    SqliteStatement &query = *m_pending;
+    EngineStatement &query = *m_pending;
     const int columnCount = int(m_pendingColumns.size());
     for (int n = 1;; ++n) {
         // The statement stands on a row not yet stored.
@@ -444,7 +443,7 @@ void RowSource::close()
     m_store.clear();
     m_view.clear();
     m_lookupIndexes.clear();
-    m_lookupKeys.clear();
+    m_lookupLinks.clear();
     m_log.clear();
     m_sort.clear();
     m_target.clear();
@@ -525,7 +524,7 @@ void RowSource::notifyFieldsChanged()
 {
     // Fields came, went or changed: resolve lookup keys and results again.
     m_lookupIndexes.clear();
-    m_lookupKeys.clear();
+    m_lookupLinks.clear();
     if (m_opening)
         return;
     notify([](RowSourceLink *link) { link->fieldsChanged(); });
@@ -658,16 +657,6 @@ QVariant RowSource::storeValue(int storeRow, const Field &field) const
     return lookupValue(storeRow, field);
 }
 
-QList<Field *> RowSource::lookupKeysOf(const Field &lookupField) const
-{
-    const auto found = m_lookupKeys.constFind(&lookupField);
-    if (found != m_lookupKeys.cend())
-        return *found;
-    const QList<Field *> keys = m_fields.fieldsByNames(lookupField.keyFields());
-    m_lookupKeys.insert(&lookupField, keys);
-    return keys;
-}
-
 namespace {
 
 // Whether cells of the two types hold equal keys exactly when the code values
@@ -682,39 +671,55 @@ bool sameKeyKind(FieldType a, FieldType b)
 
 } // namespace
 
+const RowSource::LookupLink *RowSource::lookupLink(const Field &field) const
+{
+    RowSource *list = field.lookupSource();
+    if (!list || !list->isOpen())
+        return nullptr;
+    LookupLink &link = m_lookupLinks[&field];
+    if (link.keys.isEmpty())
+        link.keys = m_fields.fieldsByNames(field.keyFields());
+    if (!link.index || link.listVersion != list->m_version || link.index->version() != list->m_version) {
+        link.index = list->sharedLookupIndex(field.lookupKeyFields());
+        link.listVersion = list->m_version;
+        link.result = &link.index->result(*list, field.lookupResultField());
+        // The usual case, one key of the same kind on both sides: the stored
+        // cell is looked up as it is, with no QVariant or text made for it.
+        const Field *key = link.keys.size() == 1 ? link.keys.first() : nullptr;
+        link.cellKeyColumn = key && key->kind() == FieldKind::Data && key->column() >= 0 && link.index->hashesCells()
+                                     && sameKeyKind(key->type(), link.index->keys().first()->type())
+                                 ? key->column()
+                                 : -1;
+    }
+    return &link;
+}
+
 int RowSource::lookupStoreRow(int storeRow, const Field &field) const
 {
-    RowSource *source = field.lookupSource();
-    if (!source || !source->isOpen())
-        return -1;
-    const QList<Field *> keys = lookupKeysOf(field);
-    LookupIndex &index = source->lookupIndex(field.lookupKeyFields());
-    // The usual case, one key of the same kind on both sides: the stored cell
-    // is looked up as it is, with no QVariant or text made for it.
-    if (keys.size() == 1 && keys.first()->kind() == FieldKind::Data && keys.first()->column() >= 0) {
-        const int column = keys.first()->column();
-        if (m_store.isNull(column, storeRow))
-            return -1;
-        if (index.hashesCells() && sameKeyKind(keys.first()->type(), index.keys().first()->type()))
-            return index.findCell(m_store, column, storeRow);
-    }
+    const LookupLink *link = lookupLink(field);
+    return link ? listRowOf(*link, storeRow) : -1;
+}
+
+int RowSource::listRowOf(const LookupLink &link, int storeRow) const
+{
+    if (link.cellKeyColumn >= 0)
+        return m_store.isNull(link.cellKeyColumn, storeRow) ? -1
+                                                            : link.index->findCell(m_store, link.cellKeyColumn, storeRow);
     QVariantList values;
-    for (const Field *key : keys) {
+    for (const Field *key : link.keys) {
         const QVariant value = storeValue(storeRow, *key);
         if (!value.isValid())
             return -1;
         values.append(value);
     }
-    return index.find(values);
+    return link.index->find(values);
 }
 
 QVariant RowSource::lookupValue(int storeRow, const Field &field) const
 {
-    const int found = lookupStoreRow(storeRow, field);
-    if (found < 0)
-        return {};
-    RowSource *source = field.lookupSource();
-    return source->storeValue(found, source->lookupIndex(field.lookupKeyFields()).result(*source, field.lookupResultField()));
+    const LookupLink *link = lookupLink(field);
+    const int found = link ? listRowOf(*link, storeRow) : -1;
+    return found >= 0 ? field.lookupSource()->storeValue(found, *link->result) : QVariant();
 }
 
 QString RowSource::storeDisplayText(int storeRow, const Field &field) const
@@ -892,17 +897,21 @@ int RowSource::findStoreRow(const Field &field, const QVariant &value) const
 
 LookupIndex &RowSource::lookupIndex(const QString &keyFieldNames) const
 {
+    return *sharedLookupIndex(keyFieldNames);
+}
+
+std::shared_ptr<LookupIndex> RowSource::sharedLookupIndex(const QString &keyFieldNames) const
+{
     readAll();
     // Callers name the same keys the same way, so the text is the index's name as given.
-    const auto found = m_lookupIndexes.find(keyFieldNames);
-    if (found != m_lookupIndexes.end() && found->version() == m_version)
-        return *found;
+    std::shared_ptr<LookupIndex> &index = m_lookupIndexes[keyFieldNames];
+    if (index && index->version() == m_version)
+        return index;
     // Built aside: a computed key may look up in this row source meanwhile.
-    LookupIndex index;
-    index.build(*this, keyFieldNames, m_view.aliveRows(), m_version);
-    LookupIndex &stored = m_lookupIndexes[keyFieldNames];
-    stored = std::move(index);
-    return stored;
+    auto built = std::make_shared<LookupIndex>();
+    built->build(*this, keyFieldNames, m_view.aliveRows(), m_version);
+    m_lookupIndexes[keyFieldNames] = built;
+    return built;
 }
 
 QVariant RowSource::lookup(const QString &keyFieldNames, const QVariantList &keyValues,

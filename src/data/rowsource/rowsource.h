@@ -22,7 +22,7 @@
 
 class RecordRef;
 class RowSourceLink;
-class SqliteStatement;
+class EngineStatement;
 
 // A row source: the rows of a table, view or statement of the book, read whole
 // into memory, with a cursor, edit states, events, a client-side sort and
@@ -265,8 +265,21 @@ private:
     void removeFromView(int position);
     int findRow(const QList<Field *> &fields, const QVariantList &values, LocateOptions options) const;
     int findStoreRow(const Field &field, const QVariant &value) const;
+    // What a lookup field of this row source needs to find its row, resolved
+    // once and kept while the list is unchanged.
+    struct LookupLink
+    {
+        QList<Field *> keys;
+        std::shared_ptr<LookupIndex> index;
+        quint64 listVersion = 0;
+        const Field *result = nullptr;
+        // The store column of a single key hashed as stored, else -1.
+        int cellKeyColumn = -1;
+    };
     LookupIndex &lookupIndex(const QString &keyFieldNames) const;
-    QList<Field *> lookupKeysOf(const Field &lookupField) const;
+    std::shared_ptr<LookupIndex> sharedLookupIndex(const QString &keyFieldNames) const;
+    const LookupLink *lookupLink(const Field &lookupField) const;
+    int listRowOf(const LookupLink &link, int storeRow) const;
     // The store row of the lookup list that `lookupField` shows for `storeRow`, or -1.
     int lookupStoreRow(int storeRow, const Field &lookupField) const;
     QVariant lookupValue(int storeRow, const Field &field) const;
@@ -299,9 +312,10 @@ private:
     // Counts readings (opens) and data changes, for bookmarks and lookup indexes.
     quint64 m_reading = 0;
     quint64 m_version = 0;
-    mutable QHash<QString, LookupIndex> m_lookupIndexes;
-    // The key fields of this row source's lookup fields, resolved once.
-    mutable QHash<const Field *, QList<Field *>> m_lookupKeys;
+    // Indexes of this row source as a lookup list, by the key names asked for.
+    mutable QHash<QString, std::shared_ptr<LookupIndex>> m_lookupIndexes;
+    // This row source's lookup fields and the lists they read.
+    mutable QHash<const Field *, LookupLink> m_lookupLinks;
 
     QString m_sort;
     RecordFilter m_filter;
@@ -312,7 +326,7 @@ private:
 
     // The statement of a read in chunks, positioned on its next row, and its
     // result column → store column map.
-    std::unique_ptr<SqliteStatement> m_pending;
+    std::unique_ptr<EngineStatement> m_pending;
     std::vector<int> m_pendingColumns;
 
     QList<RowSourceLink *> m_links;
