@@ -21,6 +21,7 @@
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 using namespace Qt::StringLiterals;
 
@@ -79,6 +80,7 @@ TReportPreviewForm::TReportPreviewForm(ReportDocument document, QWidget *parent)
     m_image->setContentsMargins(PageMargin, PageMargin, PageMargin, PageMargin);
     m_scroll->setWidget(m_image);
     m_scroll->setWidgetResizable(false);
+    m_scroll->viewport()->installEventFilter(this);
     layout->addWidget(m_scroll, 1);
 
     connect(m_fitWidth, &QPushButton::clicked, this, [this] { setZoom(Zoom::FitWidth); });
@@ -198,6 +200,26 @@ void TReportPreviewForm::showEvent(QShowEvent *event)
         m_shown = true;
         setWindowState(windowState() | Qt::WindowMaximized);
     }
+}
+
+bool TReportPreviewForm::eventFilter(QObject *watched, QEvent *event)
+{
+    // The wheel turns the page over at its foot and back at its head.
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Wheel) {
+        const auto *wheel = static_cast<QWheelEvent *>(event);
+        QScrollBar *bar = m_scroll->verticalScrollBar();
+        const int delta = wheel->angleDelta().y();
+        if (delta < 0 && bar->value() >= bar->maximum() && m_page + 1 < m_document.pageCount()) {
+            setCurrentPage(m_page + 1);
+            return true;
+        }
+        if (delta > 0 && bar->value() <= bar->minimum() && m_page > 0) {
+            setCurrentPage(m_page - 1);
+            bar->setValue(bar->maximum());
+            return true;
+        }
+    }
+    return TCustomSaleForm::eventFilter(watched, event);
 }
 
 void TReportPreviewForm::resizeEvent(QResizeEvent *event)

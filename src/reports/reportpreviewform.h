@@ -12,9 +12,9 @@ class QScrollArea;
 
 // The preview of a laid-out report: one page at a time, fit to the width, to
 // the whole page or at its printed size; page buttons and keys (PgUp, PgDn,
-// Home, End); print through the system's print dialog; save as PDF, CSV,
-// HTML or Excel. Opens maximised. Pages are painted when first shown and kept
-// for the zoom they were painted at.
+// Home, End); the wheel turns the page over at its foot and back at its head; print through the
+// system's print dialog; save as PDF, CSV, HTML or Excel. Opens maximised. Pages are painted when
+// first shown and kept for the zoom they were painted at.
 class TReportPreviewForm : public TCustomSaleForm
 {
     Q_OBJECT
@@ -39,6 +39,7 @@ public:
     void saveReport();
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;

@@ -21,8 +21,11 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 
 using namespace Qt::StringLiterals;
 using ReportUnits::mm;
@@ -270,6 +273,26 @@ private slots:
         QVERIFY(!findButton(&form, u"下一页"_s)->isEnabled());
         QTest::keyClick(&form, Qt::Key_Home);
         QCOMPARE(form.currentPage(), 0);
+
+        // At fit width the page is taller than the window: the wheel scrolls
+        // it first, and turns it over only at its foot.
+        form.resize(1200, 700);
+        auto *scroll = form.findChild<QScrollArea *>();
+        auto wheel = [&](int delta) {
+            QWheelEvent event(QPointF(100, 100), QPointF(100, 100), QPoint(), QPoint(0, delta),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(scroll->viewport(), &event);
+        };
+        QVERIFY(scroll->verticalScrollBar()->maximum() > 0);
+        wheel(-120);
+        QCOMPARE(form.currentPage(), 0);
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        wheel(-120);
+        QCOMPARE(form.currentPage(), 1);
+        QCOMPARE(scroll->verticalScrollBar()->value(), 0);
+        wheel(120);
+        QCOMPARE(form.currentPage(), 0);
+        QCOMPARE(scroll->verticalScrollBar()->value(), scroll->verticalScrollBar()->maximum());
 
         // The page is painted at the zoom's resolution: a whole portrait page
         // in a wide window is smaller than one as wide as the window.
