@@ -81,6 +81,8 @@ TReportPreviewForm::TReportPreviewForm(ReportDocument document, QWidget *parent)
     m_scroll->setWidget(m_image);
     m_scroll->setWidgetResizable(false);
     m_scroll->viewport()->installEventFilter(this);
+    // The page keys turn pages, also while the page area has the focus.
+    m_scroll->installEventFilter(this);
     layout->addWidget(m_scroll, 1);
 
     connect(m_fitWidth, &QPushButton::clicked, this, [this] { setZoom(Zoom::FitWidth); });
@@ -172,24 +174,30 @@ void TReportPreviewForm::updateActions()
     m_actual->setChecked(m_zoom == Zoom::Actual);
 }
 
-void TReportPreviewForm::keyPressEvent(QKeyEvent *event)
+bool TReportPreviewForm::turnPage(int key)
 {
-    switch (event->key()) {
+    switch (key) {
     case Qt::Key_PageDown:
         setCurrentPage(m_page + 1);
-        return;
+        return true;
     case Qt::Key_PageUp:
         setCurrentPage(m_page - 1);
-        return;
+        return true;
     case Qt::Key_Home:
         setCurrentPage(0);
-        return;
+        return true;
     case Qt::Key_End:
         setCurrentPage(m_document.pageCount() - 1);
-        return;
+        return true;
     default:
-        TCustomSaleForm::keyPressEvent(event);
+        return false;
     }
+}
+
+void TReportPreviewForm::keyPressEvent(QKeyEvent *event)
+{
+    if (!turnPage(event->key()))
+        TCustomSaleForm::keyPressEvent(event);
 }
 
 void TReportPreviewForm::showEvent(QShowEvent *event)
@@ -204,6 +212,9 @@ void TReportPreviewForm::showEvent(QShowEvent *event)
 
 bool TReportPreviewForm::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_scroll && event->type() == QEvent::KeyPress
+        && turnPage(static_cast<QKeyEvent *>(event)->key()))
+        return true;
     // The wheel turns the page over at its foot and back at its head.
     if (watched == m_scroll->viewport() && event->type() == QEvent::Wheel) {
         const auto *wheel = static_cast<QWheelEvent *>(event);

@@ -45,6 +45,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // PgDn, PgUp, Home, End; false for other keys.
+    bool turnPage(int key);
     void showPage();
     void updateActions();
 

@@ -267,17 +267,18 @@ private slots:
         QVERIFY(!findButton(&form, u"上一页"_s)->isEnabled());
         clickButton(&form, u"下一页"_s);
         QCOMPARE(form.currentPage(), 1);
-        QTest::keyClick(&form, Qt::Key_PageDown);
+        // The page area has the focus; its page keys turn pages, not scroll.
+        auto *scroll = form.findChild<QScrollArea *>();
+        QTest::keyClick(scroll, Qt::Key_PageDown);
         QCOMPARE(form.currentPage(), 2);
         QCOMPARE(label(), u"第 3 页，共 3 页"_s);
         QVERIFY(!findButton(&form, u"下一页"_s)->isEnabled());
-        QTest::keyClick(&form, Qt::Key_Home);
+        QTest::keyClick(scroll, Qt::Key_Home);
         QCOMPARE(form.currentPage(), 0);
 
         // At fit width the page is taller than the window: the wheel scrolls
         // it first, and turns it over only at its foot.
         form.resize(1200, 700);
-        auto *scroll = form.findChild<QScrollArea *>();
         auto wheel = [&](int delta) {
             QWheelEvent event(QPointF(100, 100), QPointF(100, 100), QPoint(), QPoint(0, delta),
                               Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
