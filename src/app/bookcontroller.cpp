@@ -60,6 +60,11 @@ void BookController::OpenAccountBook(const QString &path)
     FormSettings::RecentlyFile.setValue(path);
     m_main.setBookOpen(true);
     m_main.UpdateOnShow();
+    if (m_data.BookReadOnly())
+        ShowInfo(QStringLiteral("账簿 %1 是只读的（账簿文件或所在文件夹不可写），现以只读方式打开："
+                                "可以查看和打印，但不能保存修改。若要修改，请把账簿复制到可写的文件夹，"
+                                "或请管理员开放写权限后重新打开。")
+                     .arg(QDir::toNativeSeparators(path)));
 }
 
 bool BookController::OpenRecentBook()
@@ -121,7 +126,7 @@ void BookController::usersAndRights()
 
 void BookController::bookOptions()
 {
-    EditBookOptions(&m_data.adsCorporations, &m_data.adsSAreas);
+    EditBookOptions(&m_data.adsCorporations, &m_data.adsSAreas, m_data.BookFileName());
 }
 
 void BookController::rebuildSpells()

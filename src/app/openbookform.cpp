@@ -1,5 +1,6 @@
 #include "openbookform.h"
 
+#include "book/bookfile.h"
 #include "book/errors.h"
 #include "formhelpers.h"
 #include "book/programfolder.h"
@@ -101,6 +102,14 @@ QString TZvrOpenBookForm::pathOfBook(const QString &name)
     return ProgramFolder::bookFolder() + QLatin1Char('/') + name + bookSuffix;
 }
 
+void TZvrOpenBookForm::checkNewBookName(const QString &name)
+{
+    if (!isSafeBookName(name))
+        throw ZavoraError(QStringLiteral("账套名称不能包含下列字符：/ \\ : * ? \" < > |"));
+    if (QFileInfo::exists(pathOfBook(name)))
+        throw ZavoraError(QStringLiteral("相同名称的账套已经存在"));
+}
+
 bool TZvrOpenBookForm::createsNew() const
 {
     return rbCreateNew->isChecked();
@@ -120,10 +129,7 @@ void TZvrOpenBookForm::accept()
         const QString name = edtBookName->text().trimmed();
         if (name.isEmpty())
             return;
-        if (!isSafeBookName(name))
-            throw ZavoraError(QStringLiteral("账套名称不能包含下列字符：/ \\ : * ? \" < > |"));
-        if (QFileInfo::exists(pathOfBook(name)))
-            throw ZavoraError(QStringLiteral("相同名称的账套已经存在"));
+        checkNewBookName(name);
     } else if (!lbBooks->currentItem() || !lbBooks->currentItem()->isSelected()) {
         return;
     }
@@ -138,12 +144,14 @@ bool SelectBook(QString &path, bool &isNew)
         return false;
     path = form.bookPath();
     if (form.createsNew()) {
-        QFile model(ProgramFolder::modelBookPath());
-        if (!model.copy(path))
-            throw ZavoraError(QStringLiteral("无法从模板账套 %1 创建新账套：%2")
-                                  .arg(QDir::toNativeSeparators(model.fileName()), model.errorString()));
-        QFile(path).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                   | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+        // Written under a temporary name, with leftover -wal/-shm/-journal
+        // files of the name removed, so nothing of an earlier book of that
+        // name is replayed onto the new one.
+        const QString model = ProgramFolder::modelBookPath();
+        if (!QFileInfo::exists(model))
+            throw ZavoraError(QStringLiteral("模板账套 %1 不存在，无法建立新账套。请重新安装程序。")
+                                  .arg(QDir::toNativeSeparators(model)));
+        BookFile::copyInto(model, path);
         isNew = true;
     }
     return true;

@@ -26,6 +26,9 @@ public:
 
     // The book path of a name: the book folder + name + ".zvr".
     static QString pathOfBook(const QString &name);
+    // Throws ZavoraError when `name` (trimmed, not empty) cannot name a new
+    // book: characters a file name cannot hold, or a book of that name exists.
+    static void checkNewBookName(const QString &name);
 
     void accept() override;
 

@@ -1,3 +1,7 @@
+#include "book/bookconnection.h"
+#include "bookpropertiesform.h"
+#include "datamodule/zavoradata.h"
+#include "datamodule/zavoraguarder.h"
 #include "openbookform.h"
 #include "book/programfolder.h"
 #include "recentbooks.h"
@@ -7,6 +11,8 @@
 #include "widgets.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QSqlQuery>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -152,6 +158,59 @@ private slots:
         QCOMPARE(recent.paths().size(), 10);
         recent.remove(u"/books/5.zvr"_s);
         QVERIFY(!recent.paths().contains(u"/books/5.zvr"_s));
+    }
+
+    void backsUpAndRestoresIntoANewBook()
+    {
+        TempProgramFolder folder;
+        const QString path = folder.makeBook(u"总部"_s);
+        TZavoraGuarder guarder;
+        guarder.setLoginWindow([](const Guid &) {
+            return std::optional(TZavoraGuarder::LoginChoice {
+                *Guid::fromString(u"{56876C91-041F-11D4-8DC9-FB823E97A00A}"_s),
+                *Guid::fromString(u"{7A3F0B2E-6D4C-4E98-B5A1-0C2F3E4D5B6C}"_s), u"管理员"_s, QString() });
+        });
+        TZavoraData data(guarder);
+        data.ConnectBook(path);
+        data.adsHospitals.open();
+        data.adsHospitals.append();
+        data.adsHospitals.setValue(u"Name"_s, u"备份前的医院"_s);
+        data.adsHospitals.post();
+        data.adsCorporations.open();
+        TZvrBookPropertiesForm form(&data.adsCorporations, &data.adsSAreas, path);
+        QCOMPARE(form.pages->tabText(1), u"数据备份"_s);
+
+        const QString backup = folder.path() + u"/总部备份.zvr"_s;
+        {
+            ScriptedPrompter prompts;
+            prompts.expectFileName(backup);
+            prompts.expectInformation(u"已将账簿备份到"_s);
+            QVERIFY(form.backupNow());
+        }
+        {
+            ScriptedPrompter prompts;
+            prompts.expectFileName(backup);
+            prompts.expectText(u" 恢复的账套 "_s);
+            prompts.expectInformation(u"已将备份恢复为账套“恢复的账套”"_s);
+            QVERIFY(form.restoreBackup());
+        }
+        {
+            const QSqlDatabase restored = BookConnection::open(folder.bookPath(u"恢复的账套"_s), u"restored"_s);
+            QSqlQuery query(restored);
+            QVERIFY(query.exec(u"SELECT count(*) FROM Hospitals WHERE Name = '备份前的医院'"_s) && query.next());
+            QCOMPARE(query.value(0).toInt(), 1);
+        }
+        BookConnection::close(u"restored"_s);
+
+        // A file that is no book is refused, and no book is left behind under the name.
+        const QString notes = folder.path() + u"/notes.zvr"_s;
+        writeFile(notes, QByteArray(4096, 'x'));
+        ScriptedPrompter prompts;
+        prompts.expectFileName(notes);
+        prompts.expectText(u"笔记"_s);
+        QVERIFY_THROWS_EXCEPTION(ZavoraError, form.restoreBackup());
+        QVERIFY(!QFileInfo::exists(folder.bookPath(u"笔记"_s)));
+        data.DisconnectBook();
     }
 };
 
