@@ -1,0 +1,55 @@
+#pragma once
+
+#include "reportdefinition.h"
+#include "reportdocument.h"
+
+#include <QDate>
+#include <QFont>
+#include <QHash>
+#include <QImage>
+#include <QStringList>
+
+// Measures text on the one reference device every report is laid out on: an
+// image whose pixel is one unit (a hundredth of a millimetre, 2540 dpi). Lines
+// are broken here once; renderers only place them, so the preview, the PDF and
+// the printer show the same lines.
+class TextMeasurer
+{
+public:
+    TextMeasurer();
+
+    // The font on the reference device (point sizes resolve to units).
+    QFont font(const ReportFont &font) const;
+    // The text broken to fit `width`, at explicit line breaks and where it
+    // overflows (between words, or between any two characters of Chinese).
+    QStringList breakLines(const QString &text, const ReportFont &font, int width) const;
+    // The distance from one line to the next.
+    int lineHeight(const ReportFont &font) const;
+    double textWidth(const QString &text, const ReportFont &font) const;
+
+    // The font to paint with on a device of `dpi` under a painter scaled so
+    // that one unit is dpi / 2540 device pixels.
+    static QFont fontForDevice(const ReportFont &font, double dpi);
+
+private:
+    struct Measured
+    {
+        QFont font;
+        int lineHeight = 0;
+    };
+    const Measured &measured(const ReportFont &font) const;
+
+    QImage m_device;
+    mutable QHash<QString, Measured> m_fonts;
+};
+
+// The layout pass: walks the definition's sections and their sources once and
+// places every band on pages (new column or page when a band does not fit,
+// headers repeated, group sums restarted), then fills in page numbers.
+// Sources are read here and nowhere else; renderers work from the document.
+namespace ReportLayout {
+
+// `printDate` replaces "{DATE}" (in the system's short date format).
+ReportDocument run(ReportDefinition &definition, const QDate &printDate = QDate::currentDate());
+
+} // namespace ReportLayout

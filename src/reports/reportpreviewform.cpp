@@ -1,0 +1,318 @@
+#include "reportpreviewform.h"
+
+#include "reportexport.h"
+#include "reportrenderer.h"
+
+#include "book/errors.h"
+#include "prompter.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStandardPaths>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+// Space around the page in the scroll area, in pixels.
+constexpr int PageMargin = 12;
+} // namespace
+
+TReportPreviewForm::TReportPreviewForm(ReportDocument document, QWidget *parent)
+    : TCustomSaleForm(parent)
+    , m_document(std::move(document))
+{
+    setWindowTitle(m_document.title.isEmpty() ? u"打印预览"_s
+                                              : u"打印预览 - %1"_s.arg(m_document.title));
+    setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
+    // The size it returns to from maximised.
+    resize(1000, 750);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    auto *bar = new QHBoxLayout;
+    auto button = [&](const QString &text, const QString &tip) {
+        auto *b = new QPushButton(text, this);
+        b->setToolTip(tip);
+        b->setAutoDefault(false);
+        b->setFocusPolicy(Qt::TabFocus);
+        bar->addWidget(b);
+        return b;
+    };
+    m_fitWidth = button(u"适合宽度"_s, u"页面宽度充满窗口"_s);
+    m_fitPage = button(u"整页"_s, u"整页显示"_s);
+    m_actual = button(u"100%"_s, u"实际大小"_s);
+    for (QPushButton *b : { m_fitWidth, m_fitPage, m_actual })
+        b->setCheckable(true);
+    bar->addSpacing(16);
+    m_first = button(u"首页"_s, u"第一页 (Home)"_s);
+    m_prior = button(u"上一页"_s, u"上一页 (PgUp)"_s);
+    m_pageLabel = new QLabel(this);
+    m_pageLabel->setMinimumWidth(120);
+    m_pageLabel->setAlignment(Qt::AlignCenter);
+    bar->addWidget(m_pageLabel);
+    m_next = button(u"下一页"_s, u"下一页 (PgDn)"_s);
+    m_last = button(u"末页"_s, u"最后一页 (End)"_s);
+    bar->addStretch();
+    QPushButton *print = button(u"打印(&P)..."_s, u"打印报表"_s);
+    QPushButton *save = button(u"保存(&S)..."_s, u"保存为 PDF、CSV、HTML 或 Excel 文件"_s);
+    QPushButton *close = button(u"关闭(&C)"_s, u"关闭预览"_s);
+    layout->addLayout(bar);
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setAlignment(Qt::AlignCenter);
+    m_scroll->setBackgroundRole(QPalette::Dark);
+    m_scroll->setFocusPolicy(Qt::StrongFocus);
+    m_image = new QLabel;
+    m_image->setAlignment(Qt::AlignCenter);
+    m_image->setContentsMargins(PageMargin, PageMargin, PageMargin, PageMargin);
+    m_scroll->setWidget(m_image);
+    m_scroll->setWidgetResizable(false);
+    m_scroll->viewport()->installEventFilter(this);
+    // The page keys turn pages, also while the page area has the focus.
+    m_scroll->installEventFilter(this);
+    layout->addWidget(m_scroll, 1);
+
+    connect(m_fitWidth, &QPushButton::clicked, this, [this] { setZoom(Zoom::FitWidth); });
+    connect(m_fitPage, &QPushButton::clicked, this, [this] { setZoom(Zoom::FitPage); });
+    connect(m_actual, &QPushButton::clicked, this, [this] { setZoom(Zoom::Actual); });
+    connect(m_first, &QPushButton::clicked, this, [this] { setCurrentPage(0); });
+    connect(m_prior, &QPushButton::clicked, this, [this] { setCurrentPage(m_page - 1); });
+    connect(m_next, &QPushButton::clicked, this, [this] { setCurrentPage(m_page + 1); });
+    connect(m_last, &QPushButton::clicked, this,
+            [this] { setCurrentPage(m_document.pageCount() - 1); });
+    connect(print, &QPushButton::clicked, this, &TReportPreviewForm::printReport);
+    connect(save, &QPushButton::clicked, this, &TReportPreviewForm::saveReport);
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+
+    m_scroll->setFocus();
+    showPage();
+}
+
+void TReportPreviewForm::setCurrentPage(int page)
+{
+    page = std::clamp(page, 0, std::max(0, m_document.pageCount() - 1));
+    if (page == m_page)
+        return;
+    m_page = page;
+    showPage();
+    m_scroll->verticalScrollBar()->setValue(0);
+}
+
+void TReportPreviewForm::setZoom(Zoom zoom)
+{
+    m_zoom = zoom;
+    showPage();
+}
+
+int TReportPreviewForm::pageDpi() const
+{
+    if (m_document.pageWidth <= 0 || m_document.pageHeight <= 0)
+        return 96;
+    const double widthInches = m_document.pageWidth / 2540.0;
+    const double heightInches = m_document.pageHeight / 2540.0;
+    const QSize room = m_scroll->viewport()->size() - QSize(2 * PageMargin, 2 * PageMargin);
+    const int scrollBar = m_scroll->verticalScrollBar()->sizeHint().width();
+    double dpi = 96;
+    switch (m_zoom) {
+    case Zoom::FitWidth:
+        // Leave room for the vertical scroll bar the taller page will need.
+        dpi = (room.width() - scrollBar) / widthInches;
+        break;
+    case Zoom::FitPage:
+        dpi = std::min(room.width() / widthInches, room.height() / heightInches);
+        break;
+    case Zoom::Actual:
+        dpi = screen() ? screen()->logicalDotsPerInch() : 96;
+        break;
+    }
+    return std::clamp(int(dpi), 20, 600);
+}
+
+QPixmap TReportPreviewForm::currentPixmap() const
+{
+    return m_pixmaps.value(m_page);
+}
+
+void TReportPreviewForm::showPage()
+{
+    const int dpi = pageDpi();
+    if (dpi != m_pixmapDpi) {
+        m_pixmaps.clear();
+        m_pixmapDpi = dpi;
+    }
+    if (m_document.pageCount() > 0 && !m_pixmaps.contains(m_page))
+        m_pixmaps.insert(m_page,
+                         QPixmap::fromImage(ReportRenderer::pageImage(m_document, m_page, dpi)));
+    m_image->setPixmap(m_pixmaps.value(m_page));
+    m_image->adjustSize();
+    updateActions();
+}
+
+void TReportPreviewForm::updateActions()
+{
+    const int count = m_document.pageCount();
+    m_pageLabel->setText(u"第 %1 页，共 %2 页"_s.arg(count ? m_page + 1 : 0).arg(count));
+    m_first->setEnabled(m_page > 0);
+    m_prior->setEnabled(m_page > 0);
+    m_next->setEnabled(m_page + 1 < count);
+    m_last->setEnabled(m_page + 1 < count);
+    m_fitWidth->setChecked(m_zoom == Zoom::FitWidth);
+    m_fitPage->setChecked(m_zoom == Zoom::FitPage);
+    m_actual->setChecked(m_zoom == Zoom::Actual);
+}
+
+bool TReportPreviewForm::turnPage(int key)
+{
+    switch (key) {
+    case Qt::Key_PageDown:
+        setCurrentPage(m_page + 1);
+        return true;
+    case Qt::Key_PageUp:
+        setCurrentPage(m_page - 1);
+        return true;
+    case Qt::Key_Home:
+        setCurrentPage(0);
+        return true;
+    case Qt::Key_End:
+        setCurrentPage(m_document.pageCount() - 1);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TReportPreviewForm::keyPressEvent(QKeyEvent *event)
+{
+    if (!turnPage(event->key()))
+        TCustomSaleForm::keyPressEvent(event);
+}
+
+void TReportPreviewForm::showEvent(QShowEvent *event)
+{
+    TCustomSaleForm::showEvent(event);
+    // Maximised when it opens; placing the window on its first show would undo a state set earlier.
+    if (!m_shown) {
+        m_shown = true;
+        setWindowState(windowState() | Qt::WindowMaximized);
+    }
+}
+
+bool TReportPreviewForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_scroll && event->type() == QEvent::KeyPress
+        && turnPage(static_cast<QKeyEvent *>(event)->key()))
+        return true;
+    // The wheel turns the page over at its foot and back at its head.
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Wheel) {
+        const auto *wheel = static_cast<QWheelEvent *>(event);
+        QScrollBar *bar = m_scroll->verticalScrollBar();
+        const int delta = wheel->angleDelta().y();
+        if (delta < 0 && bar->value() >= bar->maximum() && m_page + 1 < m_document.pageCount()) {
+            setCurrentPage(m_page + 1);
+            return true;
+        }
+        if (delta > 0 && bar->value() <= bar->minimum() && m_page > 0) {
+            setCurrentPage(m_page - 1);
+            bar->setValue(bar->maximum());
+            return true;
+        }
+    }
+    return TCustomSaleForm::eventFilter(watched, event);
+}
+
+void TReportPreviewForm::resizeEvent(QResizeEvent *event)
+{
+    TCustomSaleForm::resizeEvent(event);
+    if (m_zoom != Zoom::Actual)
+        showPage();
+}
+
+void TReportPreviewForm::printReport()
+{
+    ::printReport(m_document, this);
+}
+
+void TReportPreviewForm::saveReport()
+{
+    saveReportAs(m_document, this);
+}
+
+void previewReport(const ReportDocument &document, QWidget *parent)
+{
+    TReportPreviewForm form(document, parent);
+    Prompter::instance().exec(&form);
+}
+
+bool printReport(const ReportDocument &document, QWidget *parent)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    ReportRenderer::setUpPrinter(document, printer);
+    QPrintDialog dialog(&printer, parent);
+    dialog.setWindowTitle(u"打印"_s);
+    dialog.setMinMax(1, std::max(1, document.pageCount()));
+    if (Prompter::instance().exec(&dialog) != QDialog::Accepted)
+        return false;
+
+    QProgressDialog progress(u"正在打印“%1”…"_s.arg(document.title), u"取消"_s, 0,
+                             document.pageCount(), parent);
+    progress.setWindowTitle(u"打印"_s);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(500);
+    try {
+        const bool done = ReportRenderer::print(document, printer, [&](int page) {
+            progress.setValue(page);
+            QApplication::processEvents();
+            return !progress.wasCanceled();
+        });
+        progress.setValue(document.pageCount());
+        return done;
+    } catch (const ZavoraError &error) {
+        Prompter::instance().error(parent, u"打印"_s, error.message());
+        return false;
+    }
+}
+
+QString saveReportAs(const ReportDocument &document, QWidget *parent)
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QString name = document.title.isEmpty() ? u"报表"_s : document.title;
+    for (QChar c : u"/\\:*?\"<>|"_s)
+        name.replace(c, QLatin1Char('_'));
+    QString path = Prompter::instance().saveFileName(
+        parent, u"保存报表"_s, QDir(folder).filePath(name + u".pdf"_s), ReportExport::fileFilter());
+    if (path.isEmpty())
+        return QString();
+    if (QFileInfo(path).suffix().isEmpty())
+        path += u".pdf"_s;
+    const auto format = ReportExport::formatFor(path);
+    if (!format) {
+        Prompter::instance().warning(
+            parent, u"保存报表"_s,
+            u"不能保存为“%1”：请选择 PDF、CSV、HTML 或 Excel（.xlsx）文件。"_s.arg(
+                QFileInfo(path).suffix()));
+        return QString();
+    }
+    try {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        ReportExport::write(document, path, *format);
+        QApplication::restoreOverrideCursor();
+    } catch (const ZavoraError &error) {
+        QApplication::restoreOverrideCursor();
+        Prompter::instance().error(parent, u"保存报表"_s, error.message());
+        return QString();
+    }
+    return path;
+}

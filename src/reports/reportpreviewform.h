@@ -1,0 +1,80 @@
+#pragma once
+
+#include "customsaleform.h"
+#include "reportdocument.h"
+
+#include <QHash>
+#include <QPixmap>
+
+class QLabel;
+class QPushButton;
+class QScrollArea;
+
+// The preview of a laid-out report: one page at a time, fit to the width, to
+// the whole page or at its printed size; page buttons and keys (PgUp, PgDn,
+// Home, End); the wheel turns the page over at its foot and back at its head; print through the
+// system's print dialog; save as PDF, CSV, HTML or Excel. Opens maximised. Pages are painted when
+// first shown and kept for the zoom they were painted at.
+class TReportPreviewForm : public TCustomSaleForm
+{
+    Q_OBJECT
+public:
+    enum class Zoom { FitWidth, FitPage, Actual };
+
+    explicit TReportPreviewForm(ReportDocument document, QWidget *parent = nullptr);
+
+    const ReportDocument &document() const { return m_document; }
+    int currentPage() const { return m_page; }
+    void setCurrentPage(int page);
+    Zoom zoom() const { return m_zoom; }
+    void setZoom(Zoom zoom);
+    // The resolution the current page is painted at.
+    int pageDpi() const;
+    // The pixmap shown for the current page.
+    QPixmap currentPixmap() const;
+
+    // "打印...": the print dialog (through the prompter), then the pages with a progress window.
+    void printReport();
+    // "保存...": a file name (through the prompter), then the file in the format of its extension.
+    void saveReport();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    // PgDn, PgUp, Home, End; false for other keys.
+    bool turnPage(int key);
+    void showPage();
+    void updateActions();
+
+    ReportDocument m_document;
+    int m_page = 0;
+    Zoom m_zoom = Zoom::FitWidth;
+    QHash<int, QPixmap> m_pixmaps;
+    int m_pixmapDpi = 0;
+    bool m_shown = false;
+
+    QScrollArea *m_scroll = nullptr;
+    QLabel *m_image = nullptr;
+    QLabel *m_pageLabel = nullptr;
+    QPushButton *m_first = nullptr;
+    QPushButton *m_prior = nullptr;
+    QPushButton *m_next = nullptr;
+    QPushButton *m_last = nullptr;
+    QPushButton *m_fitWidth = nullptr;
+    QPushButton *m_fitPage = nullptr;
+    QPushButton *m_actual = nullptr;
+};
+
+// Shows the preview modally (through the prompter) and returns when it is closed.
+void previewReport(const ReportDocument &document, QWidget *parent = nullptr);
+// Prints after the system's print dialog (through the prompter), with a
+// progress window; false when the user cancelled.
+bool printReport(const ReportDocument &document, QWidget *parent = nullptr);
+// Asks for a file name (through the prompter) and saves the report there in
+// the format of the chosen extension (PDF when none was given). Shows errors;
+// returns the path written, empty when nothing was.
+QString saveReportAs(const ReportDocument &document, QWidget *parent = nullptr);

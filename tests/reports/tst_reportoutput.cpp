@@ -1,0 +1,334 @@
+// What leaves the report engine: CSV, HTML and Excel files from the logical
+// rows, PDF pages, failures reported rather than half-written files, and the
+// preview window's pages, zoom and saving.
+
+#include "listsource.h"
+#include "reportexport.h"
+#include "reportlayout.h"
+#include "reportpreviewform.h"
+#include "reportrenderer.h"
+
+#include "book/errors.h"
+#include "book/money.h"
+#include "rowsource/fieldvalue.h"
+#include "testmain.h"
+#include "widgets.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWheelEvent>
+
+using namespace Qt::StringLiterals;
+using ReportUnits::mm;
+
+namespace {
+
+QVariant money(const char *text)
+{
+    return QVariant::fromValue(*Money::fromString(QString::fromLatin1(text)));
+}
+
+// Title "费用/清单", column titles, `rows` rows of a name and an amount, a
+// summary sum and a page footer with the page number.
+ReportDocument document(const QList<QVariantMap> &rows)
+{
+    ReportDefinition report;
+    report.title = u"费用/清单"_s;
+    report.titleBand = ReportBand(BandKind::Title, mm(10));
+    report.titleBand->add(ReportItem::label(u"{TITLE}"_s, 0, 0, mm(190), mm(10)));
+    ReportBand header(BandKind::ColumnHeader, mm(6));
+    header.add(ReportItem::label(u"名称"_s, 0, 0, mm(60), mm(6)));
+    header.add(ReportItem::label(u"金额"_s, mm(70), 0, mm(30), mm(6)));
+    report.columnHeader = header;
+    report.master.name = u"rows"_s;
+    report.master.source = std::make_shared<ListSource>(rows);
+    report.master.detail.add(ReportItem::data(u"name"_s, 0, 0, mm(60), mm(6)));
+    report.master.detail.add(ReportItem::data(u"amount"_s, mm(70), 0, mm(30), mm(6), {},
+                                              Qt::AlignRight | Qt::AlignVCenter));
+    report.summary = ReportBand(BandKind::Summary, mm(6));
+    report.summary->add(ReportItem::sum(u"rows"_s, u"amount"_s, mm(70), 0, mm(30), mm(6))).text
+        = u"合计："_s;
+    report.pageFooter = ReportBand(BandKind::PageFooter, mm(6));
+    report.pageFooter->add(ReportItem::label(u"页#{PAGE}"_s, 0, 0, mm(190), mm(6)));
+    return ReportLayout::run(report);
+}
+
+ReportDocument smallDocument()
+{
+    return document({ { { u"name"_s, u"甲\"乙, 丙"_s }, { u"amount"_s, money("1234.5") } },
+                      { { u"name"_s, u"多行\n备注<b>"_s }, { u"amount"_s, money("-2") } } });
+}
+
+ReportDocument longDocument()
+{
+    QList<QVariantMap> rows;
+    for (int i = 0; i < 100; ++i)
+        rows.append({ { u"name"_s, u"行%1"_s.arg(i) }, { u"amount"_s, money("1") } });
+    return document(rows);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString unzipped(const QString &archive, const QString &member)
+{
+    QProcess unzip;
+    unzip.start(u"unzip"_s, { u"-p"_s, archive, member });
+    unzip.waitForFinished(30'000);
+    return QString::fromUtf8(unzip.readAllStandardOutput());
+}
+
+} // namespace
+
+class TestReportOutput : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { FieldValue::registerTypes(); }
+
+    void csvFromTheLogicalRows()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"清单.csv"_s);
+        ReportExport::writeCsv(smallDocument(), path);
+        const QByteArray bytes = readFile(path);
+        QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
+        // Quotes doubled, fields with commas or line breaks quoted; no page footer.
+        QCOMPARE(
+            QString::fromUtf8(bytes.mid(3)),
+            u"费用/清单\r\n名称,金额\r\n\"甲\"\"乙, 丙\",1234.50\r\n\"多行\n备注<b>\",-2.00\r\n"
+            "合计：1232.50\r\n"_s);
+    }
+
+    void htmlFromTheLogicalRows()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"清单.html"_s);
+        ReportExport::writeHtml(smallDocument(), path);
+        const QString html = QString::fromUtf8(readFile(path));
+        QVERIFY(html.contains(u"<title>费用/清单</title>"_s));
+        QVERIFY(html.contains(u"<tr><th>名称</th><th>金额</th></tr>"_s));
+        QVERIFY(html.contains(u"<tr><td>甲&quot;乙, 丙</td><td class=\"r\">1234.50</td></tr>"_s));
+        QVERIFY(html.contains(u"多行<br>备注&lt;b&gt;"_s));
+        QVERIFY(!html.contains(u"页#"_s));
+    }
+
+    void excelKeepsNumbersAsNumbers()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"清单.xlsx"_s);
+        ReportExport::writeXlsx(smallDocument(), path);
+        const QString sheet = unzipped(path, u"xl/worksheets/sheet1.xml"_s);
+        QVERIFY2(sheet.contains(u"<v>1234.5</v>"_s), qPrintable(sheet));
+        QVERIFY(sheet.contains(u"<v>-2</v>"_s));
+        QVERIFY(sheet.contains(u"名称"_s));
+        QVERIFY(sheet.contains(u"合计：1232.50"_s));
+        // "/" cannot stand in a sheet name.
+        QVERIFY(unzipped(path, u"xl/workbook.xml"_s).contains(u"name=\"费用_清单\""_s));
+        QCOMPARE(ReportExport::sheetName(QString(50, u'表')).size(), 31);
+        QCOMPARE(ReportExport::sheetName(u"'[]'"_s), u"__"_s);
+        QCOMPARE(ReportExport::sheetName(QString()), u"Sheet1"_s);
+    }
+
+    void failedWriteIsReportedAndLeavesNoFile_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::newRow("pdf") << int(ReportExport::Format::Pdf);
+        QTest::newRow("csv") << int(ReportExport::Format::Csv);
+        QTest::newRow("html") << int(ReportExport::Format::Html);
+        QTest::newRow("xlsx") << int(ReportExport::Format::Xlsx);
+    }
+    void failedWriteIsReportedAndLeavesNoFile()
+    {
+        QFETCH(int, format);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"没有的文件夹/报表"_s);
+        try {
+            ReportExport::write(smallDocument(), path, ReportExport::Format(format));
+            QFAIL("no error");
+        } catch (const ZavoraError &error) {
+            QVERIFY2(error.message().startsWith(u"无法写入文件"_s), qPrintable(error.message()));
+        }
+        QVERIFY(!QFile::exists(path));
+    }
+
+    void pdfHasEveryPage()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"清单.pdf"_s);
+        const ReportDocument doc = longDocument();
+        ReportRenderer::writePdf(doc, path);
+        QProcess info;
+        info.start(u"pdfinfo"_s, { path });
+        info.waitForFinished(30'000);
+        const QString text = QString::fromUtf8(info.readAllStandardOutput());
+        QVERIFY2(text.contains(QRegularExpression(u"Pages:\\s+%1\\n"_s.arg(doc.pageCount()))),
+                 qPrintable(text));
+        QVERIFY2(text.contains(QRegularExpression(u"Page size:\\s+595 x 842 pts \\(A4\\)"_s)),
+                 qPrintable(text));
+    }
+
+    void printsThroughThePrintDialog()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"printed.pdf"_s);
+        const ReportDocument doc = longDocument();
+        ScriptedPrompter prompts;
+        // The dialog's own settings stay as they are; the test prints to a file.
+        prompts.expectDialog<QPrintDialog>([&](QPrintDialog *dialog) {
+            QCOMPARE(dialog->printer()->pageLayout().pageSize().id(), QPageSize::A4);
+            QCOMPARE(dialog->printer()->docName(), u"费用/清单"_s);
+            dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
+            dialog->printer()->setOutputFileName(path);
+            dialog->done(QDialog::Accepted);
+        });
+        prompts.expectDialog<QPrintDialog>(
+            [](QPrintDialog *dialog) { dialog->done(QDialog::Rejected); });
+        QVERIFY(printReport(doc));
+        QVERIFY(!printReport(doc));
+        QVERIFY(prompts.isDone());
+        QProcess info;
+        info.start(u"pdfinfo"_s, { path });
+        info.waitForFinished(30'000);
+        QVERIFY(QString::fromUtf8(info.readAllStandardOutput())
+                    .contains(QRegularExpression(u"Pages:\\s+3\\n"_s)));
+    }
+
+    void pagesPaintAtTheirPrintedSize_data()
+    {
+        QTest::addColumn<int>("dpi");
+        QTest::newRow("screen") << 96;
+        QTest::newRow("fine") << 254;
+    }
+    void pagesPaintAtTheirPrintedSize()
+    {
+        QFETCH(int, dpi);
+        ReportDefinition report;
+        report.titleBand = ReportBand(BandKind::Title, mm(60));
+        ReportFont big;
+        big.pointSize = 16;
+        // Four full-width characters: 64 pt, 22.6 mm wide.
+        report.titleBand->add(
+            ReportItem::label(u"口口口口"_s, mm(20), mm(10), mm(100), mm(10), big));
+        ReportItem picture;
+        picture.kind = ReportItem::Kind::Picture;
+        picture.x = mm(20);
+        picture.y = mm(30);
+        picture.width = picture.height = mm(20);
+        picture.picture = QImage(10, 10, QImage::Format_RGB32);
+        picture.picture.fill(Qt::red);
+        report.titleBand->add(picture);
+        const QImage image = ReportRenderer::pageImage(ReportLayout::run(report), 0, dpi);
+
+        const double perMm = dpi / 25.4;
+        QCOMPARE(image.width(), qRound(210 * perMm));
+        // Items stand inside the 10 mm margins: the picture from (30, 40) to (50, 60) mm.
+        QCOMPARE(image.pixelColor(qRound(40 * perMm), qRound(50 * perMm)), QColor(Qt::red));
+        QCOMPARE(image.pixelColor(qRound(55 * perMm), qRound(50 * perMm)), QColor(Qt::white));
+        // The inked width of the text, within the glyphs' side bearings.
+        int left = image.width(), right = -1;
+        for (int y = qRound(20 * perMm); y < qRound(30 * perMm); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qGray(image.pixel(x, y)) < 128) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        const double inked = (right - left) / perMm;
+        QVERIFY2(inked > 18 && inked < 23, qPrintable(QString::number(inked)));
+        QVERIFY(std::abs(left / perMm - 30) < 1.5);
+    }
+
+    void previewPagesAndZoom()
+    {
+        TReportPreviewForm form(longDocument());
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QCOMPARE(form.document().pageCount(), 3);
+        auto label = [&] {
+            for (QLabel *l : form.findChildren<QLabel *>())
+                if (l->text().startsWith(u"第"_s))
+                    return l->text();
+            return QString();
+        };
+        QCOMPARE(label(), u"第 1 页，共 3 页"_s);
+        QVERIFY(!findButton(&form, u"上一页"_s)->isEnabled());
+        clickButton(&form, u"下一页"_s);
+        QCOMPARE(form.currentPage(), 1);
+        // The page area has the focus; its page keys turn pages, not scroll.
+        auto *scroll = form.findChild<QScrollArea *>();
+        QTest::keyClick(scroll, Qt::Key_PageDown);
+        QCOMPARE(form.currentPage(), 2);
+        QCOMPARE(label(), u"第 3 页，共 3 页"_s);
+        QVERIFY(!findButton(&form, u"下一页"_s)->isEnabled());
+        QTest::keyClick(scroll, Qt::Key_Home);
+        QCOMPARE(form.currentPage(), 0);
+
+        // At fit width the page is taller than the window: the wheel scrolls
+        // it first, and turns it over only at its foot.
+        form.resize(1200, 700);
+        auto wheel = [&](int delta) {
+            QWheelEvent event(QPointF(100, 100), QPointF(100, 100), QPoint(), QPoint(0, delta),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(scroll->viewport(), &event);
+        };
+        QVERIFY(scroll->verticalScrollBar()->maximum() > 0);
+        wheel(-120);
+        QCOMPARE(form.currentPage(), 0);
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        wheel(-120);
+        QCOMPARE(form.currentPage(), 1);
+        QCOMPARE(scroll->verticalScrollBar()->value(), 0);
+        wheel(120);
+        QCOMPARE(form.currentPage(), 0);
+        QCOMPARE(scroll->verticalScrollBar()->value(), scroll->verticalScrollBar()->maximum());
+
+        // The page is painted at the zoom's resolution: a whole portrait page
+        // in a wide window is smaller than one as wide as the window.
+        form.resize(1200, 700);
+        form.setZoom(TReportPreviewForm::Zoom::FitWidth);
+        const int widthDpi = form.pageDpi();
+        QCOMPARE(form.currentPixmap().width(),
+                 qRound(form.document().pageWidth * widthDpi / 2540.0));
+        clickButton(&form, u"整页"_s);
+        QCOMPARE(form.zoom(), TReportPreviewForm::Zoom::FitPage);
+        QVERIFY(form.pageDpi() < widthDpi);
+        QCOMPARE(form.currentPixmap().width(),
+                 qRound(form.document().pageWidth * form.pageDpi() / 2540.0));
+    }
+
+    void previewSavesInTheChosenFormat()
+    {
+        QTemporaryDir dir;
+        TReportPreviewForm form(smallDocument());
+        ScriptedPrompter prompts;
+        prompts.expectFileName(dir.filePath(u"a.CSV"_s));
+        prompts.expectFileName(dir.filePath(u"b"_s));
+        prompts.expectFileName(dir.filePath(u"c.doc"_s));
+        prompts.expectMessage(Prompter::Icon::Warning, u"不能保存为“doc”"_s);
+        prompts.expectFileName(dir.filePath(u"没有/d.xlsx"_s));
+        prompts.expectError(u"无法写入文件"_s);
+        prompts.expectFileName(QString());
+        for (int i = 0; i < 5; ++i)
+            clickButton(&form, u"保存(S)..."_s);
+        QVERIFY(prompts.isDone());
+        QVERIFY(readFile(dir.filePath(u"a.CSV"_s)).contains("1234.50"));
+        QVERIFY(readFile(dir.filePath(u"b.pdf"_s)).startsWith("%PDF"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), (QStringList { u"a.CSV"_s, u"b.pdf"_s }));
+    }
+};
+
+ZAVORA_TEST_MAIN(TestReportOutput)
+#include "tst_reportoutput.moc"
