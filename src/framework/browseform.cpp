@@ -201,6 +201,8 @@ TZavoraBrowseForm::TZavoraBrowseForm(QWidget *parent)
 
 TZavoraBrowseForm::~TZavoraBrowseForm()
 {
+    if (m_dataSource)
+        m_dataSource->events().readFinished.remove(m_readFinished);
     m_link.setRowSource(nullptr);
     // Gives the row source its own record filter back while the window's controls still stand.
     delete m_filterDialog;
@@ -325,14 +327,21 @@ void TZavoraBrowseForm::setDataSource(RowSource *source)
 {
     if (source == m_dataSource)
         return;
-    if (m_dataSource)
+    if (m_dataSource) {
         disconnect(m_dataSource, nullptr, this, nullptr);
+        m_dataSource->events().readFinished.remove(m_readFinished);
+    }
     m_dataSource = source;
     m_link.setRowSource(source);
     if (source) {
         m_filterDialog->setDataSource(source);
         m_customViewDialog->setDataSet(source);
         connect(source, &QObject::destroyed, this, [this] { setDataSource(nullptr); });
+        // The count and total wait for the last row of a list read in chunks.
+        m_readFinished = source->events().readFinished.add([this](RowSource &) {
+            if (isActiveList())
+                UpdateStatusBar();
+        });
     }
     updateActions();
 }
@@ -460,9 +469,13 @@ void TZavoraBrowseForm::showCountAndTotal(const QString &countFormat, const QStr
 {
     if (!m_dataSource || !m_dataSource->isOpen())
         return;
-    // The count and the total are of every row, not of those read so far.
-    if (m_dataSource->isReading())
-        m_dataSource->fetchAll();
+    // The count and total are of every row: while a long list is still being
+    // read they wait for its last row (readFinished), so its first screen is
+    // not held up by a sum over rows nobody has seen yet.
+    if (m_dataSource->isReading()) {
+        showStatusTexts(QString(), QString());
+        return;
+    }
     QString count = countFormat;
     count.replace(QStringLiteral("%d"), QString::number(m_dataSource->recordCount()));
     setStatusPanelText(3, count);
@@ -471,6 +484,13 @@ void TZavoraBrowseForm::showCountAndTotal(const QString &countFormat, const QStr
     const Money total = SumCurrencyField(*m_dataSource, totalField);
     setStatusPanelText(4, QStringLiteral("合计：")
                               + (format == TotalFormat::Currency ? total.toCurrencyString() : total.toDisplayString()));
+}
+
+bool TZavoraBrowseForm::isActiveList() const
+{
+    if (auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget()))
+        return frame->mdiArea() && frame->mdiArea()->activeSubWindow() == frame;
+    return isActiveWindow();
 }
 
 void TZavoraBrowseForm::showStatusTexts(const QString &count, const QString &total)

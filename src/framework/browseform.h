@@ -104,6 +104,8 @@ protected:
 
     // For UpdateStatusBar overrides: the count text into panel 3 and the total text into panel 4.
     void showStatusTexts(const QString &count, const QString &total = QString());
+    // This window is the active list (the active MDI child, or the active window).
+    bool isActiveList() const;
     enum class TotalFormat { Currency, Fixed };
     // The usual override: while the row source is open, `countFormat` with the
     // record count for "%d" ("共有活动 %d 次"), and, when `totalField` is given,
@@ -125,6 +127,7 @@ private:
 
     TZavoraBrowseFormDataLink m_link;
     QPointer<RowSource> m_dataSource;
+    int m_readFinished = 0;
     QString m_selectedFields;
     TDBFilterDialog *m_filterDialog;
     TDBCustomViewDialog *m_customViewDialog;
