@@ -170,6 +170,7 @@ std::optional<RowRegister> Side::row(const TableDef &table, const QVariant &pk)
 
 void Side::putRow(const TableDef &table, const QVariant &pk, const RowRegister &reg, qint64 seq)
 {
+    wroteApplied = wroteApplied || seq == applySeq;
     statement(u"INSERT OR REPLACE INTO repl_row (tbl, pk, alive, ver, prio, rid, ctr, seq) "
               u"VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)"_s)
         .bindText(1, table.name)
@@ -207,6 +208,7 @@ QHash<QString, CellRegister> Side::cells(const TableDef &table, const QVariant &
 void Side::putCell(const TableDef &table, const QVariant &pk, const QString &column,
                    const CellRegister &reg, qint64 seq)
 {
+    wroteApplied = wroteApplied || seq == applySeq;
     statement(u"INSERT OR REPLACE INTO repl_cell (tbl, pk, col, ver, prio, rid, ctr, seq, val) "
               u"VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)"_s)
         .bindText(1, table.name)

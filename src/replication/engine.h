@@ -67,6 +67,7 @@ public:
     int rowsChanged = 0;
     int conflicts = 0;
     int evicted = 0;
+    bool wroteApplied = false; // some stamp carries applySeq: the book's seq must reach it
 
     void loadState();
     void saveCounters();

@@ -434,8 +434,10 @@ SyncResult synchronize(const QString &book, const QString &target, SyncMode mode
         }
         stamp(a, options.randomizeNewKeys);
         stamp(b, options.randomizeNewKeys);
-        for (Side *side : { &a, &b })
+        for (Side *side : { &a, &b }) {
             side->applySeq = side->info.seq + 1;
+            side->wroteApplied = false;
+        }
 
         const bool intoBook = mode != SyncMode::Export;
         const bool intoTarget = mode != SyncMode::Import;
@@ -482,7 +484,7 @@ SyncResult synchronize(const QString &book, const QString &target, SyncMode mode
         }
 
         for (Side *side : { &a, &b }) {
-            if (side->rowsChanged > 0 || side->conflicts > 0 || side->evicted > 0)
+            if (side->wroteApplied)
                 side->info.seq = side->applySeq;
             side->saveCounters();
         }

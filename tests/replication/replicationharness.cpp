@@ -281,4 +281,80 @@ void randomEdit(const QString &path, QRandomGenerator &random)
     }
 }
 
+QString runConvergence(const QString &modelBook, const QString &folder, quint32 seed, int rounds)
+{
+    QRandomGenerator random(seed);
+    auto file = [&](const QString &name) { return folder + u'/' + name + u"-%1.zvr"_s.arg(seed); };
+    const QString head = file(u"master"_s);
+    makeSampleBook(modelBook, head);
+    makeReplicable(head);
+    QStringList full = { head };
+    for (int i = 0; i < 3; ++i) {
+        const QString path = file(u"full%1"_s.arg(i));
+        QFile::remove(path);
+        ReplicaOptions options;
+        options.priority = i == 0 ? 100 : 90; // one replica as strong as the master
+        createReplica(head, path, options);
+        full << path;
+    }
+    QStringList partial;
+    for (const QString &unit : { OfficeNorth, OfficeSouth }) {
+        const QString path = file(u"office%1"_s.arg(partial.size()));
+        QFile::remove(path);
+        ReplicaOptions options;
+        options.partial = true;
+        options.filters = storedFilters(head);
+        options.departments = departmentScope(head, unit);
+        createReplica(head, path, options);
+        partial << path;
+    }
+    const QStringList all = full + partial;
+    for (int round = 0; round < rounds; ++round) {
+        if (random.bounded(3) > 0) {
+            randomEdit(all.at(random.bounded(all.size())), random);
+            continue;
+        }
+        const QString a = all.at(random.bounded(all.size()));
+        const QString b = all.at(random.bounded(all.size()));
+        if (a == b || (partial.contains(a) && partial.contains(b)))
+            continue;
+        synchronize(a, b, SyncMode(random.bounded(3)));
+        for (const QString &book : { a, b })
+            if (const QString problems = checkInvariants(book); !problems.isEmpty())
+                return u"seed %1, round %2, %3: %4"_s.arg(seed).arg(round).arg(book, problems);
+    }
+    // The final round: every book syncs both ways with the master, pass after pass,
+    // until a pass changes nothing. Two passes carry every change everywhere; a third
+    // is needed when the second made a new stamp somewhere (a detail row going with a
+    // master deleted elsewhere).
+    QStringList previous;
+    for (int pass = 0;; ++pass) {
+        if (pass == 6)
+            return u"seed %1: no quiet state after six final passes"_s.arg(seed);
+        for (const QString &book : all)
+            if (book != head)
+                synchronize(book, head, SyncMode::Both);
+        QStringList now;
+        for (const QString &book : all)
+            now << fullFingerprint(book);
+        if (now == previous)
+            break;
+        previous = now;
+    }
+    const QString expected = fullFingerprint(head);
+    for (const QString &book : full)
+        if (fullFingerprint(book) != expected)
+            return u"seed %1: %2 differs from the master (%3)"_s.arg(seed).arg(book).arg(
+                dataFingerprint(book) == dataFingerprint(head) ? u"stamps only"_s : u"data"_s);
+    for (const QString &book : partial) {
+        QStringList departments;
+        const QList<Filter> filters = partialFilters(book, &departments);
+        if (dataFingerprint(book) != dataFingerprint(head, &filters, departments))
+            return u"seed %1: office %2 differs from its filter of the master"_s.arg(seed).arg(book);
+        if (const QString problems = checkInvariants(book); !problems.isEmpty())
+            return u"seed %1, %2: %3"_s.arg(seed).arg(book, problems);
+    }
+    return {};
+}
+
 } // namespace ReplicationHarness

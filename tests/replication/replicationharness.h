@@ -54,4 +54,12 @@ QList<Replication::Filter> partialFilters(const QString &path, QStringList *depa
 // One random edit on the book, as a user of some replica would make it.
 void randomEdit(const QString &path, QRandomGenerator &random);
 
+// The convergence run: a design master, three full replicas and two office databases
+// made from `modelBook` in `folder`; `rounds` random edits and syncs (random pairs,
+// random modes) chosen by `seed`, the invariants checked after every sync; then a
+// final round through the master. Returns what went wrong, naming the seed, or an
+// empty text when the full replicas are identical (data and stamps) and each office
+// database equals its filter of the master.
+QString runConvergence(const QString &modelBook, const QString &folder, quint32 seed, int rounds);
+
 } // namespace ReplicationHarness

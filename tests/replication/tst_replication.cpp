@@ -591,42 +591,8 @@ private slots:
     // full replicas identical (data and stamps), each office equal to its filter of the master.
     void replicasConvergeInEveryOrder()
     {
-        const quint32 seed = 20261213;
-        QRandomGenerator random(seed);
-        const QString head = master();
-        const QStringList full = { head, replica(head, 100), replica(head, 90), replica(head, 90) };
-        const QStringList partial = { office(head, OfficeNorth), office(head, OfficeSouth) };
-        const QStringList all = full + partial;
-        for (int round = 0; round < 300; ++round) {
-            if (random.bounded(3) > 0) {
-                randomEdit(all.at(random.bounded(all.size())), random);
-                continue;
-            }
-            const QString a = all.at(random.bounded(all.size()));
-            const QString b = all.at(random.bounded(all.size()));
-            if (a == b || (partial.contains(a) && partial.contains(b)))
-                continue;
-            const SyncMode mode = SyncMode(random.bounded(3));
-            synchronize(a, b, mode);
-            for (const QString &book : { a, b }) {
-                const QString problems = checkInvariants(book);
-                QVERIFY2(problems.isEmpty(), qPrintable(u"seed %1 round %2: %3"_s.arg(seed).arg(round).arg(problems)));
-            }
-        }
-        for (int pass = 0; pass < 2; ++pass)
-            for (const QString &book : all)
-                if (book != head)
-                    synchronize(book, head, SyncMode::Both);
-        const QString expected = fullFingerprint(head);
-        for (const QString &book : full)
-            QVERIFY2(fullFingerprint(book) == expected, qPrintable(u"seed %1: %2 differs"_s.arg(seed).arg(book)));
-        for (const QString &book : partial) {
-            QStringList departments;
-            const QList<Filter> filters = partialFilters(book, &departments);
-            QVERIFY2(dataFingerprint(book) == dataFingerprint(head, &filters, departments),
-                     qPrintable(u"seed %1: office %2 differs from its filter"_s.arg(seed).arg(book)));
-            verifySound(book);
-        }
+        const QString failure = runConvergence(QStringLiteral(ZAVORA_MODEL_BOOK_FILE), m_dir.path(), 20261213, 300);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
     }
 };
 
