@@ -7,6 +7,9 @@
 #include "calculatorform.h"
 #include "mainactions.h"
 #include "mainstatusbar.h"
+#include "replicationcommands.h"
+#include "formhelpers.h"
+#include "guarded.h"
 #include "sidebar.h"
 #include "datamodule/zavoradata.h"
 #include "datamodule/zavoraguarder.h"
@@ -187,6 +190,14 @@ void TMainForm::createMenus()
 
 void TMainForm::connectHelpAndTools()
 {
+    connect(action(QStringLiteral("atnFileMakeOfficeReplica")), &QAction::triggered, this,
+            guarded([this] { ReplicationCommands::MakeOfficeReplica(this, *m_data, m_guarder); }));
+    connect(action(QStringLiteral("actnFileCreateReplica")), &QAction::triggered, this, guarded([this] {
+                if (ReplicationCommands::CreateBookReplica(this, *m_data))
+                    ShowInfo(QStringLiteral("成功创建副本。"));
+            }));
+    connect(action(QStringLiteral("actnFileSynchronize")), &QAction::triggered, this,
+            guarded([this] { ReplicationCommands::Synchronize(this, *m_data); }));
     connect(action(QStringLiteral("actnToolsCalcuLator")), &QAction::triggered, this,
             [] { TCalculatorForm::showCalculator(); });
     connect(action(QStringLiteral("atnHelpHomePage")), &QAction::triggered, this,
@@ -366,9 +377,7 @@ void TMainForm::connectWaitingActions()
 {
     const QStringList waitingCategories{QStringLiteral("Data"), QStringLiteral("Hospital"),
                                         QStringLiteral("Inside"), QStringLiteral("Reports")};
-    const QStringList waitingNames{QStringLiteral("actnFileDictionary"), QStringLiteral("actnFileSynchronize"),
-                                   QStringLiteral("atnFileMakeOfficeReplica"),
-                                   QStringLiteral("actnFileCreateReplica")};
+    const QStringList waitingNames{QStringLiteral("actnFileDictionary")};
     for (QAction *waiting : m_actions->all()) {
         if (!waitingCategories.contains(MainActions::category(waiting))
             && !waitingNames.contains(waiting->objectName()))
