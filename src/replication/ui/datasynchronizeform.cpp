@@ -171,6 +171,8 @@ void TDataSynchronizeForm::refreshConflicts()
             grdConflicts->setItem(row, column, new QTableWidgetItem(cells.at(column)));
     }
     grdConflicts->resizeColumnsToContents();
+    // A record key is long and says little; the values matter more.
+    grdConflicts->setColumnWidth(2, std::min(grdConflicts->columnWidth(2), 110));
     btnPrintConflicts->setEnabled(!list.isEmpty());
 }
 

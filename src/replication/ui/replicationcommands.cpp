@@ -23,8 +23,9 @@ void MakeOfficeReplica(QWidget *parent, const TZavoraData &data, const TZavoraGu
 
 bool CreateBookReplica(QWidget *parent, const TZavoraData &data)
 {
-    const QString file = Prompter::instance().saveFileName(parent, u"创建副本"_s, QString(),
-                                                           u"Zavora file (*.%1)"_s.arg(data.BookFileExt()));
+    const QString file = WithBookExtension(Prompter::instance().saveFileName(parent, u"创建副本"_s, QString(),
+                                                                             u"Zavora file (*.%1)"_s.arg(data.BookFileExt())),
+                                           data.BookFileExt());
     if (file.isEmpty())
         return false;
     Replication::ReplicaOptions options;

@@ -30,13 +30,20 @@ QString ProposedOfficeFileName(const QString &unitName, const QString &bookFileN
     return name;
 }
 
+QString WithBookExtension(const QString &file, const QString &ext)
+{
+    if (file.isEmpty() || !QFileInfo(file).suffix().isEmpty())
+        return file;
+    return file + u'.' + ext;
+}
+
 bool CreateOfficeDatabase(QWidget *parent, const TZavoraData &data, const Guid &unit, const QString &unitName)
 {
     const QString book = data.BookFileName();
     const QString ext = data.BookFileExt();
     const QString proposed = QFileInfo(book).absolutePath() + u'/' + ProposedOfficeFileName(unitName, book);
-    const QString file = Prompter::instance().saveFileName(parent, u"创建办事处数据库"_s, proposed,
-                                                           u"Zavora files (*.%1)"_s.arg(ext));
+    const QString file = WithBookExtension(
+        Prompter::instance().saveFileName(parent, u"创建办事处数据库"_s, proposed, u"Zavora files (*.%1)"_s.arg(ext)), ext);
     if (file.isEmpty())
         return false;
     Replication::ReplicaOptions options;
@@ -69,6 +76,7 @@ TZavoraReplicaForm::TZavoraReplicaForm(const TZavoraData &book, const TZavoraGua
     trvDepartments->setHeaderHidden(true);
     trvDepartments->setRootIsDecorated(false);
     trvDepartments->setItemsExpandable(false);
+    trvDepartments->setStyleSheet(u"QTreeView::branch { image: none; }"_s); // no expand buttons
     trvDepartments->setEditTriggers(QAbstractItemView::NoEditTriggers);
     // The selection stays visible when the tree loses the focus.
     QPalette palette = trvDepartments->palette();

@@ -13,6 +13,9 @@ class TZavoraGuarder;
 // characters file systems refuse replaced by "_".
 QString ProposedOfficeFileName(const QString &unitName, const QString &bookFileName);
 
+// `file` with ".<ext>" appended when it has no extension (a name typed without one).
+QString WithBookExtension(const QString &file, const QString &ext);
+
 // Makes the office database of unit `unit` (named `unitName`) from the open book: asks
 // for the file, then creates a partial replica with the book's stored filters for the
 // unit and every unit below it, its own department set to the unit. False when the user
