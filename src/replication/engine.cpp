@@ -419,6 +419,28 @@ void checkCondition(const SqliteConnection &db, const QString &table, const QStr
 
 } // namespace
 
+void keepOnlyMembers(Side &side, const QList<Filter> &filters, const QStringList &departments)
+{
+    QHash<QString, QStringList> conditions;
+    for (const Filter &filter : filters)
+        conditions[filter.table] << u"(%1)"_s.arg(bindableFilter(filter.text));
+    for (const TableDef &table : side.catalogue.tables()) {
+        const auto it = conditions.constFind(table.name);
+        if (it == conditions.cend())
+            continue;
+        const QString condition = it->join(u" OR "_s);
+        checkCondition(side.db, table.name, condition);
+        Statement remove(side.db, u"DELETE FROM main.%1 WHERE NOT coalesce((%2), 0)"_s.arg(quoted(table.name), condition));
+        bindDepartments(remove, departments);
+        remove.run();
+        side.evicted += sqlite3_changes(side.db.handle());
+        for (const QString &meta : { u"repl_row"_s, u"repl_cell"_s })
+            side.db.exec(u"DELETE FROM %1 WHERE tbl = %2 AND pk NOT IN (SELECT %3 FROM main.%4)"_s.arg(
+                meta, u"'"_s + QString(table.name).replace(u'\'', u"''"_s) + u"'"_s, table.pkExpression(),
+                quoted(table.name)));
+    }
+}
+
 Membership computeMembership(const SqliteConnection &db, const Catalogue &catalogue,
                              const QList<Filter> &filters, const QStringList &departments)
 {

@@ -121,6 +121,10 @@ public:
 Membership computeMembership(const SqliteConnection &db, const Catalogue &catalogue,
                              const QList<Filter> &filters, const QStringList &departments);
 
+// A new partial replica: the rows outside the filters leave the copy of the full book,
+// masters first (a type 2 filter then sees its master's remaining rows), with their stamps.
+void keepOnlyMembers(Side &side, const QList<Filter> &filters, const QStringList &departments);
+
 // Applies src's stamps with seq in (from, to] to dst. When dst is a partial replica,
 // `members` (computed on src) restricts what goes and rows entering the filter arrive whole.
 void apply(Side &src, Side &dst, qint64 from, qint64 to, const Membership *members);

@@ -335,8 +335,7 @@ void createReplica(const QString &source, const QString &target, const ReplicaOp
             copy.info = readInfo(copy.db);
             copy.setApplying(true);
             copy.releaseStatements();
-            const Membership members = computeMembership(copy.db, copy.catalogue, filters, departments);
-            moveInAndEvict(copy, copy, members, std::numeric_limits<qint64>::max());
+            keepOnlyMembers(copy, filters, departments);
         }
         commit(copy);
         if (replica.partial)
