@@ -636,25 +636,23 @@ void applyCell(Side &dst, const TableDef &table, const QVariant &pk, const QStri
 {
     if (!table.columns.contains(column))
         return;
-    const bool exists = dst.rowExists(table, pk);
     std::optional<CellRegister> local = dst.cell(table, pk, column);
-    if (!local) {
-        CellRegister base;
-        if (exists) {
-            Statement &query = dst.statement(u"SELECT %1 FROM main.%2 WHERE %3"_s.arg(
-                quoted(column), quoted(table.name), table.pkCondition()));
-            query.bind(1, pk);
-            if (query.step())
-                base.value = query.value(0);
-        }
-        local = base;
-    }
+    // Most relayed stamps are already here: nothing more to look at.
+    if (local && compare(incoming.stamp, local->stamp) <= 0 && !concurrent(incoming.stamp, local->stamp))
+        return;
+    // The cell as the row holds it now; no row, no value.
+    Statement &current = dst.statement(u"SELECT %1 FROM main.%2 WHERE %3"_s.arg(quoted(column), quoted(table.name),
+                                                                                  table.pkCondition()));
+    current.bind(1, pk);
+    const bool exists = current.step();
+    if (!local)
+        local = CellRegister{ Stamp{}, exists ? current.value(0) : QVariant() };
     const int order = compare(incoming.stamp, local->stamp);
     const bool together = concurrent(incoming.stamp, local->stamp) && !sameValue(incoming.value, local->value);
     if (order > 0) {
         if (together && exists)
             dst.recordConflict(table, pk, column, u"cell"_s, incoming.value, local->value);
-        if (exists && !sameValue(incoming.value, local->value)) {
+        if (exists && !sameValue(incoming.value, current.value(0))) {
             dst.statement(u"UPDATE main.%1 SET %2 = ?2 WHERE %3"_s.arg(quoted(table.name), quoted(column), table.pkCondition()))
                 .bind(1, pk)
                 .bind(2, incoming.value)

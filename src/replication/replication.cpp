@@ -167,6 +167,7 @@ void makeReplicableOn(const SqliteConnection &db)
 
 void step(const SyncOptions &options, SyncStep which)
 {
+
     if (options.onStep)
         options.onStep(which);
 }
