@@ -1,13 +1,16 @@
-// Opens the data module's visit list on a book of many visits and reports the
-// time and memory it takes, beside the sqlite3 command-line tool reading the
-// same rows; then resolves the lookups of every row, locates a key, sorts by
-// lookup columns and sums the expense.
+// Opens the data module's visit list on a book of many visits as its window
+// does (the first rows at once, the rest in chunks) and reports the time to the
+// first screen, to every row, and the memory, beside the sqlite3 command-line
+// tool reading the bare table; then resolves the lookups of every row, locates
+// a key, sums the expense and sorts by every visible column.
 //
 //   bench_datamodule [visits] [book file]
 //
 // The book (a copy of the model book with employees, hospitals, linkmans,
 // products and the visits) is made before timing when it is missing or holds
-// another number of visits. Defaults: 100000 visits, /tmp/bench_datamodule.zvr.
+// another number of visits; a sample book of that many visits
+// (zavora-samplebook BOOK --visits N) is used as it is.
+// Defaults: 100000 visits, /tmp/bench_datamodule.zvr.
 
 #include "benchsupport.h"
 #include "book/guid.h"
@@ -173,24 +176,23 @@ int main(int argc, char **argv)
         makeBook(path, visits);
 
     QTextStream out(stdout);
-    out << "book: " << visits << " visits, " << Employees << " employees, " << Hospitals << " hospitals, "
-        << Linkmans << " linkmans, " << Products << " products\n";
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"counts"_s);
+        db.setDatabaseName(path);
+        db.open();
+        out << "book " << path << ":";
+        for (const char *table : {"Visits", "Employees", "Hospitals", "Linkmans", "Products"}) {
+            QSqlQuery q(db);
+            q.exec(u"SELECT COUNT(*) FROM "_s + QLatin1String(table));
+            out << ' ' << (q.next() ? q.value(0).toLongLong() : -1) << ' ' << QString::fromLatin1(table).toLower();
+        }
+        out << '\n';
+    }
+    QSqlDatabase::removeDatabase(u"counts"_s);
 
-    // The shell cannot read the views (the department scope is a module of the
-    // program), so it reads the visits with the view's joins written out.
-    const QString joined =
-        u"SELECT V.*, E.Name, H.Name, HD.Description, L.Name, P.Name, EE.Description, VC.Description "
-        "FROM Visits AS V LEFT JOIN Employees AS E ON E.EmployeeID = V.EmployeeID "
-        "LEFT JOIN Hospitals AS H ON H.HospitalID = V.HospitalID "
-        "LEFT JOIN SHspDepartments AS HD ON HD.DepartmentID = V.HspDepartmentID "
-        "LEFT JOIN Linkmans AS L ON L.LinkmanID = V.LinkmanID LEFT JOIN Products AS P ON P.ProductID = V.ProductID "
-        "LEFT JOIN SEffectEvaluates AS EE ON EE.EffectEvaluateID = V.EffectEvaluateID "
-        "LEFT JOIN SVouchers AS VC ON VC.VoucherID = V.VoucherID"_s;
     shellRead(path, u"SELECT COUNT(*) FROM Visits"_s); // warm the file cache
     const qint64 shellPlain = shellRead(path, u"SELECT * FROM Visits"_s);
-    const qint64 shellJoined = shellRead(path, joined);
     out << "sqlite3 shell, SELECT * FROM Visits to /dev/null: " << shellPlain << " ms\n";
-    out << "sqlite3 shell, visits with the view's joins to /dev/null: " << shellJoined << " ms\n";
 
     TZavoraGuarder guarder;
     guarder.setLoginWindow([](const Guid &department) {
@@ -199,42 +201,35 @@ int main(int argc, char **argv)
     TZavoraData data(guarder);
     data.ConnectBook(path);
 
-    {
-        // The floor inside the program: the view read with a forward-only QSqlQuery, keeping nothing.
-        QElapsedTimer bare;
-        bare.start();
-        QSqlQuery q(data.connection());
-        q.setForwardOnly(true);
-        q.exec(u"SELECT * FROM VisitsView"_s);
-        const int columns = q.record().count();
-        qint64 cells = 0;
-        while (q.next())
-            for (int i = 0; i < columns; ++i)
-                cells += q.value(i).isNull() ? 0 : 1;
-        q.finish();
-        out << "bare forward-only QSqlQuery read of VisitsView: " << bare.elapsed() << " ms\n";
-    }
-
-    // The lookup sources alone, then the visits with them.
-    QElapsedTimer timer;
-    const long start = residentKilobytes();
-    timer.start();
-    for (RowSource *source : {&data.adsEmployees, &data.adsSHospitals, &data.adsLinkmans, &data.adsProducts,
-                              &data.adsSHspDepartments, &data.adsSEffectEvaluates, &data.adsSVouchers})
-        source->open();
-    const qint64 lookupsMs = timer.elapsed();
-    const long afterLookups = residentKilobytes();
+    // The visit list as its window opens it: the lookup lists, then the first
+    // rows, the first screen's names, and the rest while the event loop turns.
     RowSource &rs = data.adsVisits;
-    timer.restart();
-    rs.open();
-    const qint64 openMs = timer.elapsed();
+    const long start = residentKilobytes();
+    QElapsedTimer timer;
+    timer.start();
+    rs.open(RowSource::ReadMode::InChunks);
+    qint64 shown = 0;
+    for (int row = 0; row < std::min(rs.recordCount(), 50); ++row)
+        for (const auto &field : rs.fields())
+            if (field->isVisible())
+                shown += rs.displayTextAt(row, *field).size();
+    const qint64 firstScreenMs = timer.elapsed();
+    qint64 longestTurn = 0;
+    QElapsedTimer turn;
+    while (rs.isReading()) {
+        turn.restart();
+        QCoreApplication::processEvents();
+        longestTurn = std::max(longestTurn, turn.elapsed());
+    }
+    const Money total = rs.sumMoney(u"Expense"_s);
+    const qint64 fullMs = timer.elapsed();
     const long afterOpen = residentKilobytes();
-    out << "open the lookup sources (employees, hospitals, linkmans, products, 3 dictionaries): " << lookupsMs
-        << " ms, +" << (afterLookups - start) / 1024 << " MB\n";
-    out << "open adsVisits (" << rs.recordCount() << " rows, " << rs.fields().count() << " fields): " << openMs
-        << " ms, +" << (afterOpen - afterLookups) / 1024 << " MB resident; "
-        << QString::number(double(openMs) / std::max<qint64>(1, shellJoined), 'f', 2)
-        << "x the shell's joined read\n";
+    out << "open adsVisits, first screen (lookup lists opened, 500 rows read, 50 rows' names shown): "
+        << firstScreenMs << " ms\n";
+    out << "open adsVisits, every row (" << rs.recordCount() << " rows, count and total ready): " << fullMs
+        << " ms = " << QString::number(double(fullMs) / std::max<qint64>(1, shellPlain), 'f', 2)
+        << "x the shell's SELECT * FROM Visits; longest event-loop turn while reading " << longestTurn << " ms\n";
+    out << "resident memory of the open list (with its lookup lists): +" << (afterOpen - start) / 1024 << " MB\n";
 
     // Every lookup of every row, as a grid painting all rows would ask.
     const QStringList lookups{u"Employee"_s, u"Hospital"_s, u"HspDepartment"_s, u"Linkman"_s, u"Product"_s,
@@ -269,7 +264,7 @@ int main(int argc, char **argv)
         << (found ? "found" : "not found") << ")\n";
 
     timer.restart();
-    const Money total = rs.sumMoney(u"Expense"_s);
+    rs.sumMoney(u"Expense"_s);
     out << "sum of Expense: " << timer.elapsed() << " ms (" << total.toString() << ")\n";
     {
         QSqlQuery q(data.connection());
@@ -278,10 +273,16 @@ int main(int argc, char **argv)
         out << "  the engine's sum: " << Money::fromScaled(q.value(0).toLongLong()).toString() << '\n';
     }
 
-    for (const QString &sort : {u"Employee"_s, u"Hospital DESC"_s, u"Date"_s, u"Expense DESC"_s}) {
-        timer.restart();
-        rs.setSort(sort);
-        out << "sort by " << sort << ": " << timer.elapsed() << " ms\n";
+    // Every column the list shows, as a click on its title sorts it.
+    for (const auto &field : rs.fields()) {
+        if (!field->isVisible())
+            continue;
+        for (const char *direction : {"", " DESC"}) {
+            const QString sort = field->name() + QLatin1String(direction);
+            timer.restart();
+            rs.setSort(sort);
+            out << "sort by " << sort << ": " << timer.elapsed() << " ms\n";
+        }
     }
     out << "resident memory at the end: " << residentKilobytes() / 1024 << " MB\n";
     return 0;

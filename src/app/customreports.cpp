@@ -2,14 +2,13 @@
 
 #include "book/errors.h"
 #include "book/programfolder.h"
-#include "book/sqlexec.h"
+#include "datamodule/reportcatalogue.h"
 #include "guarded.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QFileInfo>
 #include <QMenu>
-#include <QSqlQuery>
 #include <QVariant>
 #include <QWidget>
 
@@ -42,45 +41,24 @@ CustomReports::~CustomReports()
 
 void CustomReports::BuildCustomReportsMenu(QMenu *reportsMenu, const QSqlDatabase &book)
 {
-    QSqlQuery root = execSql(book, QStringLiteral("SELECT MIN(FolderID) FROM rbFolder"));
-    const qint64 rootId = root.next() ? root.value(0).toLongLong() : 0;
-    root.finish();
-    reportsMenu->menuAction()->setProperty(tagProperty, rootId);
-    QList<qint64> visited;
-    fillFolder(reportsMenu, book, rootId, visited);
+    const ReportCatalogueFolder root = ReportCatalogue::read(book);
+    reportsMenu->menuAction()->setProperty(tagProperty, root.id);
+    fillFolder(reportsMenu, root);
 }
 
-// A folder's reports, then its subfolders in ascending FolderID order. Every
-// folder is visited once, so a catalogue whose parents form a loop still ends.
-void CustomReports::fillFolder(QMenu *menu, const QSqlDatabase &book, qint64 folderId,
-                               QList<qint64> &visited)
+// A folder's reports, then its subfolders.
+void CustomReports::fillFolder(QMenu *menu, const ReportCatalogueFolder &folder)
 {
-    visited.append(folderId);
-    QSqlQuery items =
-        execSql(book, QStringLiteral("SELECT ItemID, ItemName FROM rbItem WHERE FolderID = ? ORDER BY rowid"),
-            {folderId});
-    while (items.next()) {
-        const int itemId = items.value(0).toInt();
-        QAction *entry = menu->addAction(items.value(1).toString());
-        entry->setProperty(tagProperty, itemId);
+    for (const ReportCatalogueFolder::Item &item : folder.items) {
+        QAction *entry = menu->addAction(item.name);
+        entry->setProperty(tagProperty, item.id);
+        const int itemId = item.id;
         connect(entry, &QAction::triggered, this, guarded([this, itemId] { CustomReportClick(itemId); }));
     }
-    items.finish();
-
-    QSqlQuery folders = execSql(
-        book,
-        QStringLiteral("SELECT FolderID, FolderName FROM rbFolder WHERE ParentID = ? ORDER BY FolderID"),
-        {folderId});
-    QList<std::pair<qint64, QString>> children;
-    while (folders.next())
-        children.append({folders.value(0).toLongLong(), folders.value(1).toString()});
-    folders.finish();
-    for (const auto &[childId, name] : std::as_const(children)) {
-        if (visited.contains(childId))
-            continue;
-        QMenu *submenu = menu->addMenu(name);
-        submenu->menuAction()->setProperty(tagProperty, childId);
-        fillFolder(submenu, book, childId, visited);
+    for (const ReportCatalogueFolder &child : folder.folders) {
+        QMenu *submenu = menu->addMenu(child.name);
+        submenu->menuAction()->setProperty(tagProperty, child.id);
+        fillFolder(submenu, child);
     }
 }
 

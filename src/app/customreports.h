@@ -10,6 +10,7 @@
 #include <functional>
 
 class QMenu;
+struct ReportCatalogueFolder;
 class QWidget;
 
 // The link to the outside library of user-designed reports ("Reports": the
@@ -63,7 +64,7 @@ public:
     int viewCount() const { return int(m_views.size()); }
 
 private:
-    void fillFolder(QMenu *menu, const QSqlDatabase &book, qint64 folderId, QList<qint64> &visited);
+    void fillFolder(QMenu *menu, const ReportCatalogueFolder &folder);
     void load();
     void unload();
 

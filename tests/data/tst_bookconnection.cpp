@@ -190,6 +190,28 @@ private slots:
         QCOMPARE(value(db, u"PRAGMA user_version"_s).toInt(), BookConnection::SchemaVersion + 2);
         QVERIFY(!value(db, u"SELECT 1 FROM sqlite_master WHERE name = 'Another'"_s).isValid());
     }
+
+    // A book of the first version had display names joined into its views.
+    void bringsABookOfTheFirstVersionUpToDate()
+    {
+        const QString path = m_folder->makeBook(u"old"_s);
+        {
+            QSqlDatabase db = BookConnection::open(path, u"old"_s);
+            run(db, u"DROP VIEW VisitsView"_s);
+            run(db, u"CREATE VIEW VisitsView AS SELECT V.*, E.Name AS Employee FROM Visits AS V "
+                    u"LEFT JOIN Employees AS E ON E.EmployeeID = V.EmployeeID"_s);
+            run(db, u"PRAGMA user_version = 1"_s);
+            BookConnection::close(u"old"_s);
+        }
+        QSqlDatabase db = BookConnection::open(path, u"old"_s);
+        QCOMPARE(value(db, u"PRAGMA user_version"_s).toInt(), BookConnection::SchemaVersion);
+        const QStringList columns = column(db, u"SELECT name FROM pragma_table_info('VisitsView')"_s);
+        QVERIFY(!columns.contains(u"Employee"_s));
+        QVERIFY(columns.contains(u"Expense"_s));
+        // The write triggers came back with the views.
+        run(db, u"INSERT INTO VisitsView (VisitID, Remark) VALUES ('{00000000-0000-0000-0000-0000000000A1}', '新')"_s);
+        QCOMPARE(value(db, u"SELECT Remark FROM Visits"_s).toString(), u"新"_s);
+    }
 };
 
 ZAVORA_TEST_MAIN(TestBookConnection)

@@ -155,8 +155,7 @@ private slots:
             const QStringList columns
                 = column(m_db, u"SELECT name FROM pragma_table_info(?)"_s, { view.key() });
             QVERIFY2(!columns.isEmpty(), qPrintable(u"missing view "_s + view.key()));
-            for (const QString &name : view.value())
-                QVERIFY2(columns.contains(name), qPrintable(view.key() + u'.' + name));
+            QCOMPARE(columns, view.value());
         }
     }
 
@@ -250,24 +249,22 @@ private slots:
         QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("field");
-        QTest::addColumn<QString>("lookup"); // a lookup column, shown and ignored on write
 
         QTest::newRow("departments") << u"DepartmentsView"_s << u"Departments"_s
-                                     << u"DepartmentID"_s << u"Name"_s << QString();
+                                     << u"DepartmentID"_s << u"Name"_s;
         QTest::newRow("hospitals") << u"HospitalsView"_s << u"Hospitals"_s << u"HospitalID"_s
-                                   << u"Name"_s << u"Department"_s;
+                                   << u"Name"_s;
         QTest::newRow("linkmans") << u"LinkmansView"_s << u"Linkmans"_s << u"LinkmanID"_s
-                                  << u"Name"_s << u"Department"_s;
+                                  << u"Name"_s;
         QTest::newRow("employees") << u"EmployeesView"_s << u"Employees"_s << u"EmployeeID"_s
-                                   << u"Name"_s << u"Department"_s;
-        QTest::newRow("visits") << u"VisitsView"_s << u"Visits"_s << u"VisitID"_s << u"Remark"_s
-                                << u"Employee"_s;
+                                   << u"Name"_s;
+        QTest::newRow("visits") << u"VisitsView"_s << u"Visits"_s << u"VisitID"_s << u"Remark"_s;
         QTest::newRow("promotions")
-            << u"PloiesView"_s << u"Ploies"_s << u"PloyID"_s << u"Description"_s << u"Department"_s;
+            << u"PloiesView"_s << u"Ploies"_s << u"PloyID"_s << u"Description"_s;
         QTest::newRow("product sales") << u"ProductSalesView"_s << u"ProductSales"_s
-                                       << u"ProductSaleID"_s << u"Remark"_s << u"Department"_s;
+                                       << u"ProductSaleID"_s << u"Remark"_s;
         QTest::newRow("business sales") << u"BusinessSalesView"_s << u"BusinessSales"_s
-                                        << u"BusinessSaleID"_s << u"Remark"_s << u"Department"_s;
+                                        << u"BusinessSaleID"_s << u"Remark"_s;
     }
 
     void writesThroughViews()
@@ -276,7 +273,6 @@ private slots:
         QFETCH(QString, table);
         QFETCH(QString, key);
         QFETCH(QString, field);
-        QFETCH(QString, lookup);
         addUnitWithHospitalAndEmployee();
         const QString id = u"{00000000-0000-0000-0000-00000000F00D}"_s;
         // Visits are scoped by their employee, the rest by their own unit.
@@ -291,17 +287,7 @@ private slots:
             scoped ? QVariantList { id, u"甲"_s, scopeValue } : QVariantList { id, u"甲"_s });
         const QString read = u"SELECT %1 FROM %2 WHERE %3 = ?"_s;
         QCOMPARE(value(m_db, read.arg(field, table, key), { id }).toString(), u"甲"_s);
-        if (!lookup.isEmpty()) {
-            const QString shown = value(m_db, read.arg(lookup, view, key), { id }).toString();
-            QVERIFY(shown == u"上海办事处"_s || shown == u"张三"_s);
-            // A write that names a lookup column changes only the base table.
-            run(m_db,
-                u"UPDATE %1 SET %2 = '乙', %3 = 'ignored' WHERE %4 = ?"_s.arg(view, field, lookup,
-                                                                              key),
-                { id });
-        } else {
-            run(m_db, u"UPDATE %1 SET %2 = '乙' WHERE %3 = ?"_s.arg(view, field, key), { id });
-        }
+        run(m_db, u"UPDATE %1 SET %2 = '乙' WHERE %3 = ?"_s.arg(view, field, key), { id });
         QCOMPARE(value(m_db, read.arg(field, view, key), { id }).toString(), u"乙"_s);
         QCOMPARE(value(m_db, read.arg(field, table, key), { id }).toString(), u"乙"_s);
 

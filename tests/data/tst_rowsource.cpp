@@ -42,7 +42,10 @@ class RecordingLink : public RowSourceLink
 public:
     QStringList calls;
     void activeChanged(bool active) override { calls << (active ? u"open"_s : u"close"_s); }
+    void fieldsAboutToChange() override { calls << u"aboutToLayout"_s; }
     void fieldsChanged() override { calls << u"layout"_s; }
+    void orderAboutToChange() override { calls << u"aboutToOrder"_s; }
+    void orderChanged() override { calls << u"order"_s; }
     void aboutToReset() override { calls << u"aboutToReset"_s; }
     void reset() override { calls << u"reset"_s; }
     void rowsAboutToBeInserted(int first, int last) override { calls << u"aboutToInsert %1-%2"_s.arg(first).arg(last); }
@@ -746,8 +749,9 @@ private slots:
         QTest::newRow("nulls first") << u"BirthDate"_s << QStringList({u"阿明"_s, u"李四"_s, u"张三"_s, u"赵六"_s, u"王五"_s});
         QTest::newRow("money then name") << u"Pay DESC, Name"_s << QStringList({u"赵六"_s, u"阿明"_s, u"张三"_s, u"李四"_s, u"王五"_s});
         QTest::newRow("two fields") << u"Active, Name DESC"_s << QStringList({u"赵六"_s, u"王五"_s, u"张三"_s, u"李四"_s, u"阿明"_s});
-        // A lookup field sorts by its key field, not by the text it shows.
-        QTest::newRow("lookup by key") << u"Self"_s << QStringList({u"赵六"_s, u"李四"_s, u"阿明"_s, u"张三"_s, u"王五"_s});
+        // A lookup field sorts by the text it shows (its GUID keys would give no order at all).
+        QTest::newRow("lookup by shown text") << u"Self"_s << QStringList({u"阿明"_s, u"李四"_s, u"王五"_s, u"张三"_s, u"赵六"_s});
+        QTest::newRow("lookup descending") << u"Self DESC"_s << QStringList({u"赵六"_s, u"张三"_s, u"王五"_s, u"李四"_s, u"阿明"_s});
         QTest::newRow("none") << QString() << QStringList({u"张三"_s, u"李四"_s, u"王五"_s, u"赵六"_s, u"阿明"_s});
     }
     void sortOrders()
@@ -1002,11 +1006,114 @@ private slots:
         QCOMPARE(link.calls, QStringList({u"open"_s, u"aboutToReset"_s, u"reset"_s, u"state 1"_s, u"current 0"_s}));
 
         link.calls.clear();
+        rs.setSort(u"Expense"_s);
+        QCOMPARE(link.calls, QStringList({u"aboutToOrder"_s, u"order"_s, u"current 0"_s}));
+
+        link.calls.clear();
         rs.field(u"Expense"_s).setVisible(false);
-        QCOMPARE(link.calls, QStringList({u"layout"_s}));
+        QCOMPARE(link.calls, QStringList({u"aboutToLayout"_s, u"layout"_s}));
         link.setRowSource(nullptr);
         rs.close();
-        QCOMPARE(link.calls, QStringList({u"layout"_s}));
+        QCOMPARE(link.calls, QStringList({u"aboutToLayout"_s, u"layout"_s}));
+    }
+
+    // A grid keeps its selection across a new order: positions taken before
+    // the change find their rows afterwards, and a row filtered out has none.
+    void aNewOrderKeepsTrackOfEveryRow()
+    {
+        TestBook book;
+        RowSource rs;
+        rs.setDatabase(book.db());
+        rs.setTableName(u"Employees"_s);
+        rs.open();
+        struct SelectionKeeper : RowSourceLink
+        {
+            QList<int> selected{1, 3};
+            std::vector<int> held;
+            void orderAboutToChange() override
+            {
+                held.clear();
+                for (int position : std::as_const(selected))
+                    held.push_back(rowSource()->storeRow(position));
+            }
+            void orderChanged() override
+            {
+                selected.clear();
+                for (int storeRow : held)
+                    selected.append(rowSource()->positionOfStoreRow(storeRow));
+            }
+        } grid;
+        grid.setRowSource(&rs);
+        const Field &name = rs.field(u"Name"_s);
+        const QString first = rs.displayTextAt(1, name);
+        const QString second = rs.displayTextAt(3, name);
+
+        rs.setSort(u"Name DESC"_s);
+        QCOMPARE(rs.displayTextAt(grid.selected[0], name), first);
+        QCOMPARE(rs.displayTextAt(grid.selected[1], name), second);
+
+        rs.setRecordFilter([&](const RecordRef &row) { return row.value(u"Name"_s).toString() != first; });
+        rs.setFiltered(true);
+        QCOMPARE(grid.selected[0], -1);
+        QCOMPARE(rs.displayTextAt(grid.selected[1], name), second);
+        for (int position = 0; position < rs.recordCount(); ++position)
+            QCOMPARE(rs.positionOfStoreRow(rs.storeRow(position)), position);
+    }
+
+    // A long list shows its first rows at once and the rest as the event loop
+    // turns; whatever needs every row reads the rest first.
+    void readsALongListInChunks()
+    {
+        TestBook book;
+        book.exec(u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                  u"INSERT INTO Visits (Date, Expense) SELECT '2024-01-01', i * 10000 FROM n"_s);
+        const int total = book.scalar(u"SELECT COUNT(*) FROM Visits"_s).toInt();
+        RowSource rs;
+        rs.setDatabase(book.db());
+        rs.setTableName(u"Visits"_s);
+        RecordingLink link;
+        link.setRowSource(&rs);
+        int finished = 0;
+        rs.events().readFinished.add([&](RowSource &) { ++finished; });
+
+        rs.open(RowSource::ReadMode::InChunks);
+        QVERIFY(rs.isReading());
+        QVERIFY(rs.recordCount() > 0 && rs.recordCount() < total);
+        link.calls.clear();
+        QTRY_VERIFY(!rs.isReading());
+        QCOMPARE(rs.recordCount(), total);
+        QCOMPARE(finished, 1);
+        QVERIFY(!link.calls.isEmpty());
+        for (const QString &call : std::as_const(link.calls))
+            QVERIFY2(call.startsWith(u"aboutToInsert"_s) || call.startsWith(u"inserted"_s), qPrintable(call));
+
+        // Walking to the end, a sum or a write on the connection read the rest first.
+        rs.close();
+        rs.open(RowSource::ReadMode::InChunks);
+        int walked = 0;
+        for (rs.first(); !rs.eof(); rs.next())
+            ++walked;
+        QCOMPARE(walked, total);
+        rs.close();
+        rs.open(RowSource::ReadMode::InChunks);
+        QCOMPARE(rs.sumMoney(u"Expense"_s).scaled(), book.scalar(u"SELECT SUM(Expense) FROM Visits"_s).toLongLong());
+        rs.close();
+        rs.open(RowSource::ReadMode::InChunks);
+        RowSource other;
+        other.setDatabase(book.db());
+        other.setTableName(u"Employees"_s);
+        other.open();
+        other.edit();
+        other.setValue(u"Name"_s, u"新名"_s);
+        other.post();
+        QVERIFY(!rs.isReading());
+        QCOMPARE(rs.recordCount(), total);
+        // A sort set before opening reads whole.
+        rs.close();
+        rs.setSort(u"Expense DESC"_s);
+        rs.open(RowSource::ReadMode::InChunks);
+        QVERIFY(!rs.isReading());
+        QCOMPARE(rs.recordCount(), total);
     }
 
     void memoryRowSource()

@@ -3,6 +3,7 @@
 #include "book/departmentscope.h"
 #include "book/errors.h"
 #include "book/sqlfunctions.h"
+#include "book/bookviews.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -21,6 +22,9 @@ namespace {
 // whose version is above N.
 constexpr BookConnection::Migration migrations[] = {
     { 1, "" }, // version 1: the first schema; nothing to change
+    // Version 2: the views carry their base columns and the scope only; names
+    // come from the program's lookups.
+    { 2, ReplaceBookViewsSql },
 };
 
 QString nativePath(const QString &path)

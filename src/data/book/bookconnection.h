@@ -12,7 +12,7 @@ namespace BookConnection {
 
 // The schema version of the books this program makes and reads, kept in the
 // book as PRAGMA user_version. Raise it with every migration below.
-inline constexpr int SchemaVersion = 1;
+inline constexpr int SchemaVersion = 2;
 
 // One step that brings a book of version `version - 1` to `version`: SQL
 // statements separated by semicolons.

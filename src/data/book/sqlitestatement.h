@@ -1,5 +1,7 @@
 #pragma once
 
+#include "book/enginestatement.h"
+
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
@@ -7,42 +9,35 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
-// One statement prepared on the SQLite handle beneath a connection, read
-// straight through the engine's C interface (no QVariant per cell). It is
-// finalized when it goes, so a result left half-read (an exception while
-// reading) never keeps its read lock on the book. Failures throw
-// DatabaseError with the engine's message.
-class SqliteStatement
+// EngineStatement on the SQLite handle beneath a connection, read straight
+// through the engine's C interface (no QVariant per cell). It is finalized
+// when it goes, so a result left half-read (an exception while reading) never
+// keeps its read lock on the book. Failures throw DatabaseError with the
+// engine's message. Code outside the row-source engine that is SQLite's own
+// (the schema cache reading PRAGMAs, the settings store) uses it directly.
+class SqliteStatement : public EngineStatement
 {
 public:
     // Throws DatabaseError when the connection is not an open SQLite one or the statement is refused.
     SqliteStatement(const QSqlDatabase &db, const QString &sql);
     SqliteStatement(sqlite3 *db, const QString &sql);
-    ~SqliteStatement();
+    ~SqliteStatement() override;
     SqliteStatement(const SqliteStatement &) = delete;
     SqliteStatement &operator=(const SqliteStatement &) = delete;
 
-    // Parameters are numbered from 1; the name keeps its prefix (":Name"), "?" has none.
-    int parameterCount() const;
-    QString parameterName(int index) const;
-    // Binds a value in its SQL form (see FieldValue::toSql): null, a number,
-    // text or bytes; anything else binds as its text.
-    void bind(int index, const QVariant &value);
-
-    // Runs to the next row; false when there is none.
-    bool step();
-    // Back to before the first row, bindings kept.
-    void reset();
-
-    int columnCount() const;
-    // The column's name as the result gives it, double quotes removed.
-    QString columnName(int column) const;
-    // The type the schema declares for a column of a table, empty for an expression.
-    QString declaredType(int column) const;
-    // A cell of the current row as QtSql would give it: qint64, double, QString, QByteArray or null.
-    QVariant value(int column) const;
-    qint64 int64(int column) const;
-    QString text(int column) const;
+    int parameterCount() const override;
+    QString parameterName(int index) const override;
+    void bind(int index, const QVariant &value) override;
+    bool step() override;
+    void reset() override;
+    int columnCount() const override;
+    QString columnName(int column) const override;
+    QString declaredType(int column) const override;
+    CellType cellType(int column) const override;
+    qint64 int64(int column) const override;
+    double real(int column) const override;
+    QByteArrayView utf8(int column) const override;
+    QByteArrayView blob(int column) const override;
 
     sqlite3_stmt *handle() const { return m_statement; }
 

@@ -15,6 +15,10 @@ struct sqlite3;
 // A detail re-reads its rows whenever its master moves, so the schema is read
 // once per connection and name and kept: it is read again when the book's
 // schema changes (its schema_version moves) and dropped with the connection.
+//
+// Reading a schema is the engine's own business (SQLite's PRAGMAs and CHECK
+// texts here), so this class speaks SQLite directly; a server engine would
+// read its catalogue in a class of its own beside its BookEngine.
 class TableSchema
 {
 public:

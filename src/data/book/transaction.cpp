@@ -1,10 +1,10 @@
 #include "book/transaction.h"
 
+#include "book/bookengine.h"
 #include "book/errors.h"
+#include "book/pendingreads.h"
 
 #include <QHash>
-#include <QSqlError>
-#include <QSqlQuery>
 
 namespace {
 
@@ -27,7 +27,8 @@ Transaction::Transaction(const QSqlDatabase &db)
     for (Transaction *t = m_parent; t; t = t->m_parent)
         ++level;
     m_savepoint = QStringLiteral("zavora_%1").arg(level);
-    exec(QStringLiteral("SAVEPOINT ") + m_savepoint);
+    PendingReads::finishAll(m_db.connectionName());
+    BookEngine::of(m_db)->savepoint(m_savepoint);
     innermost().insert(m_db.connectionName(), this);
 }
 
@@ -47,15 +48,6 @@ Transaction *Transaction::current(const QSqlDatabase &db)
     return innermost().value(db.connectionName(), nullptr);
 }
 
-void Transaction::exec(const QString &sql)
-{
-    QSqlQuery query(m_db);
-    if (!query.exec(sql))
-        throw DatabaseError(query.lastError().databaseText().isEmpty()
-                                ? query.lastError().text()
-                                : query.lastError().databaseText());
-}
-
 void Transaction::finish()
 {
     m_finished = true;
@@ -70,7 +62,7 @@ void Transaction::commit()
     if (m_finished)
         return;
     try {
-        exec(QStringLiteral("RELEASE ") + m_savepoint);
+        BookEngine::of(m_db)->release(m_savepoint);
     } catch (...) {
         rollback();
         throw;
@@ -99,8 +91,9 @@ void Transaction::rollback()
     m_commitHooks.clear();
     m_rollbackHooks.clear();
     try {
-        exec(QStringLiteral("ROLLBACK TO ") + m_savepoint);
-        exec(QStringLiteral("RELEASE ") + m_savepoint);
+        const auto engine = BookEngine::of(m_db);
+        engine->rollbackTo(m_savepoint);
+        engine->release(m_savepoint);
     } catch (...) {
         for (const auto &hook : hooks)
             hook();

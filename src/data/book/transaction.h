@@ -33,7 +33,6 @@ public:
     static Transaction *current(const QSqlDatabase &db);
 
 private:
-    void exec(const QString &sql);
     void finish();
 
     QSqlDatabase m_db;

@@ -1,5 +1,6 @@
 #include "datamodule/rowsourcedefinitions.h"
 
+#include "datamodule/zavoradata.h"
 #include "rowsource/recordref.h"
 
 #include <QDate>
@@ -7,6 +8,13 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// The data module's row source `Member`, as the list a lookup reads.
+template<auto Member>
+RowSource &list(TZavoraData &data)
+{
+    return data.*Member;
+}
 
 // ---- Field builders
 
@@ -32,6 +40,18 @@ FieldDefinition withFlags(FieldDefinition f, int flags)
     return f;
 }
 
+FieldDefinition withFormat(FieldDefinition f, DisplayFormat format)
+{
+    f.format = format;
+    return f;
+}
+
+// A yes/no shown as "√" or blank, centred.
+FieldDefinition checkMark(const QString &name, const QString &label)
+{
+    return withFormat(shown(name, label), DisplayFormat::Check);
+}
+
 FieldDefinition withType(FieldDefinition f, FieldType type)
 {
     f.type = type;
@@ -40,7 +60,7 @@ FieldDefinition withType(FieldDefinition f, FieldType type)
 
 // `name` shows `result` of the row of `source` whose `lookupKey` (by default
 // the same names as `key`) equals this row's `key`.
-FieldDefinition lookup(const QString &name, const QString &label, const QString &key, const QString &source,
+FieldDefinition lookup(const QString &name, const QString &label, const QString &key, LookupList source,
                  const QString &result, const QString &lookupKey = {}, int width = 0)
 {
     FieldDefinition f = shown(name, label, width);
@@ -54,34 +74,34 @@ FieldDefinition lookup(const QString &name, const QString &label, const QString 
 
 // A dictionary's Description by the key column of the same name.
 FieldDefinition dictionary(const QString &name, const QString &label, const QString &key,
-                     const QString &source, const QString &lookupKey = {}, int width = 0)
+                     LookupList source, const QString &lookupKey = {}, int width = 0)
 {
     return lookup(name, label, key, source, u"Description"_s, lookupKey, width);
 }
 
-FieldDefinition department(const QString &label = u"部门/办事处"_s, const QString &source = u"adsDepartments"_s)
+FieldDefinition department(const QString &label = u"部门/办事处"_s, LookupList source = list<&TZavoraData::adsDepartments>)
 {
     return lookup(u"Department"_s, label, u"DepartmentID"_s, source, u"Name"_s);
 }
 
 FieldDefinition employee(const QString &label, int width = 0)
 {
-    return lookup(u"Employee"_s, label, u"EmployeeID"_s, u"adsEmployees"_s, u"Name"_s, {}, width);
+    return lookup(u"Employee"_s, label, u"EmployeeID"_s, list<&TZavoraData::adsEmployees>, u"Name"_s, {}, width);
 }
 
 FieldDefinition product(int width = 0)
 {
-    return lookup(u"Product"_s, u"产品"_s, u"ProductID"_s, u"adsProducts"_s, u"Name"_s, {}, width);
+    return lookup(u"Product"_s, u"产品"_s, u"ProductID"_s, list<&TZavoraData::adsProducts>, u"Name"_s, {}, width);
 }
 
 FieldDefinition hospital(int width = 0)
 {
-    return lookup(u"Hospital"_s, u"医院"_s, u"HospitalID"_s, u"adsSHospitals"_s, u"Name"_s, {}, width);
+    return lookup(u"Hospital"_s, u"医院"_s, u"HospitalID"_s, list<&TZavoraData::adsSHospitals>, u"Name"_s, {}, width);
 }
 
 FieldDefinition area(const QString &label = u"地区"_s)
 {
-    return dictionary(u"Area"_s, label, u"AreaID"_s, u"adsSAreas"_s);
+    return dictionary(u"Area"_s, label, u"AreaID"_s, list<&TZavoraData::adsSAreas>);
 }
 
 // The audit columns and the names of the users in them. `captioned` false
@@ -89,7 +109,7 @@ FieldDefinition area(const QString &label = u"地区"_s)
 QList<FieldDefinition> audit(int flags = 0, bool captioned = true)
 {
     const auto user = [&](const QString &name, const QString &label, const QString &key) {
-        return withFlags(lookup(name, label, key, u"adsScrUsers"_s, u"UserName"_s, u"UserID"_s), flags);
+        return withFlags(lookup(name, label, key, list<&TZavoraData::adsScrUsers>, u"UserName"_s, u"UserID"_s), flags);
     };
     return {
         hidden(u"Creation_UserID"_s),
@@ -113,9 +133,9 @@ QList<FieldDefinition> hospitalFields()
         shown(u"Code"_s, u"编码"_s),
         shown(u"Name"_s, u"名称"_s),
         hidden(u"HspGradeID"_s),
-        dictionary(u"HspGrade"_s, u"医院等级"_s, u"HspGradeID"_s, u"adsSHspGrades"_s),
+        dictionary(u"HspGrade"_s, u"医院等级"_s, u"HspGradeID"_s, list<&TZavoraData::adsSHspGrades>),
         hidden(u"HspFeatureID"_s),
-        dictionary(u"HspFeature"_s, u"医院特色"_s, u"HspFeatureID"_s, u"adsSHspFeatures"_s,
+        dictionary(u"HspFeature"_s, u"医院特色"_s, u"HspFeatureID"_s, list<&TZavoraData::adsSHspFeatures>,
                    u"HospitalFetureID"_s),
         hidden(u"AreaID"_s),
         area(),
@@ -127,10 +147,10 @@ QList<FieldDefinition> hospitalFields()
         shown(u"InDoctorNum"_s, u"住院医生数"_s),
         shown(u"StockMoney"_s, u"年西药采购量"_s),
         hidden(u"UseAppraiseID"_s),
-        dictionary(u"UseAppraise"_s, u"用药评价"_s, u"UseAppraiseID"_s, u"adsSUsingAppraises"_s),
+        dictionary(u"UseAppraise"_s, u"用药评价"_s, u"UseAppraiseID"_s, list<&TZavoraData::adsSUsingAppraises>),
         hidden(u"PotentialAppraiseID"_s),
         dictionary(u"PotentialAppraise"_s, u"潜力评级"_s, u"PotentialAppraiseID"_s,
-                   u"adsSPotentialAppraises"_s, u"PoteApprID"_s),
+                   list<&TZavoraData::adsSPotentialAppraises>, u"PoteApprID"_s),
         shown(u"OutLimit"_s, u"门诊处方限额"_s),
         shown(u"InLimit"_s, u"住院处方限额"_s),
         shown(u"BedNum"_s, u"床位数"_s),
@@ -151,49 +171,49 @@ QList<FieldDefinition> linkmanFields(bool ofOneHospital)
     QList<FieldDefinition> fields{
         hidden(u"LinkmanID"_s),
         shown(u"Name"_s, u"姓名"_s),
-        shown(u"CanBuyDrug"_s, u"药事委员"_s),
+        checkMark(u"CanBuyDrug"_s, u"药事委员"_s),
         hidden(u"SexID"_s),
-        dictionary(u"SexDesc"_s, u"性别"_s, u"SexID"_s, u"adsSSex"_s),
+        dictionary(u"SexDesc"_s, u"性别"_s, u"SexID"_s, list<&TZavoraData::adsSSex>),
         hidden(u"HspPositionID"_s),
         dictionary(ofOneHospital ? u"Position"_s : u"HspPosition"_s, u"职位"_s, u"HspPositionID"_s,
-                   u"adsSHspPositions"_s),
+                   list<&TZavoraData::adsSHspPositions>),
         hidden(u"HospitalID"_s),
         withFlags(hospital(), listed),
-        withFlags(lookup(u"Area"_s, u"地区"_s, u"HospitalID"_s, u"adsSHospitals"_s, u"Area"_s), listed),
+        withFlags(lookup(u"Area"_s, u"地区"_s, u"HospitalID"_s, list<&TZavoraData::adsSHospitals>, u"Area"_s), listed),
         hidden(u"HspDepartmentID"_s),
-        withFlags(dictionary(u"HspDepartment"_s, u"科室"_s, u"HspDepartmentID"_s, u"adsSHspDepartments"_s,
+        withFlags(dictionary(u"HspDepartment"_s, u"科室"_s, u"HspDepartmentID"_s, list<&TZavoraData::adsSHspDepartments>,
                              u"DepartmentID"_s),
                   FieldDefinition::Hidden),
         withFlags(shown(u"InnerName"_s, u"院内名称"_s), listed),
         hidden(u"TechnicalTitleID"_s),
-        withFlags(dictionary(u"TechnicalTitle"_s, u"职称"_s, u"TechnicalTitleID"_s, u"adsSTechnicalTitles"_s),
+        withFlags(dictionary(u"TechnicalTitle"_s, u"职称"_s, u"TechnicalTitleID"_s, list<&TZavoraData::adsSTechnicalTitles>),
                   listed),
         withFlags(shown(u"Telephone"_s, ofOneHospital ? u"电话"_s : u"办公电话"_s), listed),
         withFlags(shown(u"Handset"_s, ofOneHospital ? u"手机"_s : u"手机号码"_s), listed),
         withFlags(shown(u"Pager"_s, u"BB机号码"_s), listed),
         hidden(u"UseAppraiseId"_s),
-        withFlags(dictionary(u"UseAppraise"_s, u"用药评价"_s, u"UseAppraiseId"_s, u"adsSUsingAppraises"_s,
+        withFlags(dictionary(u"UseAppraise"_s, u"用药评价"_s, u"UseAppraiseId"_s, list<&TZavoraData::adsSUsingAppraises>,
                              u"UseAppraiseID"_s),
                   listed),
         hidden(u"GoodVisitTimeID"_s),
-        withFlags(dictionary(u"GoodVisitTime"_s, u"最佳访问时间"_s, u"GoodVisitTimeID"_s, u"adsSGoodVisitTimes"_s),
+        withFlags(dictionary(u"GoodVisitTime"_s, u"最佳访问时间"_s, u"GoodVisitTimeID"_s, list<&TZavoraData::adsSGoodVisitTimes>),
                   listed),
         withFlags(shown(u"GoodVisitAddress"_s, u"最佳访问地点"_s), listed),
         withFlags(shown(u"BirthDate"_s, u"出生日期"_s), listed),
         hidden(u"OperSpecialtyID"_s),
         withFlags(dictionary(u"OperSpecialty"_s, u"业务专长"_s, u"OperSpecialtyID"_s,
-                             u"adsSOperationSpecialties"_s),
+                             list<&TZavoraData::adsSOperationSpecialties>),
                   listed),
         withFlags(shown(u"School"_s, u"毕业学校"_s), listed),
         hidden(u"EducateDegreeID"_s),
-        withFlags(dictionary(u"EducateDegree"_s, u"文化程度"_s, u"EducateDegreeID"_s, u"adsSEducateDegrees"_s),
+        withFlags(dictionary(u"EducateDegree"_s, u"文化程度"_s, u"EducateDegreeID"_s, list<&TZavoraData::adsSEducateDegrees>),
                   listed),
         hidden(u"EnglishDegreeID"_s),
-        withFlags(dictionary(u"EnglishDegree"_s, u"英语等级"_s, u"EnglishDegreeID"_s, u"adsSEnglishDegrees"_s),
+        withFlags(dictionary(u"EnglishDegree"_s, u"英语等级"_s, u"EnglishDegreeID"_s, list<&TZavoraData::adsSEnglishDegrees>),
                   listed),
         hidden(u"PrelectPerformID"_s),
         withFlags(dictionary(u"PrelectPerform"_s, u"讲课表现"_s, u"PrelectPerformID"_s,
-                             u"adsSPrelectPerforms"_s),
+                             list<&TZavoraData::adsSPrelectPerforms>),
                   listed),
         withFlags(shown(u"ResearchWay"_s, u"专业研究方向"_s), listed),
         withFlags(shown(u"Partnet"_s, u"配偶"_s), listed),
@@ -232,27 +252,29 @@ QList<FieldDefinition> employeeFields()
         shown(u"Code"_s, u"员工编码"_s),
         withFlags(shown(u"Name"_s, u"姓名"_s), FieldDefinition::Required),
         hidden(u"SexID"_s),
-        dictionary(u"SexDesc"_s, u"性别"_s, u"SexID"_s, u"adsSSex"_s),
+        dictionary(u"SexDesc"_s, u"性别"_s, u"SexID"_s, list<&TZavoraData::adsSSex>),
         shown(u"BirthDate"_s, u"出生日期"_s),
         hidden(u"MarriageID"_s),
-        dictionary(u"Marriage"_s, u"婚姻状况"_s, u"MarriageID"_s, u"adsSMarriages"_s),
+        dictionary(u"Marriage"_s, u"婚姻状况"_s, u"MarriageID"_s, list<&TZavoraData::adsSMarriages>),
         hidden(u"NativePlaceID"_s),
-        dictionary(u"NativePlace"_s, u"籍贯"_s, u"NativePlaceID"_s, u"adsSNativePlaces"_s),
+        dictionary(u"NativePlace"_s, u"籍贯"_s, u"NativePlaceID"_s, list<&TZavoraData::adsSNativePlaces>),
         shown(u"JoinDate"_s, u"雇用日期"_s),
-        hidden(u"PositionID"_s),
-        dictionary(u"Position"_s, u"职位"_s, u"PositionID"_s, u"adsSPositions"_s),
-        hidden(u"DepartmentID"_s),
+        // The posting columns are expressions of the view (the latest change
+        // row's value or the employee's own): the engine declares no type.
+        withType(hidden(u"PositionID"_s), FieldType::Integer),
+        dictionary(u"Position"_s, u"职位"_s, u"PositionID"_s, list<&TZavoraData::adsSPositions>),
+        withType(hidden(u"DepartmentID"_s), FieldType::Guid),
         department(),
         hidden(u"PsnAreaID"_s),
-        dictionary(u"PsnArea"_s, u"地区"_s, u"PsnAreaID"_s, u"adsSAreas"_s, u"AreaID"_s),
+        dictionary(u"PsnArea"_s, u"地区"_s, u"PsnAreaID"_s, list<&TZavoraData::adsSAreas>, u"AreaID"_s),
         age,
         hidden(u"EducateDegreeID"_s),
-        withFlags(dictionary(u"EducateDegree"_s, u"学历"_s, u"EducateDegreeID"_s, u"adsSEducateDegrees"_s), h),
+        withFlags(dictionary(u"EducateDegree"_s, u"学历"_s, u"EducateDegreeID"_s, list<&TZavoraData::adsSEducateDegrees>), h),
         hidden(u"ProcreateID"_s),
-        withFlags(dictionary(u"Procreate"_s, u"生育状况"_s, u"ProcreateID"_s, u"rmdSProcreates"_s), h),
-        hidden(u"Pay"_s, u"薪金"_s),
-        hidden(u"PayGradeID"_s),
-        withFlags(dictionary(u"PayGrade"_s, u"薪金级别"_s, u"PayGradeID"_s, u"adsSPayGrades"_s), h),
+        withFlags(dictionary(u"Procreate"_s, u"生育状况"_s, u"ProcreateID"_s, list<&TZavoraData::rmdSProcreates>), h),
+        withType(hidden(u"Pay"_s, u"薪金"_s), FieldType::Money),
+        withType(hidden(u"PayGradeID"_s), FieldType::Integer),
+        withFlags(dictionary(u"PayGrade"_s, u"薪金级别"_s, u"PayGradeID"_s, list<&TZavoraData::adsSPayGrades>), h),
         hidden(u"Telphone"_s, u"电话"_s),
         hidden(u"Handset"_s, u"手机号码"_s),
         hidden(u"Pager"_s, u"寻呼机号码"_s),
@@ -269,13 +291,14 @@ QList<FieldDefinition> employeeFields()
         hidden(u"InsuranceCode"_s, u"保险编号"_s),
         hidden(u"InsuranceDate"_s, u"保险购买日期"_s),
         hidden(u"InsuranceGradeID"_s),
-        withFlags(dictionary(u"InsuranceGrade"_s, u"保险级别"_s, u"InsuranceGradeID"_s, u"adsSInsuranceGrades"_s),
+        withFlags(dictionary(u"InsuranceGrade"_s, u"保险级别"_s, u"InsuranceGradeID"_s, list<&TZavoraData::adsSInsuranceGrades>),
                   h),
         hidden(u"Photo"_s, u"相片"_s),
         hidden(u"Remark"_s, u"备注"_s),
         hidden(u"FinishSchool"_s, u"毕业学校"_s),
         hidden(u"Active"_s, u"在职"_s),
         hidden(u"Spell"_s, u"拼音码"_s),
+        withType(hidden(u"EmployeeChangeID"_s), FieldType::Guid),
     };
     return fields + audit(h);
 }
@@ -290,10 +313,10 @@ QList<FieldDefinition> employeeChangeFields(const QString &dateLabel)
         hidden(u"DepartmentID"_s),
         department(),
         hidden(u"PositionID"_s),
-        dictionary(u"Position"_s, u"职位"_s, u"PositionID"_s, u"adsSPositions"_s),
+        dictionary(u"Position"_s, u"职位"_s, u"PositionID"_s, list<&TZavoraData::adsSPositions>),
         shown(u"Pay"_s, u"薪金"_s),
         hidden(u"PayGradeID"_s),
-        dictionary(u"PayGrade"_s, u"薪金级别"_s, u"PayGradeID"_s, u"adsSPayGrades"_s),
+        dictionary(u"PayGrade"_s, u"薪金级别"_s, u"PayGradeID"_s, list<&TZavoraData::adsSPayGrades>),
     };
 }
 
@@ -335,13 +358,13 @@ QList<FieldDefinition> visitFields()
         shown(u"Date"_s, u"日期"_s, 15),
         product(30),
         hospital(40),
-        dictionary(u"HspDepartment"_s, u"科室"_s, u"HspDepartmentID"_s, u"adsSHspDepartments"_s,
+        dictionary(u"HspDepartment"_s, u"科室"_s, u"HspDepartmentID"_s, list<&TZavoraData::adsSHspDepartments>,
                    u"DepartmentID"_s),
-        lookup(u"Linkman"_s, u"被访人"_s, u"LinkmanID"_s, u"adsLinkmans"_s, u"Name"_s, {}, 15),
+        lookup(u"Linkman"_s, u"被访人"_s, u"LinkmanID"_s, list<&TZavoraData::adsLinkmans>, u"Name"_s, {}, 15),
         shown(u"Sale"_s, u"销量"_s),
-        shown(u"Expense"_s, u"开支"_s, 15),
-        dictionary(u"EffectEvaluate"_s, u"效果估计"_s, u"EffectEvaluateID"_s, u"adsSEffectEvaluates"_s, {}, 20),
-        dictionary(u"Voucher"_s, u"凭证"_s, u"VoucherID"_s, u"adsSVouchers"_s, {}, 10),
+        withFormat(shown(u"Expense"_s, u"开支"_s, 15), DisplayFormat::Currency),
+        dictionary(u"EffectEvaluate"_s, u"效果估计"_s, u"EffectEvaluateID"_s, list<&TZavoraData::adsSEffectEvaluates>, {}, 20),
+        dictionary(u"Voucher"_s, u"凭证"_s, u"VoucherID"_s, list<&TZavoraData::adsSVouchers>, {}, 10),
         hidden(u"Remark"_s, u"备注"_s),
     };
 }
@@ -352,7 +375,7 @@ QList<FieldDefinition> dailyExpenseFields()
         hidden(u"DailyExpenseID"_s),
         hidden(u"EmployeeID"_s),
         hidden(u"ExpenseTypeID"_s),
-        dictionary(u"ExpenseType"_s, u"类别"_s, u"ExpenseTypeID"_s, u"adsExpenses"_s, u"ExpenseID"_s, 30),
+        dictionary(u"ExpenseType"_s, u"类别"_s, u"ExpenseTypeID"_s, list<&TZavoraData::adsExpenses>, u"ExpenseID"_s, 30),
         employee(u"雇员"_s),
         shown(u"Date"_s, u"日期"_s, 15),
         shown(u"Expense"_s, u"开支"_s),
@@ -368,7 +391,7 @@ QList<FieldDefinition> ployFields()
         hidden(u"ProductID"_s),
         product(),
         hidden(u"PloyTypeID"_s),
-        dictionary(u"PloyType"_s, u"类型"_s, u"PloyTypeID"_s, u"adsSPloyTypes"_s),
+        dictionary(u"PloyType"_s, u"类型"_s, u"PloyTypeID"_s, list<&TZavoraData::adsSPloyTypes>),
         shown(u"Expense"_s, u"开支"_s),
         hidden(u"AreaID"_s),
         area(),
@@ -378,7 +401,7 @@ QList<FieldDefinition> ployFields()
         shown(u"EndDate"_s, u"结束日期"_s),
         shown(u"Address"_s, u"地址"_s),
         hidden(u"EffectID"_s),
-        dictionary(u"Effect"_s, u"效果"_s, u"EffectID"_s, u"adsSEffectEvaluates"_s, u"EffectEvaluateID"_s),
+        dictionary(u"Effect"_s, u"效果"_s, u"EffectID"_s, list<&TZavoraData::adsSEffectEvaluates>, u"EffectEvaluateID"_s),
         hidden(u"Remark"_s),
         shown(u"Sale"_s, u"销量"_s),
         // The participants' expenses; the engine adds ten-thousandths, so the sum stays exact.
@@ -393,7 +416,7 @@ QList<FieldDefinition> ployEmployeeFields()
         hidden(u"EmployeeID"_s),
         employee(u"雇员"_s, 10),
         hidden(u"PloyRoleID"_s),
-        dictionary(u"PloyRole"_s, u"角色"_s, u"PloyRoleID"_s, u"adsSPloyRoles"_s, {}, 12),
+        dictionary(u"PloyRole"_s, u"角色"_s, u"PloyRoleID"_s, list<&TZavoraData::adsSPloyRoles>, {}, 12),
         shown(u"Expense"_s, u"开支"_s, 12),
     };
 }
@@ -402,7 +425,7 @@ QList<FieldDefinition> businessCorpLookup()
 {
     return {
         hidden(u"BusinessCorpID"_s),
-        lookup(u"BusinessCorp"_s, u"商业公司"_s, u"BusinessCorpID"_s, u"adsBusinessCorps"_s, u"Name"_s),
+        lookup(u"BusinessCorp"_s, u"商业公司"_s, u"BusinessCorpID"_s, list<&TZavoraData::adsBusinessCorps>, u"Name"_s),
     };
 }
 
@@ -472,10 +495,10 @@ QList<FieldDefinition> productFields()
         shown(u"Type"_s, u"剂型"_s),
         shown(u"Dosage"_s, u"剂量"_s),
         shown(u"Pack"_s, u"包装"_s),
-        shown(u"Price"_s, u"单价"_s),
+        withFormat(shown(u"Price"_s, u"单价"_s), DisplayFormat::Currency),
         shown(u"Photo"_s, u"照片"_s),
         shown(u"Spell"_s, u"拼音码"_s),
-        shown(u"Active"_s, u"使用中"_s),
+        checkMark(u"Active"_s, u"使用中"_s),
     };
     return fields + audit();
 }
@@ -485,7 +508,7 @@ QList<FieldDefinition> trainFields()
     return {
         hidden(u"TrainID"_s),
         hidden(u"DepartmentID"_s),
-        department(u"部门/办事处"_s, u"adsSDepartments"_s),
+        department(u"部门/办事处"_s, list<&TZavoraData::adsSDepartments>),
         withFlags(shown(u"Description"_s, u"名称"_s, 20), FieldDefinition::Required),
         shown(u"StartDate"_s, u"开始日期"_s),
         shown(u"EndDate"_s, u"结束日期"_s),
@@ -496,7 +519,7 @@ QList<FieldDefinition> trainFields()
 QList<FieldDefinition> employeeTrainFields()
 {
     const auto train = [](const QString &name, const QString &label, const QString &result, FieldType type) {
-        return withType(lookup(name, label, u"TrainID"_s, u"adsTrains"_s, result), type);
+        return withType(lookup(name, label, u"TrainID"_s, list<&TZavoraData::adsTrains>, result), type);
     };
     return {
         hidden(u"EmployeeID"_s),
@@ -620,7 +643,7 @@ QList<RowSourceDefinition> makeDefinitions()
           << detail(u"adsHspSpecialDepartments"_s, u"HspSpecialDepartments"_s, u"HospitalID"_s,
                     {hidden(u"HspSpecialDepartmenttID"_s),
                      dictionary(u"HspDepartment"_s, u"科室"_s, u"HspSpecialDepartmenttID"_s,
-                                u"adsSHspDepartments"_s, u"DepartmentID"_s)})
+                                list<&TZavoraData::adsSHspDepartments>, u"DepartmentID"_s)})
           << detail(u"adsHospitalProducts"_s, u"HospitalProducts"_s, u"HospitalID"_s,
                     {hidden(u"ProductID"_s), product()})
           << keyed(statement(u"adsHospitalLinkmans"_s, u"SELECT * FROM LinkmansView WHERE HospitalID = :HospitalID"_s,
@@ -628,7 +651,7 @@ QList<RowSourceDefinition> makeDefinitions()
                    u"LinkmanID"_s)
           << keyed(statement(u"adsLinkmans"_s, u"SELECT * FROM LinkmansView"_s, linkmanFields(false)), u"LinkmanID"_s)
           << detail(u"adsLinkmanLikes"_s, u"LinkmanLikes"_s, u"LinkmanID"_s,
-                    {hidden(u"LikeID"_s), dictionary(u"Like"_s, u"爱好"_s, u"LikeID"_s, u"adsSLikes"_s)})
+                    {hidden(u"LikeID"_s), dictionary(u"Like"_s, u"爱好"_s, u"LikeID"_s, list<&TZavoraData::adsSLikes>)})
           << detail(u"adsLinkmanFamily"_s, u"LinkmanFamily"_s, u"LinkmanID"_s, {shown(u"Family"_s)})
           << detail(u"adsLmReadPublications"_s, u"LmReadPublications"_s, u"LinkmanID"_s,
                     {shown(u"Publication"_s, u"刊物"_s)})

@@ -6,6 +6,12 @@
 #include <QList>
 #include <QString>
 
+class RowSource;
+class TZavoraData;
+
+// The list a lookup field reads: one of the data module's row sources.
+using LookupList = RowSource &(*)(TZavoraData &);
+
 // The data module's row sources described as data: what each reads, how it
 // writes, and the fields grids, property windows and reports show (captions,
 // hidden columns, widths, display lookups, calculated fields). The data module
@@ -23,16 +29,17 @@ struct FieldDefinition
     int flags = 0;
     // Unknown for a data field: it takes its column's type when the row source opens.
     FieldType type = FieldType::Unknown;
+    DisplayFormat format = DisplayFormat::Plain;
     // A display lookup: `keyFields` of this row matched to `lookupKeyFields` of
     // the data module's row source `lookupSource`, showing its `lookupResult`.
     QString keyFields;
-    QString lookupSource;
+    LookupList lookupSource = nullptr;
     QString lookupKeyFields;
     QString lookupResult;
     // A calculated field when set.
     Field::Calculation calculation;
 
-    bool isLookup() const { return !lookupSource.isEmpty(); }
+    bool isLookup() const { return lookupSource != nullptr; }
 };
 
 // How one row source of the data module reads and writes.

@@ -86,10 +86,8 @@ void TZavoraData::configure(RowSource &source)
     for (const FieldDefinition &f : definition->fields) {
         Field *field = nullptr;
         if (f.isLookup()) {
-            RowSource *lookupSource = rowSource(f.lookupSource);
-            Q_ASSERT_X(lookupSource, "TZavoraData", "lookup sources are row sources of the module");
-            field = &source.addLookupField(f.name, f.keyFields, lookupSource, f.lookupKeyFields, f.lookupResult,
-                                           f.type);
+            field = &source.addLookupField(f.name, f.keyFields, &f.lookupSource(*this), f.lookupKeyFields,
+                                           f.lookupResult, f.type);
         } else if (f.calculation) {
             field = &source.addCalculatedField(f.name, f.type, f.calculation);
         } else {
@@ -99,6 +97,7 @@ void TZavoraData::configure(RowSource &source)
             field->setDisplayLabel(f.label);
         if (f.width > 0)
             field->setDisplayWidth(f.width);
+        field->setDisplayFormat(f.format);
         field->setVisible(!(f.flags & FieldDefinition::Hidden));
         if (f.flags & FieldDefinition::ReadOnly)
             field->setReadOnly(true);

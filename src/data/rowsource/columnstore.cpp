@@ -3,12 +3,10 @@
 #include "book/datetext.h"
 #include "book/guid.h"
 #include "book/money.h"
-#include "book/sqlitestatement.h"
+#include "book/enginestatement.h"
 
 #include <QLocale>
 #include <QStringDecoder>
-
-#include <sqlite3.h>
 
 #include <cmath>
 #include <cstring>
@@ -256,11 +254,10 @@ namespace {
 // Hands `read` the text of a cell as UTF-16: short ASCII text (a date) is
 // widened on the stack, anything else goes through a QString.
 template<typename Read>
-auto readShortText(const SqliteStatement &statement, int index, Read read)
+auto readShortText(const EngineStatement &statement, int index, Read read)
 {
-    sqlite3_stmt *s = statement.handle();
-    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(s, index));
-    const int bytes = sqlite3_column_bytes(s, index);
+    const QByteArrayView text = statement.utf8(index);
+    const int bytes = int(text.size());
     char16_t buffer[48];
     if (bytes <= int(std::size(buffer))) {
         bool ascii = true;
@@ -271,17 +268,17 @@ auto readShortText(const SqliteStatement &statement, int index, Read read)
         if (ascii)
             return read(QStringView(buffer, bytes));
     }
-    return read(QStringView(QString::fromUtf8(text, bytes)));
+    return read(QStringView(QString::fromUtf8(text)));
 }
 
 } // namespace
 
-void ColumnStore::setFromStatement(int column, int row, const SqliteStatement &statement, int index)
+void ColumnStore::setFromStatement(int column, int row, const EngineStatement &statement, int index)
 {
+    using CellType = EngineStatement::CellType;
     Column &c = m_columns[column];
-    sqlite3_stmt *s = statement.handle();
-    const int storage = sqlite3_column_type(s, index);
-    if (storage == SQLITE_NULL) {
+    const CellType storage = statement.cellType(index);
+    if (storage == CellType::Null) {
         c.nulls[row] = 1;
         return;
     }
@@ -289,11 +286,12 @@ void ColumnStore::setFromStatement(int column, int row, const SqliteStatement &s
     switch (c.type) {
     case FieldType::Text:
     case FieldType::Memo:
-        if (storage == SQLITE_FLOAT) // as QVariant would write the number
-            setText(c, row, QString::number(sqlite3_column_double(s, index), 'g', QLocale::FloatingPointShortest));
-        else
-            setUtf8Text(c, row, reinterpret_cast<const char *>(sqlite3_column_text(s, index)),
-                        sqlite3_column_bytes(s, index));
+        if (storage == CellType::Real) { // as QVariant would write the number
+            setText(c, row, QString::number(statement.real(index), 'g', QLocale::FloatingPointShortest));
+        } else {
+            const QByteArrayView text = statement.utf8(index);
+            setUtf8Text(c, row, text.data(), int(text.size()));
+        }
         return;
     case FieldType::Integer:
     case FieldType::AutoNumber:
@@ -301,10 +299,10 @@ void ColumnStore::setFromStatement(int column, int row, const SqliteStatement &s
     case FieldType::SmallInt:
     case FieldType::Boolean:
     case FieldType::Money:
-        if (storage == SQLITE_FLOAT)
-            c.ints[row] = std::llround(sqlite3_column_double(s, index));
+        if (storage == CellType::Real)
+            c.ints[row] = std::llround(statement.real(index));
         else
-            c.ints[row] = sqlite3_column_int64(s, index);
+            c.ints[row] = statement.int64(index);
         if (c.type == FieldType::Boolean)
             c.ints[row] = c.ints[row] != 0;
         return;
@@ -321,8 +319,7 @@ void ColumnStore::setFromStatement(int column, int row, const SqliteStatement &s
         return;
     }
     case FieldType::Guid: {
-        const auto guid = Guid::fromUtf8(QByteArrayView(reinterpret_cast<const char *>(sqlite3_column_text(s, index)),
-                                                        sqlite3_column_bytes(s, index)));
+        const auto guid = Guid::fromUtf8(statement.utf8(index));
         c.nulls[row] = !guid;
         c.uuids[row] = guid ? guid->toUuid() : QUuid();
         return;
@@ -331,7 +328,7 @@ void ColumnStore::setFromStatement(int column, int row, const SqliteStatement &s
         c.bytes[row] = statement.value(index).toByteArray();
         return;
     case FieldType::Float:
-        c.doubles[row] = sqlite3_column_double(s, index);
+        c.doubles[row] = statement.real(index);
         return;
     case FieldType::Unknown:
         break;

@@ -10,7 +10,7 @@
 
 #include <vector>
 
-class SqliteStatement;
+class EngineStatement;
 
 // The rows of a row source, held by column in typed vectors with a null mask,
 // so a million rows cost bytes per cell rather than a QVariant each. Values go
@@ -41,7 +41,7 @@ public:
     // it: ISO text for dates, the integer of ten-thousandths for money, text
     // for GUIDs (malformed text reads as null). Text goes from the engine's
     // UTF-8 straight into the column's buffer.
-    void setFromStatement(int column, int row, const SqliteStatement &statement, int index);
+    void setFromStatement(int column, int row, const EngineStatement &statement, int index);
 
     // Typed reads without a QVariant, for sorting, locating and summing.
     qint64 int64At(int column, int row) const { return m_columns[column].ints[row]; }

@@ -1,5 +1,6 @@
 #include "rowsource/field.h"
 
+#include "rowsource/fieldvalue.h"
 #include "rowsource/rowsource.h"
 
 Field::Field(RowSource *owner, const QString &name, FieldType type, FieldKind kind, bool declared)
@@ -18,9 +19,15 @@ int Field::index() const
     return m_owner->fields().indexOf(this);
 }
 
-void Field::changed()
+template<typename T>
+Field &Field::change(T &member, const T &value)
 {
-    m_owner->notifyLayoutChanged();
+    if (member != value) {
+        m_owner->notifyFieldsAboutToChange();
+        member = value;
+        m_owner->notifyFieldsChanged();
+    }
+    return *this;
 }
 
 int Field::displayWidth() const
@@ -32,20 +39,12 @@ int Field::displayWidth() const
 
 Field &Field::setDisplayLabel(const QString &label)
 {
-    if (label != m_displayLabel) {
-        m_displayLabel = label;
-        changed();
-    }
-    return *this;
+    return change(m_displayLabel, label);
 }
 
 Field &Field::setDisplayWidth(int characters)
 {
-    if (characters != m_displayWidth) {
-        m_displayWidth = characters;
-        changed();
-    }
-    return *this;
+    return change(m_displayWidth, characters);
 }
 
 Field &Field::setSize(int characters)
@@ -56,11 +55,7 @@ Field &Field::setSize(int characters)
 
 Field &Field::setVisible(bool visible)
 {
-    if (visible != m_visible) {
-        m_visible = visible;
-        changed();
-    }
-    return *this;
+    return change(m_visible, visible);
 }
 
 Field &Field::setReadOnly(bool readOnly)
@@ -95,4 +90,48 @@ void Field::setLookup(const QString &keyFields, RowSource *source, const QString
     m_lookupSource = source;
     m_lookupKeyFields = lookupKeyFields;
     m_lookupResultField = resultField;
+}
+
+Field &Field::setDisplayFormat(DisplayFormat format)
+{
+    return change(m_displayFormat, format);
+}
+
+Qt::Alignment Field::alignment() const
+{
+    if (m_alignment)
+        return m_alignment;
+    if (m_displayFormat == DisplayFormat::Check)
+        return Qt::AlignCenter;
+    switch (m_type) {
+    case FieldType::Integer:
+    case FieldType::AutoNumber:
+    case FieldType::Word:
+    case FieldType::SmallInt:
+    case FieldType::Money:
+    case FieldType::Float:
+        return Qt::AlignRight | Qt::AlignVCenter;
+    default:
+        return Qt::AlignLeft | Qt::AlignVCenter;
+    }
+}
+
+Field &Field::setAlignment(Qt::Alignment alignment)
+{
+    return change(m_alignment, alignment);
+}
+
+QString Field::displayText(const QVariant &value) const
+{
+    if (!value.isValid() || value.isNull())
+        return {};
+    switch (m_displayFormat) {
+    case DisplayFormat::Currency:
+        return FieldValue::fromInput(FieldType::Money, value, m_name).value<Money>().toCurrencyString();
+    case DisplayFormat::Check:
+        return value.toBool() ? QStringLiteral("√") : QString();
+    case DisplayFormat::Plain:
+        break;
+    }
+    return FieldValue::displayText(m_type, value);
 }

@@ -16,9 +16,15 @@ class RowSource;
 // found by key (lookup), or a value computed from the row (calculated).
 enum class FieldKind { Data, Lookup, Calculated };
 
-// One field of a row source: its name, type and how windows show it. Fields
-// are owned by the row source's FieldList; a change to label, width or
-// visibility tells the row source's links that the layout changed.
+// How a value is written for people: as its type says (Plain), money in the
+// locale's currency format with grouping and two decimals (Currency), or a
+// yes/no as "√" for yes and blank for no (Check).
+enum class DisplayFormat { Plain, Currency, Check };
+
+// One field of a row source: its name, type and how windows, printed lists and
+// exports show it. Fields are owned by the row source's FieldList; a change to
+// label, width, visibility, format or alignment is told to the row source's
+// links before and after (fieldsAboutToChange, fieldsChanged).
 class Field
 {
 public:
@@ -56,6 +62,13 @@ public:
     Field &setRequired(bool required);
     // Grids sort by a click on the title only on these (not calculated, memo, binary or GUID).
     bool isSortable() const;
+    DisplayFormat displayFormat() const { return m_displayFormat; }
+    Field &setDisplayFormat(DisplayFormat format);
+    // As set, or by type: numbers and money right, a Check centred, the rest left.
+    Qt::Alignment alignment() const;
+    Field &setAlignment(Qt::Alignment alignment);
+    // `value` (a canonical value of this field's type) as the field shows it.
+    QString displayText(const QVariant &value) const;
 
     // Lookup fields: `keyFields` of this row matched to `lookupKeyFields` of
     // `lookupSource`, showing its `lookupResultField`. Names separated by ";".
@@ -74,7 +87,8 @@ public:
     void setColumn(int column) { m_column = column; }
 
 private:
-    void changed();
+    template<typename T>
+    Field &change(T &member, const T &value);
 
     RowSource *m_owner;
     QString m_name;
@@ -87,6 +101,8 @@ private:
     bool m_visible = true;
     bool m_readOnly = false;
     bool m_required = false;
+    DisplayFormat m_displayFormat = DisplayFormat::Plain;
+    Qt::Alignment m_alignment;
     QString m_keyFields;
     QPointer<RowSource> m_lookupSource;
     QString m_lookupKeyFields;

@@ -57,8 +57,9 @@ Field &FieldList::add(std::unique_ptr<Field> field)
 {
     if (find(field->name()))
         throw ZavoraError(QStringLiteral("Duplicate field name '%1'").arg(field->name()));
+    m_owner->notifyFieldsAboutToChange();
     m_fields.push_back(std::move(field));
-    m_owner->notifyLayoutChanged();
+    m_owner->notifyFieldsChanged();
     return *m_fields.back();
 }
 
@@ -67,8 +68,9 @@ void FieldList::remove(Field *field)
     const int i = indexOf(field);
     if (i < 0)
         return;
+    m_owner->notifyFieldsAboutToChange();
     m_fields.erase(m_fields.begin() + i);
-    m_owner->notifyLayoutChanged();
+    m_owner->notifyFieldsChanged();
 }
 
 void FieldList::move(Field *field, int index)
@@ -79,8 +81,9 @@ void FieldList::move(Field *field, int index)
     index = std::clamp(index, 0, count() - 1);
     if (index == from)
         return;
+    m_owner->notifyFieldsAboutToChange();
     auto owned = std::move(m_fields[from]);
     m_fields.erase(m_fields.begin() + from);
     m_fields.insert(m_fields.begin() + index, std::move(owned));
-    m_owner->notifyLayoutChanged();
+    m_owner->notifyFieldsChanged();
 }

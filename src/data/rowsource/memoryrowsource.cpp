@@ -16,7 +16,7 @@ void MemoryRowSource::defineFieldsLike(const RowSource &source)
     }
 }
 
-void MemoryRowSource::fetchRows()
+void MemoryRowSource::fetchRows(int)
 {
     addColumnsForDeclaredFields();
 }

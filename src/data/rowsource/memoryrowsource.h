@@ -16,6 +16,6 @@ public:
     void defineFieldsLike(const RowSource &source);
 
 protected:
-    void fetchRows() override;
+    void fetchRows(int firstRows) override;
     bool writesToBook() const override { return false; }
 };

@@ -2,18 +2,19 @@
 
 #include "book/datetext.h"
 #include "book/errors.h"
-#include "rowsource/fieldvalue.h"
-#include "rowsource/recordref.h"
-#include "rowsource/rowsourcelink.h"
-#include "book/sqlitestatement.h"
+#include "book/pendingreads.h"
+#include "book/bookengine.h"
 #include "book/sqltext.h"
 #include "book/transaction.h"
+#include "rowsource/fieldvalue.h"
+#include "rowsource/recordref.h"
+#include "rowsource/rowsort.h"
+#include "rowsource/rowsourcelink.h"
+#include "rowsource/rowwriter.h"
 
-#include <QCollator>
-#include <QLocale>
+#include <QElapsedTimer>
 #include <QPointer>
-
-#include <sqlite3.h>
+#include <QTimer>
 
 #include <algorithm>
 #include <numeric>
@@ -29,32 +30,25 @@ QString normalParameterName(const QString &name)
     return n.toLower();
 }
 
-// The type of an expression column, from the storage class of its first value.
-FieldType typeOfValue(const SqliteStatement &statement, int column)
+// The type of an expression column, from the kind of its first value.
+FieldType typeOfValue(const EngineStatement &statement, int column)
 {
-    switch (sqlite3_column_type(statement.handle(), column)) {
-    case SQLITE_INTEGER:
+    switch (statement.cellType(column)) {
+    case EngineStatement::CellType::Integer:
         return FieldType::Integer;
-    case SQLITE_FLOAT:
+    case EngineStatement::CellType::Real:
         return FieldType::Float;
-    case SQLITE_TEXT:
+    case EngineStatement::CellType::Text:
         return FieldType::Text;
-    case SQLITE_BLOB:
+    case EngineStatement::CellType::Blob:
         return FieldType::Binary;
-    default:
-        return FieldType::Unknown;
+    case EngineStatement::CellType::Null:
+        break;
     }
+    return FieldType::Unknown;
 }
 
 } // namespace
-
-// One term of the sort: a data column compared in the store, or values made
-// once per sort (Chinese collation keys for text, computed values otherwise).
-struct RowSource::SortKey
-{
-    const Field *field;
-    bool descending;
-};
 
 // A search value made ready for comparing with one field's cells.
 struct RowSource::Probe
@@ -77,6 +71,7 @@ RowSource::RowSource(const QString &name, QObject *parent)
 
 RowSource::~RowSource()
 {
+    PendingReads::remove(this);
     const auto links = m_links;
     m_links.clear();
     for (RowSourceLink *link : links) {
@@ -205,39 +200,48 @@ void RowSource::dropAutomaticFields()
 
 // ---- Open and close
 
-void RowSource::open()
+namespace {
+
+// A read in chunks returns with this many rows: several screenfuls.
+constexpr int FirstRows = 500;
+// Each later slice reads for about this long before the program answers input again.
+constexpr int SliceMs = 25;
+
+} // namespace
+
+void RowSource::open(ReadMode mode)
 {
     if (isOpen())
         return;
     m_events.beforeOpen.run(*this);
     notify([](RowSourceLink *link) { link->aboutToReset(); });
     m_store.clear();
-    m_alive.clear();
-    m_order.clear();
     m_view.clear();
     m_lookupIndexes.clear();
-    m_lookupKeys.clear();
+    m_lookupLinks.clear();
     for (const auto &f : m_fields)
         f->setColumn(-1);
     try {
         m_opening = true;
-        fetchRows();
+        // A sort or filter needs every row before the first is shown.
+        const bool inChunks = mode == ReadMode::InChunks && m_sort.trimmed().isEmpty() && !(m_filtered && m_filter);
+        fetchRows(inChunks ? FirstRows : 0);
         m_opening = false;
     } catch (...) {
         m_opening = false;
+        endReading();
         m_store.clear();
         for (const auto &f : m_fields)
             f->setColumn(-1);
         notify([](RowSourceLink *link) { link->reset(); });
         throw;
     }
-    m_alive.assign(m_store.rowCount(), 1);
-    m_order.resize(m_store.rowCount());
-    std::iota(m_order.begin(), m_order.end(), 0);
+    m_view.appendRead(m_store.rowCount());
     ++m_reading;
     ++m_version;
     m_state = RowSourceState::Browse;
-    rebuildView(false);
+    if (!m_pending) // rows read in chunks come unsorted and unfiltered, in the order read
+        rebuildView(false);
     m_current = m_view.empty() ? -1 : 0;
     m_bof = true;
     m_eof = m_view.empty();
@@ -255,7 +259,7 @@ void RowSource::open()
         m_events.afterScroll.run(*this);
 }
 
-void RowSource::fetchRows()
+void RowSource::fetchRows(int firstRows)
 {
     const QSqlDatabase db = database();
     const QString target = updateTable();
@@ -264,8 +268,9 @@ void RowSource::fetchRows()
     else
         m_target.clear();
 
-    // Read through the engine's own interface: QSqlQuery would make a QVariant of every cell.
-    SqliteStatement query(db, selectStatement());
+    // Read cell by cell in the engine's types: QSqlQuery would make a QVariant of every cell.
+    std::unique_ptr<EngineStatement> statement = BookEngine::of(db)->prepare(selectStatement());
+    EngineStatement &query = *statement;
     for (int i = 1; i <= query.parameterCount(); ++i)
         query.bind(i, FieldValue::toSql(parameter(query.parameterName(i))));
 
@@ -317,15 +322,105 @@ void RowSource::fetchRows()
     for (Field *f : gone)
         m_fields.remove(f);
 
-    if (hasRow) {
-        do {
-            const int row = m_store.appendRow();
-            for (int i = 0; i < int(columns.size()); ++i)
-                if (columns[i] >= 0)
-                    m_store.setFromStatement(columns[i], row, query, i);
-        } while (query.step());
+    if (!hasRow)
+        return; // finalized on the way out: no read lock stays
+    m_pending = std::move(statement);
+    m_pendingColumns = std::move(columns);
+    readPendingRows(firstRows > 0 ? firstRows : -1, -1);
+    if (!m_pending)
+        return;
+    // The rest comes on the event loop; a write on this connection first reads it all.
+    PendingReads::add(db.connectionName(), this, [this] { fetchAll(); });
+    QTimer::singleShot(0, this, &RowSource::continueReading);
+}
+
+bool RowSource::readPendingRows(int maxRows, int budgetMs)
+{
+    if (!m_pending)
+        return true;
+    QElapsedTimer clock;
+    clock.start();
+    EngineStatement &query = *m_pending;
+    const int columnCount = int(m_pendingColumns.size());
+    for (int n = 1;; ++n) {
+        // The statement stands on a row not yet stored.
+        const int row = m_store.appendRow();
+        for (int i = 0; i < columnCount; ++i)
+            if (m_pendingColumns[i] >= 0)
+                m_store.setFromStatement(m_pendingColumns[i], row, query, i);
+        if (!query.step()) {
+            endReading();
+            return true;
+        }
+        if (n == maxRows || (budgetMs >= 0 && (n & 255) == 0 && clock.elapsed() >= budgetMs))
+            return false;
     }
-    // Read to its end, the statement holds no read lock; it is finalized on the way out.
+}
+
+void RowSource::endReading()
+{
+    if (!m_pending)
+        return;
+    PendingReads::remove(this);
+    m_pending.reset(); // finalized: the read lock goes with it
+    m_pendingColumns.clear();
+}
+
+void RowSource::continueReading()
+{
+    if (!m_pending || !isOpen())
+        return;
+    const int before = m_store.rowCount();
+    bool done = false;
+    try {
+        done = readPendingRows(-1, SliceMs);
+    } catch (const std::exception &error) {
+        // The rows read stay; the rest cannot be had now.
+        endReading();
+        qWarning("%s: reading the rest of the rows failed: %s", qPrintable(m_name), error.what());
+        done = true;
+    }
+    showReadRows(before);
+    if (done)
+        m_events.readFinished.run(*this);
+    else
+        QTimer::singleShot(0, this, &RowSource::continueReading);
+}
+
+void RowSource::fetchAll()
+{
+    if (!m_pending)
+        return;
+    const int before = m_store.rowCount();
+    try {
+        readPendingRows(-1, -1);
+    } catch (...) {
+        endReading();
+        showReadRows(before);
+        throw;
+    }
+    showReadRows(before);
+    m_events.readFinished.run(*this);
+}
+
+void RowSource::readAll() const
+{
+    // Reading the rest changes what is held, not what the row source is.
+    if (m_pending)
+        const_cast<RowSource *>(this)->fetchAll();
+}
+
+void RowSource::showReadRows(int firstStoreRow)
+{
+    const int added = m_store.rowCount() - firstStoreRow;
+    if (added <= 0)
+        return;
+    const int first = m_view.size();
+    const int last = first + added - 1;
+    notify([first, last](RowSourceLink *link) { link->rowsAboutToBeInserted(first, last); });
+    m_view.appendRead(added);
+    ++m_version;
+    notify([first, last](RowSourceLink *link) { link->rowsInserted(first, last); });
 }
 
 void RowSource::addColumnsForDeclaredFields()
@@ -342,14 +437,13 @@ void RowSource::close()
     if (m_state == RowSourceState::Edit || m_state == RowSourceState::Insert)
         cancel();
     m_events.beforeClose.run(*this);
+    endReading();
     notify([](RowSourceLink *link) { link->aboutToReset(); });
     m_state = RowSourceState::Inactive;
     m_store.clear();
-    m_alive.clear();
-    m_order.clear();
     m_view.clear();
     m_lookupIndexes.clear();
-    m_lookupKeys.clear();
+    m_lookupLinks.clear();
     m_log.clear();
     m_sort.clear();
     m_target.clear();
@@ -419,13 +513,20 @@ void RowSource::notify(Notify notifyLink)
         notifyLink(link);
 }
 
-void RowSource::notifyLayoutChanged()
+void RowSource::notifyFieldsAboutToChange()
+{
+    if (m_opening)
+        return; // fields made while opening come with the reset of the open
+    notify([](RowSourceLink *link) { link->fieldsAboutToChange(); });
+}
+
+void RowSource::notifyFieldsChanged()
 {
     // Fields came, went or changed: resolve lookup keys and results again.
     m_lookupIndexes.clear();
-    m_lookupKeys.clear();
+    m_lookupLinks.clear();
     if (m_opening)
-        return; // fields made while opening come with the reset of the open
+        return;
     notify([](RowSourceLink *link) { link->fieldsChanged(); });
 }
 
@@ -472,7 +573,7 @@ void RowSource::enableControls()
 void RowSource::moveTo(int row, bool forceScroll)
 {
     const int before = currentStoreRow();
-    m_current = m_view.empty() ? -1 : std::clamp(row, 0, int(m_view.size()) - 1);
+    m_current = m_view.empty() ? -1 : std::clamp(row, 0, m_view.size() - 1);
     const int after = currentStoreRow();
     if (after == before && !forceScroll)
         return;
@@ -485,6 +586,8 @@ void RowSource::setCurrentRow(int row)
 {
     checkActive();
     checkBrowseMode();
+    if (row >= m_view.size())
+        readAll();
     m_bof = m_eof = m_view.empty();
     moveTo(row);
 }
@@ -502,9 +605,10 @@ void RowSource::last()
 {
     checkActive();
     checkBrowseMode();
+    readAll();
     m_eof = true;
     m_bof = m_view.empty();
-    moveTo(int(m_view.size()) - 1);
+    moveTo(m_view.size() - 1);
 }
 
 void RowSource::next()
@@ -525,8 +629,10 @@ int RowSource::moveBy(int n)
         m_bof = m_eof = true;
         return 0;
     }
+    if (m_current + n >= m_view.size())
+        readAll();
     const int target = m_current + n;
-    const int last = int(m_view.size()) - 1;
+    const int last = m_view.size() - 1;
     m_bof = n < 0 && target < 0;
     m_eof = n > 0 && target > last;
     const int from = m_current;
@@ -551,16 +657,6 @@ QVariant RowSource::storeValue(int storeRow, const Field &field) const
     return lookupValue(storeRow, field);
 }
 
-QList<Field *> RowSource::lookupKeysOf(const Field &lookupField) const
-{
-    const auto found = m_lookupKeys.constFind(&lookupField);
-    if (found != m_lookupKeys.cend())
-        return *found;
-    const QList<Field *> keys = m_fields.fieldsByNames(lookupField.keyFields());
-    m_lookupKeys.insert(&lookupField, keys);
-    return keys;
-}
-
 namespace {
 
 // Whether cells of the two types hold equal keys exactly when the code values
@@ -575,33 +671,55 @@ bool sameKeyKind(FieldType a, FieldType b)
 
 } // namespace
 
-QVariant RowSource::lookupValue(int storeRow, const Field &field) const
+const RowSource::LookupLink *RowSource::lookupLink(const Field &field) const
 {
-    RowSource *source = field.lookupSource();
-    if (!source || !source->isOpen())
-        return {};
-    const QList<Field *> keys = lookupKeysOf(field);
-    // The usual case, one key of the same kind on both sides: the stored cell
-    // is looked up as it is, with no QVariant or text made for it.
-    if (keys.size() == 1 && keys.first()->kind() == FieldKind::Data && keys.first()->column() >= 0) {
-        const int column = keys.first()->column();
-        if (m_store.isNull(column, storeRow))
-            return {};
-        LookupIndex &index = source->lookupIndex(field.lookupKeyFields());
-        if (index.cells.isBuilt() && sameKeyKind(keys.first()->type(), index.keys.first()->type())) {
-            const int found = index.cells.find(m_store, column, storeRow);
-            return found >= 0 ? source->storeValue(found, source->lookupResult(index, field.lookupResultField()))
-                              : QVariant();
-        }
+    RowSource *list = field.lookupSource();
+    if (!list || !list->isOpen())
+        return nullptr;
+    LookupLink &link = m_lookupLinks[&field];
+    if (link.keys.isEmpty())
+        link.keys = m_fields.fieldsByNames(field.keyFields());
+    if (!link.index || link.listVersion != list->m_version || link.index->version() != list->m_version) {
+        link.index = list->sharedLookupIndex(field.lookupKeyFields());
+        link.listVersion = list->m_version;
+        link.result = &link.index->result(*list, field.lookupResultField());
+        // The usual case, one key of the same kind on both sides: the stored
+        // cell is looked up as it is, with no QVariant or text made for it.
+        const Field *key = link.keys.size() == 1 ? link.keys.first() : nullptr;
+        link.cellKeyColumn = key && key->kind() == FieldKind::Data && key->column() >= 0 && link.index->hashesCells()
+                                     && sameKeyKind(key->type(), link.index->keys().first()->type())
+                                 ? key->column()
+                                 : -1;
     }
+    return &link;
+}
+
+int RowSource::lookupStoreRow(int storeRow, const Field &field) const
+{
+    const LookupLink *link = lookupLink(field);
+    return link ? listRowOf(*link, storeRow) : -1;
+}
+
+int RowSource::listRowOf(const LookupLink &link, int storeRow) const
+{
+    if (link.cellKeyColumn >= 0)
+        return m_store.isNull(link.cellKeyColumn, storeRow) ? -1
+                                                            : link.index->findCell(m_store, link.cellKeyColumn, storeRow);
     QVariantList values;
-    for (const Field *key : keys) {
+    for (const Field *key : link.keys) {
         const QVariant value = storeValue(storeRow, *key);
         if (!value.isValid())
-            return {};
+            return -1;
         values.append(value);
     }
-    return source->lookup(field.lookupKeyFields(), values, field.lookupResultField());
+    return link.index->find(values);
+}
+
+QVariant RowSource::lookupValue(int storeRow, const Field &field) const
+{
+    const LookupLink *link = lookupLink(field);
+    const int found = link ? listRowOf(*link, storeRow) : -1;
+    return found >= 0 ? field.lookupSource()->storeValue(found, *link->result) : QVariant();
 }
 
 QString RowSource::storeDisplayText(int storeRow, const Field &field) const
@@ -612,7 +730,7 @@ QString RowSource::storeDisplayText(int storeRow, const Field &field) const
         const auto [date, time] = m_store.dateAndTimeAt(field.column(), storeRow);
         return DateText::fromDateAndTime(date, time);
     }
-    return FieldValue::displayText(field.type(), storeValue(storeRow, field));
+    return field.displayText(storeValue(storeRow, field));
 }
 
 QVariant RowSource::value(const QString &fieldName) const
@@ -632,12 +750,12 @@ QString RowSource::displayText(const QString &fieldName) const
 
 QVariant RowSource::valueAt(int row, const Field &field) const
 {
-    return storeValue(m_view.at(row), field);
+    return storeValue(m_view.shown().at(row), field);
 }
 
 QString RowSource::displayTextAt(int row, const Field &field) const
 {
-    return storeDisplayText(m_view.at(row), field);
+    return storeDisplayText(m_view.shown().at(row), field);
 }
 
 void RowSource::setValue(const QString &fieldName, const QVariant &value)
@@ -672,15 +790,16 @@ void RowSource::setValue(Field &field, const QVariant &value)
 
 Money RowSource::sumMoney(const QString &fieldName) const
 {
+    readAll();
     const Field &f = field(fieldName);
     Money total;
     if (f.kind() == FieldKind::Data && f.type() == FieldType::Money && f.column() >= 0) {
-        for (int row : m_view)
+        for (int row : m_view.shown())
             if (!m_store.isNull(f.column(), row))
                 total += Money::fromScaled(m_store.int64At(f.column(), row));
         return total;
     }
-    for (int row : m_view) {
+    for (int row : m_view.shown()) {
         const QVariant value = storeValue(row, f);
         if (value.isValid())
             total += FieldValue::fromInput(FieldType::Money, value, f.name()).value<Money>();
@@ -692,6 +811,7 @@ Money RowSource::sumMoney(const QString &fieldName) const
 
 int RowSource::findRow(const QList<Field *> &fields, const QVariantList &values, LocateOptions options) const
 {
+    readAll();
     if (fields.size() != values.size())
         throw ZavoraError(QStringLiteral("%1: %2 fields but %3 values to locate")
                               .arg(m_name).arg(fields.size()).arg(values.size()));
@@ -742,8 +862,8 @@ int RowSource::findRow(const QList<Field *> &fields, const QVariantList &values,
         }
         return true;
     };
-    for (int position = 0; position < int(m_view.size()); ++position)
-        if (matches(m_view[position]))
+    for (int position = 0; position < m_view.size(); ++position)
+        if (matches(m_view.storeRow(position)))
             return position;
     return -1;
 }
@@ -762,84 +882,36 @@ bool RowSource::locate(const QString &fieldNames, const QVariantList &values, Lo
 
 int RowSource::findStoreRow(const Field &field, const QVariant &value) const
 {
+    readAll();
     QVariant canonical;
     try {
         canonical = FieldValue::fromInput(field.type(), value, field.name());
     } catch (const ZavoraError &) {
         return -1;
     }
-    for (int row : m_order)
-        if (m_alive[row] && storeValue(row, field) == canonical)
+    for (int row : m_view.aliveRows())
+        if (storeValue(row, field) == canonical)
             return row;
     return -1;
 }
 
-RowSource::LookupIndex &RowSource::lookupIndex(const QString &keyFieldNames) const
+LookupIndex &RowSource::lookupIndex(const QString &keyFieldNames) const
 {
+    return *sharedLookupIndex(keyFieldNames);
+}
+
+std::shared_ptr<LookupIndex> RowSource::sharedLookupIndex(const QString &keyFieldNames) const
+{
+    readAll();
     // Callers name the same keys the same way, so the text is the index's name as given.
-    const auto found = m_lookupIndexes.find(keyFieldNames);
-    if (found != m_lookupIndexes.end() && found->version == m_version)
-        return *found;
+    std::shared_ptr<LookupIndex> &index = m_lookupIndexes[keyFieldNames];
+    if (index && index->version() == m_version)
+        return index;
     // Built aside: a computed key may look up in this row source meanwhile.
-    LookupIndex index;
-    index.keys = m_fields.fieldsByNames(keyFieldNames);
-    // The first row in natural order wins for duplicate keys.
-    std::vector<int> rows;
-    rows.reserve(m_order.size());
-    for (int row : m_order)
-        if (m_alive[row])
-            rows.push_back(row);
-    const Field *single = index.keys.size() == 1 ? index.keys.first() : nullptr;
-    const StorageKind kind = single ? storageKind(single->type()) : StorageKind::Variant;
-    if (single && single->kind() == FieldKind::Data && single->column() >= 0
-        && (kind == StorageKind::Int64 || kind == StorageKind::Text || kind == StorageKind::Uuid)) {
-        index.cells.build(m_store, single->column(), rows);
-    } else {
-        index.rows.reserve(int(rows.size()));
-        for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
-            QStringList parts;
-            for (const Field *key : std::as_const(index.keys))
-                parts.append(FieldValue::keyText(storeValue(*it, *key)));
-            index.rows.insert(parts.join(QChar(0x1f)), *it);
-        }
-    }
-    index.version = m_version;
-    LookupIndex &stored = m_lookupIndexes[keyFieldNames];
-    stored = std::move(index);
-    return stored;
-}
-
-int RowSource::lookupStoreRow(const LookupIndex &index, const QVariantList &keyValues) const
-{
-    const QList<Field *> &keys = index.keys;
-    if (keys.size() != keyValues.size())
-        return -1;
-    try {
-        if (index.cells.isBuilt()) {
-            // The value goes into a one-row store of the key's type, to be hashed as a stored cell.
-            ColumnStore probe;
-            probe.appendRow();
-            probe.setValue(probe.addColumn(keys.first()->type()), 0,
-                           FieldValue::fromInput(keys.first()->type(), keyValues.first(), keys.first()->name()));
-            return index.cells.find(probe, 0, 0);
-        }
-        QStringList parts;
-        for (int i = 0; i < keys.size(); ++i)
-            parts.append(FieldValue::keyText(FieldValue::fromInput(keys[i]->type(), keyValues[i], keys[i]->name())));
-        return index.rows.value(parts.join(QChar(0x1f)), -1);
-    } catch (const ZavoraError &) {
-        return -1; // a value the key cannot hold matches no row
-    }
-}
-
-const Field &RowSource::lookupResult(LookupIndex &index, const QString &resultField) const
-{
-    for (const auto &[name, result] : index.results)
-        if (name == resultField)
-            return *result;
-    const Field &result = field(resultField);
-    index.results.emplace_back(resultField, &result);
-    return result;
+    auto built = std::make_shared<LookupIndex>();
+    built->build(*this, keyFieldNames, m_view.aliveRows(), m_version);
+    m_lookupIndexes[keyFieldNames] = built;
+    return built;
 }
 
 QVariant RowSource::lookup(const QString &keyFieldNames, const QVariantList &keyValues,
@@ -848,8 +920,8 @@ QVariant RowSource::lookup(const QString &keyFieldNames, const QVariantList &key
     if (!isOpen())
         return {};
     LookupIndex &index = lookupIndex(keyFieldNames);
-    const int row = lookupStoreRow(index, keyValues);
-    return row >= 0 ? storeValue(row, lookupResult(index, resultField)) : QVariant();
+    const int row = index.find(keyValues);
+    return row >= 0 ? storeValue(row, index.result(*this, resultField)) : QVariant();
 }
 
 // ---- Bookmarks
@@ -880,18 +952,13 @@ Bookmark RowSource::bookmark() const
     return mark;
 }
 
-int RowSource::viewPosition(int storeRow) const
-{
-    const auto it = std::find(m_view.begin(), m_view.end(), storeRow);
-    return it == m_view.end() ? -1 : int(it - m_view.begin());
-}
-
 bool RowSource::bookmarkValid(const Bookmark &mark) const
 {
     if (!isOpen() || !mark.isValid())
         return false;
+    readAll();
     if (mark.reading == m_reading)
-        return viewPosition(mark.row) >= 0;
+        return m_view.position(mark.row) >= 0;
     if (mark.fields.isEmpty())
         return false;
     QList<Field *> fields;
@@ -910,9 +977,10 @@ bool RowSource::gotoBookmark(const Bookmark &mark)
     checkBrowseMode();
     if (!mark.isValid())
         return false;
+    readAll();
     int position = -1;
     if (mark.reading == m_reading) {
-        position = viewPosition(mark.row);
+        position = m_view.position(mark.row);
     } else if (!mark.fields.isEmpty()) {
         QList<Field *> fields;
         for (const QString &name : mark.fields) {
@@ -932,33 +1000,6 @@ bool RowSource::gotoBookmark(const Bookmark &mark)
 
 // ---- Sort and filter
 
-std::vector<RowSource::SortKey> RowSource::parseSort() const
-{
-    std::vector<SortKey> keys;
-    const QStringList terms = m_sort.split(u',', Qt::SkipEmptyParts);
-    for (const QString &term : terms) {
-        QStringList words = term.simplified().split(u' ', Qt::SkipEmptyParts);
-        if (words.isEmpty())
-            continue;
-        bool descending = false;
-        if (words.size() > 1) {
-            const QString direction = words.takeLast();
-            if (direction.compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0)
-                descending = true;
-            else if (direction.compare(QLatin1String("ASC"), Qt::CaseInsensitive) != 0)
-                throw ZavoraError(QStringLiteral("%1: cannot sort by '%2'").arg(m_name, term.trimmed()));
-        }
-        const Field &f = field(words.join(u' '));
-        if (f.kind() == FieldKind::Lookup) {
-            for (const Field *key : m_fields.fieldsByNames(f.keyFields()))
-                keys.push_back({key, descending});
-        } else {
-            keys.push_back({&f, descending});
-        }
-    }
-    return keys;
-}
-
 bool RowSource::passesFilter(int storeRow) const
 {
     return !m_filtered || !m_filter || m_filter(RecordRef(*this, storeRow));
@@ -966,65 +1007,36 @@ bool RowSource::passesFilter(int storeRow) const
 
 void RowSource::rebuildView(bool keepCurrent)
 {
+    readAll();
     const int before = currentStoreRow();
-    const std::vector<SortKey> keys = parseSort();
-    std::vector<int> view;
-    view.reserve(m_order.size());
-    for (int row : m_order)
-        if (m_alive[row] && passesFilter(row))
-            view.push_back(row);
-
-    if (!keys.empty()) {
-        // Values made once per sort: collation keys for text, computed values for the rest.
-        QCollator collator{QLocale(QLocale::Chinese, QLocale::China)};
-        std::vector<std::vector<std::optional<QCollatorSortKey>>> textKeys(keys.size());
-        std::vector<std::vector<QVariant>> computed(keys.size());
-        for (size_t k = 0; k < keys.size(); ++k) {
-            const Field &f = *keys[k].field;
-            const bool inStore = f.kind() == FieldKind::Data && f.column() >= 0;
-            if (isTextType(f.type())) {
-                textKeys[k].resize(m_store.rowCount());
-                for (int row : view) {
-                    const QVariant value = inStore ? QVariant() : storeValue(row, f);
-                    if (inStore ? m_store.isNull(f.column(), row) : !value.isValid())
-                        continue;
-                    textKeys[k][row].emplace(collator.sortKey(inStore ? m_store.textAt(f.column(), row).toString()
-                                                                      : value.toString()));
-                }
-            } else if (!inStore) {
-                computed[k].resize(m_store.rowCount());
-                for (int row : view)
-                    computed[k][row] = storeValue(row, f);
-            }
-        }
-        const auto compare = [&](int a, int b) {
-            for (size_t k = 0; k < keys.size(); ++k) {
-                const Field &f = *keys[k].field;
-                int order = 0;
-                if (!textKeys[k].empty()) {
-                    const auto &ka = textKeys[k][a];
-                    const auto &kb = textKeys[k][b];
-                    order = (!ka || !kb) ? int(bool(ka)) - int(bool(kb)) : ka->compare(*kb);
-                } else if (!computed[k].empty()) {
-                    const auto c = QVariant::compare(computed[k][a], computed[k][b]);
-                    order = c == QPartialOrdering::Less ? -1 : (c == QPartialOrdering::Greater ? 1 : 0);
-                    if (computed[k][a].isValid() != computed[k][b].isValid())
-                        order = int(computed[k][a].isValid()) - int(computed[k][b].isValid());
-                } else {
-                    order = m_store.compare(f.column(), a, b);
-                }
-                if (order != 0)
-                    return keys[k].descending ? order > 0 : order < 0;
-            }
-            return false;
-        };
-        std::stable_sort(view.begin(), view.end(), compare);
-    }
-    m_view = std::move(view);
+    const std::vector<RowSort::Term> terms = RowSort::parse(*this, m_sort);
+    std::vector<int> rows = m_view.aliveRows();
+    if (m_filtered && m_filter)
+        std::erase_if(rows, [this](int row) { return !passesFilter(row); });
+    RowSort::sort(*this, rows, terms);
+    m_view.setShown(std::move(rows));
     if (keepCurrent) {
-        const int position = before >= 0 ? viewPosition(before) : -1;
+        const int position = m_view.position(before);
         m_current = position >= 0 ? position : (m_view.empty() ? -1 : 0);
     }
+}
+
+// A new order of the same rows: links hear of it as a layout change, so a
+// grid keeps its selection and current row where they are still shown.
+void RowSource::reorder(const std::function<void()> &change)
+{
+    const int before = currentStoreRow();
+    notify([](RowSourceLink *link) { link->orderAboutToChange(); });
+    try {
+        change();
+    } catch (...) {
+        notify([](RowSourceLink *link) { link->orderChanged(); });
+        throw;
+    }
+    notify([](RowSourceLink *link) { link->orderChanged(); });
+    notify([this](RowSourceLink *link) { link->currentChanged(m_current); });
+    if (currentStoreRow() != before && m_current >= 0)
+        m_events.afterScroll.run(*this);
 }
 
 void RowSource::setSort(const QString &sort)
@@ -1035,20 +1047,15 @@ void RowSource::setSort(const QString &sort)
     }
     checkBrowseMode();
     const QString previous = m_sort;
-    m_sort = sort;
-    const int before = currentStoreRow();
-    notify([](RowSourceLink *link) { link->aboutToReset(); });
-    try {
-        rebuildView(true);
-    } catch (...) {
-        m_sort = previous;
-        notify([](RowSourceLink *link) { link->reset(); });
-        throw;
-    }
-    notify([](RowSourceLink *link) { link->reset(); });
-    notify([this](RowSourceLink *link) { link->currentChanged(m_current); });
-    if (currentStoreRow() != before && m_current >= 0)
-        m_events.afterScroll.run(*this);
+    reorder([&] {
+        m_sort = sort;
+        try {
+            rebuildView(true);
+        } catch (...) {
+            m_sort = previous;
+            throw;
+        }
+    });
 }
 
 void RowSource::setRecordFilter(RecordFilter filter)
@@ -1072,19 +1079,15 @@ void RowSource::setFiltered(bool filtered)
 void RowSource::insertRow(int position)
 {
     const int row = m_store.appendRow();
-    m_alive.push_back(1);
-    const int before = position < int(m_view.size()) ? m_view[position] : -1;
-    const auto orderAt = before >= 0 ? std::find(m_order.begin(), m_order.end(), before) : m_order.end();
-    m_order.insert(orderAt, row);
     notify([position](RowSourceLink *link) { link->rowsAboutToBeInserted(position, position); });
-    m_view.insert(m_view.begin() + position, row);
+    m_view.insertNew(position, row);
     notify([position](RowSourceLink *link) { link->rowsInserted(position, position); });
 }
 
 void RowSource::removeFromView(int position)
 {
     notify([position](RowSourceLink *link) { link->rowsAboutToBeRemoved(position, position); });
-    m_view.erase(m_view.begin() + position);
+    m_view.removeShown(position);
     notify([position](RowSourceLink *link) { link->rowsRemoved(position, position); });
 }
 
@@ -1092,13 +1095,15 @@ void RowSource::append()
 {
     checkActive();
     checkBrowseMode();
-    startNewRow(int(m_view.size()));
+    readAll();
+    startNewRow(m_view.size());
 }
 
 void RowSource::insert()
 {
     checkActive();
     checkBrowseMode();
+    readAll();
     startNewRow(std::max(m_current, 0));
 }
 
@@ -1113,10 +1118,10 @@ void RowSource::startNewRow(int position)
     try {
         m_events.newRecord.run(*this);
     } catch (...) {
-        m_alive[m_view[position]] = 0;
+        m_view.setAlive(m_view.storeRow(position), false);
         removeFromView(position);
         m_state = RowSourceState::Browse;
-        m_current = m_view.empty() ? -1 : std::clamp(previous, 0, int(m_view.size()) - 1);
+        m_current = m_view.empty() ? -1 : std::clamp(previous, 0, m_view.size() - 1);
         throw;
     }
     ++m_version;
@@ -1134,6 +1139,7 @@ void RowSource::edit()
     checkActive();
     if (m_state == RowSourceState::Edit || m_state == RowSourceState::Insert)
         return;
+    readAll();
     if (m_view.empty()) {
         append();
         return;
@@ -1161,9 +1167,9 @@ void RowSource::post()
     } else if (writesToBook()) {
         if (inserting) {
             std::vector<int> assigned;
-            writeInsert(row, &assigned);
+            RowWriter(*this).insert(row, &assigned);
         } else {
-            writeUpdate(row, m_editSnapshot);
+            RowWriter(*this).update(row, m_editSnapshot);
         }
     }
     m_editSnapshot.clear();
@@ -1184,13 +1190,13 @@ void RowSource::cancel()
         setState(RowSourceState::Browse);
     } else if (m_state == RowSourceState::Insert) {
         const int position = m_current;
-        m_alive[m_view[position]] = 0;
+        m_view.setAlive(m_view.storeRow(position), false);
         removeFromView(position);
         ++m_version;
         m_current = -1;
         setState(RowSourceState::Browse);
         m_bof = m_eof = m_view.empty();
-        moveTo(std::min(position, int(m_view.size()) - 1), true);
+        moveTo(std::min(position, m_view.size() - 1), true);
     }
 }
 
@@ -1201,6 +1207,7 @@ void RowSource::deleteRecord()
         cancel();
         return;
     }
+    readAll();
     if (m_view.empty())
         throw ZavoraError(QStringLiteral("%1: Cannot perform this operation on an empty dataset").arg(m_name));
     if (m_state == RowSourceState::Edit)
@@ -1210,125 +1217,18 @@ void RowSource::deleteRecord()
     if (m_batch)
         m_log.recordDelete(row, m_store.snapshot(row));
     else if (writesToBook())
-        writeDelete(m_store.snapshot(row));
-    m_alive[row] = 0;
+        RowWriter(*this).remove(m_store.snapshot(row));
+    m_view.setAlive(row, false);
     ++m_version;
     const int position = m_current;
     removeFromView(position);
     m_current = -1;
     m_bof = m_eof = m_view.empty();
     m_events.afterDelete.run(*this);
-    moveTo(std::min(position, int(m_view.size()) - 1), true);
+    moveTo(std::min(position, m_view.size() - 1), true);
 }
 
 // ---- Writing
-
-bool RowSource::isWritable(const Field &field) const
-{
-    return field.kind() == FieldKind::Data && field.column() >= 0 && !field.isReadOnly()
-        && m_target.hasColumn(field.name());
-}
-
-QVariantMap RowSource::keyMap(const std::vector<QVariant> &cells, int storeRow) const
-{
-    QVariantMap keys;
-    for (const Field *f : identityFields()) {
-        if (!cells.empty() && f->kind() == FieldKind::Data && f->column() >= 0)
-            keys.insert(f->name(), cells[f->column()]);
-        else
-            keys.insert(f->name(), storeValue(storeRow, *f));
-    }
-    return keys;
-}
-
-template<typename Write>
-void RowSource::translated(WriteOperation operation, const QVariantMap &keys, Write write)
-{
-    if (!m_target.exists())
-        throw ZavoraError(QStringLiteral("%1: '%2' is not a table or view of the book and cannot be written")
-                              .arg(m_name, updateTable()));
-    try {
-        write();
-    } catch (const DatabaseError &error) {
-        if (!m_translator)
-            throw;
-        const QString message = m_translator(WriteFailure{*this, operation, keys, error.message()});
-        if (message.isEmpty())
-            throw;
-        throw DatabaseError(message);
-    }
-}
-
-void RowSource::writeInsert(int storeRow, std::vector<int> *assignedKeys)
-{
-    translated(WriteOperation::Insert, keyMap({}, storeRow), [&] {
-        QStringList columns;
-        QVariantList values;
-        for (const auto &f : m_fields) {
-            if (isWritable(*f) && !m_store.isNull(f->column(), storeRow)) {
-                columns.append(f->name());
-                values.append(FieldValue::toSql(m_store.value(f->column(), storeRow)));
-            }
-        }
-        const qint64 id = m_target.insert(columns, values);
-        Field *autoKey = m_target.autoNumberColumn().isEmpty() ? nullptr : m_fields.find(m_target.autoNumberColumn());
-        if (autoKey && autoKey->column() >= 0 && m_store.isNull(autoKey->column(), storeRow)) {
-            m_store.setValue(autoKey->column(), storeRow, int(id));
-            if (assignedKeys)
-                assignedKeys->push_back(storeRow);
-        }
-    });
-}
-
-void RowSource::whereKey(const std::vector<QVariant> &cells, QStringList *columns, QVariantList *values) const
-{
-    QList<Field *> keys = keyFieldList();
-    if (keys.isEmpty()) {
-        // No key known: find the row by every column it was read with.
-        for (const auto &f : m_fields)
-            if (isWritable(*f) && f->type() != FieldType::Binary && f->type() != FieldType::Float)
-                keys.append(f.get());
-    }
-    for (const Field *f : keys) {
-        if (f->kind() != FieldKind::Data || f->column() < 0)
-            continue;
-        columns->append(f->name());
-        values->append(FieldValue::toSql(cells[f->column()]));
-    }
-}
-
-void RowSource::writeUpdate(int storeRow, const std::vector<QVariant> &original)
-{
-    QStringList columns;
-    QVariantList values;
-    for (const auto &f : m_fields) {
-        if (!isWritable(*f))
-            continue;
-        const QVariant now = m_store.value(f->column(), storeRow);
-        if (now != original[f->column()] || now.isValid() != original[f->column()].isValid()) {
-            columns.append(f->name());
-            values.append(FieldValue::toSql(now));
-        }
-    }
-    if (columns.isEmpty())
-        return;
-    translated(WriteOperation::Update, keyMap(original, storeRow), [&] {
-        QStringList keyColumns;
-        QVariantList keyValues;
-        whereKey(original, &keyColumns, &keyValues);
-        m_target.update(columns, values, keyColumns, keyValues);
-    });
-}
-
-void RowSource::writeDelete(const std::vector<QVariant> &original)
-{
-    translated(WriteOperation::Delete, keyMap(original, -1), [&] {
-        QStringList keyColumns;
-        QVariantList keyValues;
-        whereKey(original, &keyColumns, &keyValues);
-        m_target.remove(keyColumns, keyValues);
-    });
-}
 
 void RowSource::undoAssignedKeys(const std::vector<int> &rows)
 {
@@ -1346,6 +1246,7 @@ void RowSource::applyUpdates()
 {
     checkActive();
     checkBrowseMode();
+    readAll();
     if (m_log.isEmpty())
         return;
     if (!writesToBook()) {
@@ -1354,17 +1255,18 @@ void RowSource::applyUpdates()
     }
     Transaction transaction(database());
     std::vector<int> assigned;
+    RowWriter writer(*this);
     try {
         for (const ChangeLog::Entry &entry : m_log.entries()) {
             switch (entry.kind) {
             case ChangeLog::Kind::Insert:
-                writeInsert(entry.row, &assigned);
+                writer.insert(entry.row, &assigned);
                 break;
             case ChangeLog::Kind::Update:
-                writeUpdate(entry.row, entry.original);
+                writer.update(entry.row, entry.original);
                 break;
             case ChangeLog::Kind::Delete:
-                writeDelete(entry.original);
+                writer.remove(entry.original);
                 break;
             }
         }
@@ -1395,10 +1297,10 @@ void RowSource::cancelUpdates()
     const auto &entries = m_log.entries();
     for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
         if (it->kind == ChangeLog::Kind::Insert) {
-            m_alive[it->row] = 0;
+            m_view.setAlive(it->row, false);
         } else {
             m_store.restore(it->row, it->original);
-            m_alive[it->row] = 1;
+            m_view.setAlive(it->row, true);
         }
     }
     m_log.clear();

@@ -1,13 +1,14 @@
 #pragma once
 
+#include "book/money.h"
 #include "rowsource/bookmark.h"
-#include "rowsource/cellindex.h"
 #include "rowsource/changelog.h"
 #include "rowsource/columnstore.h"
 #include "rowsource/fieldlist.h"
-#include "book/money.h"
+#include "rowsource/lookupindex.h"
 #include "rowsource/rowsourceevents.h"
 #include "rowsource/rowsourcestate.h"
+#include "rowsource/rowview.h"
 #include "rowsource/updatetarget.h"
 #include "rowsource/writefailure.h"
 
@@ -17,9 +18,11 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <memory>
 
 class RecordRef;
 class RowSourceLink;
+class EngineStatement;
 
 // A row source: the rows of a table, view or statement of the book, read whole
 // into memory, with a cursor, edit states, events, a client-side sort and
@@ -89,9 +92,24 @@ public:
     Field &addCalculatedField(const QString &name, FieldType type, Field::Calculation calculation);
 
     // ---- Open and close
-    // Reads every row (throws DatabaseError with the engine's message) and
+    enum class ReadMode {
+        // open() returns with every row read.
+        Whole,
+        // open() returns with the first rows (a screenful and more) and reads
+        // the rest on the event loop in short slices, told to links as rows
+        // inserted at the end; the program answers input meanwhile. Whatever
+        // needs every row (sort, filter, locate, lookups into this source, sums,
+        // moving past the rows read, editing, a write on the connection) reads
+        // the rest first. A sort or filter set before opening reads whole.
+        InChunks
+    };
+    // Reads the rows (throws DatabaseError with the engine's message) and
     // goes to the first. Does nothing when open.
-    void open();
+    void open(ReadMode mode = ReadMode::Whole);
+    // Rows remain to be read (ReadMode::InChunks); recordCount() counts those read so far.
+    bool isReading() const { return m_pending != nullptr; }
+    // Reads the rows that remain now.
+    void fetchAll();
     // Cancels a pending edit, drops the rows, the pending batch and the sort.
     void close();
     bool isOpen() const { return m_state != RowSourceState::Inactive; }
@@ -103,7 +121,7 @@ public:
     RowSourceState state() const { return m_state; }
 
     // ---- Cursor (moves post a pending edit first)
-    int recordCount() const { return int(m_view.size()); }
+    int recordCount() const { return m_view.size(); }
     bool isEmpty() const { return m_view.empty(); }
     // -1 when there is no row.
     int currentRow() const { return m_current; }
@@ -177,8 +195,10 @@ public:
     void cancelUpdates();
 
     // ---- Sort and record filter
-    // "Field", "Field DESC", "A, B DESC"; a lookup field sorts by its key
-    // fields; text sorts in Chinese (pinyin) order. Cleared by close().
+    // "Field", "Field DESC", "A, B DESC"; text sorts in Chinese (pinyin)
+    // order, and a lookup field by the text it shows (see RowSort). Links are
+    // told orderAboutToChange/orderChanged, so grids keep their selection.
+    // Cleared by close().
     void setSort(const QString &sort);
     const QString &sort() const { return m_sort; }
     void setRecordFilter(RecordFilter filter);
@@ -198,14 +218,19 @@ public:
     // ---- For RecordRef, Field and friends: rows by store number
     QVariant storeValue(int storeRow, const Field &field) const;
     QString storeDisplayText(int storeRow, const Field &field) const;
-    int storeRow(int row) const { return m_view[row]; }
-    // The position of a store row in the current order, -1 when it is not shown.
-    int positionOfStoreRow(int storeRow) const { return viewPosition(storeRow); }
-    void notifyLayoutChanged();
+    int storeRow(int row) const { return m_view.storeRow(row); }
+    // The position of a store row in the current order, -1 when it is not
+    // shown; constant time.
+    int positionOfStoreRow(int storeRow) const { return m_view.position(storeRow); }
+    const ColumnStore &columnStore() const { return m_store; }
+    // Fields are about to change / have changed (Field and FieldList call these).
+    void notifyFieldsAboutToChange();
+    void notifyFieldsChanged();
 
 protected:
-    // Makes the store's columns for the fields and reads the rows.
-    virtual void fetchRows();
+    // Makes the store's columns for the fields and reads the rows, or, when
+    // `firstRows` > 0, that many and leaves the statement pending.
+    virtual void fetchRows(int firstRows);
     // False for row sources that live in memory only.
     virtual bool writesToBook() const { return true; }
     ColumnStore &store() { return m_store; }
@@ -213,51 +238,53 @@ protected:
     void addColumnsForDeclaredFields();
 
 private:
-    struct SortKey;
-    struct LookupIndex
-    {
-        quint64 version = 0;
-        QList<Field *> keys;
-        // A single data field as the key: its cells hashed as they are stored.
-        CellIndex cells;
-        // Otherwise: the key texts, joined.
-        QHash<QString, int> rows;
-        // The result fields asked for, by the names given.
-        std::vector<std::pair<QString, const Field *>> results;
-    };
+    friend class RowSort;
+    friend class RowWriter;
     struct Probe;
 
     void checkActive() const;
     void checkBrowseMode();
     void setState(RowSourceState state);
-    int currentStoreRow() const { return m_current >= 0 ? m_view[m_current] : -1; }
+    int currentStoreRow() const { return m_current >= 0 ? m_view.storeRow(m_current) : -1; }
     void moveTo(int row, bool forceScroll = false);
     void dropAutomaticFields();
     void rebuildView(bool keepCurrent);
-    std::vector<SortKey> parseSort() const;
     bool passesFilter(int storeRow) const;
-    int viewPosition(int storeRow) const;
+    // Reads up to `maxRows` pending rows for about `budgetMs` (no limit when
+    // negative); true when none remain.
+    bool readPendingRows(int maxRows, int budgetMs);
+    void continueReading();
+    void endReading();
+    // fetchAll() for the operations that need every row, const ones included.
+    void readAll() const;
+    // Shows the store rows read from `firstStoreRow` on, as rows inserted at the end.
+    void showReadRows(int firstStoreRow);
+    void reorder(const std::function<void()> &change);
     void insertRow(int position);
     void startNewRow(int position);
     void removeFromView(int position);
     int findRow(const QList<Field *> &fields, const QVariantList &values, LocateOptions options) const;
     int findStoreRow(const Field &field, const QVariant &value) const;
+    // What a lookup field of this row source needs to find its row, resolved
+    // once and kept while the list is unchanged.
+    struct LookupLink
+    {
+        QList<Field *> keys;
+        std::shared_ptr<LookupIndex> index;
+        quint64 listVersion = 0;
+        const Field *result = nullptr;
+        // The store column of a single key hashed as stored, else -1.
+        int cellKeyColumn = -1;
+    };
     LookupIndex &lookupIndex(const QString &keyFieldNames) const;
-    int lookupStoreRow(const LookupIndex &index, const QVariantList &keyValues) const;
-    const Field &lookupResult(LookupIndex &index, const QString &resultField) const;
-    QList<Field *> lookupKeysOf(const Field &lookupField) const;
+    std::shared_ptr<LookupIndex> sharedLookupIndex(const QString &keyFieldNames) const;
+    const LookupLink *lookupLink(const Field &lookupField) const;
+    int listRowOf(const LookupLink &link, int storeRow) const;
+    // The store row of the lookup list that `lookupField` shows for `storeRow`, or -1.
+    int lookupStoreRow(int storeRow, const Field &lookupField) const;
     QVariant lookupValue(int storeRow, const Field &field) const;
     QList<Field *> identityFields() const;
     QList<Field *> keyFieldList() const;
-    QVariantMap keyMap(const std::vector<QVariant> &cells, int storeRow) const;
-    bool isWritable(const Field &field) const;
-
-    void writeInsert(int storeRow, std::vector<int> *assignedKeys);
-    void writeUpdate(int storeRow, const std::vector<QVariant> &original);
-    void writeDelete(const std::vector<QVariant> &original);
-    void whereKey(const std::vector<QVariant> &cells, QStringList *columns, QVariantList *values) const;
-    template<typename Write>
-    void translated(WriteOperation operation, const QVariantMap &keys, Write write);
     void undoAssignedKeys(const std::vector<int> &rows);
 
     template<typename Notify>
@@ -276,11 +303,7 @@ private:
 
     FieldList m_fields;
     ColumnStore m_store;
-    std::vector<quint8> m_alive;
-    // Store rows in their natural order (as read, new rows where they were added).
-    std::vector<int> m_order;
-    // Store rows in the current order: alive, passing the filter, sorted.
-    std::vector<int> m_view;
+    RowView m_view;
     int m_current = -1;
     bool m_bof = true;
     bool m_eof = true;
@@ -289,9 +312,10 @@ private:
     // Counts readings (opens) and data changes, for bookmarks and lookup indexes.
     quint64 m_reading = 0;
     quint64 m_version = 0;
-    mutable QHash<QString, LookupIndex> m_lookupIndexes;
-    // The key fields of this row source's lookup fields, resolved once.
-    mutable QHash<const Field *, QList<Field *>> m_lookupKeys;
+    // Indexes of this row source as a lookup list, by the key names asked for.
+    mutable QHash<QString, std::shared_ptr<LookupIndex>> m_lookupIndexes;
+    // This row source's lookup fields and the lists they read.
+    mutable QHash<const Field *, LookupLink> m_lookupLinks;
 
     QString m_sort;
     RecordFilter m_filter;
@@ -299,6 +323,11 @@ private:
 
     UpdateTarget m_target;
     ChangeLog m_log;
+
+    // The statement of a read in chunks, positioned on its next row, and its
+    // result column → store column map.
+    std::unique_ptr<EngineStatement> m_pending;
+    std::vector<int> m_pendingColumns;
 
     QList<RowSourceLink *> m_links;
     int m_disableCount = 0;

@@ -33,6 +33,8 @@ struct RowSourceEvents
     // throwing leaves it closed.
     CallbackList<RowSource &> beforeOpen;
     CallbackList<RowSource &> afterOpen;
+    // A row source opened to read in chunks has read its last row.
+    CallbackList<RowSource &> readFinished;
     CallbackList<RowSource &> beforeClose;
     CallbackList<RowSource &> afterClose;
 };

@@ -1,15 +1,10 @@
 #include "rowsource/updatetarget.h"
 
 #include "book/errors.h"
+#include "book/pendingreads.h"
 #include "book/sqltext.h"
 
 #include <QSqlError>
-
-static DatabaseError engineError(const QSqlQuery &query)
-{
-    const QSqlError error = query.lastError();
-    return DatabaseError(error.databaseText().isEmpty() ? error.text() : error.databaseText());
-}
 
 std::shared_ptr<const TableSchema> UpdateTarget::noSchema()
 {
@@ -20,6 +15,7 @@ std::shared_ptr<const TableSchema> UpdateTarget::noSchema()
 void UpdateTarget::clear()
 {
     m_statements.clear();
+    m_engine.reset();
     m_db = QSqlDatabase();
     m_name.clear();
     m_schema = noSchema();
@@ -29,6 +25,7 @@ void UpdateTarget::load(const QSqlDatabase &db, const QString &name)
 {
     clear();
     m_db = db;
+    m_engine = BookEngine::of(db);
     m_name = name;
     if (!name.isEmpty())
         m_schema = TableSchema::of(db, name);
@@ -39,30 +36,24 @@ bool UpdateTarget::hasColumn(const QString &column) const
     return m_schema->columns.contains(column, Qt::CaseInsensitive);
 }
 
-QSqlQuery &UpdateTarget::prepared(const QString &sql)
+EngineStatement &UpdateTarget::prepared(const QString &sql)
 {
     auto it = m_statements.find(sql);
-    if (it == m_statements.end()) {
-        QSqlQuery query(m_db);
-        if (!query.prepare(sql))
-            throw engineError(query);
-        it = m_statements.insert(sql, query);
-    }
-    return *it;
+    if (it == m_statements.end())
+        it = m_statements.insert(sql, std::shared_ptr<EngineStatement>(m_engine->prepare(sql)));
+    return **it;
 }
 
-qint64 UpdateTarget::run(QSqlQuery &query, const QVariantList &values, bool mustFindRow)
+qint64 UpdateTarget::run(EngineStatement &statement, const QVariantList &values, bool mustFindRow)
 {
+    PendingReads::finishAll(m_db.connectionName());
+    statement.reset();
     for (int i = 0; i < values.size(); ++i)
-        query.bindValue(i, values[i]);
-    if (!query.exec()) {
-        const DatabaseError error = engineError(query);
-        query.finish();
-        throw error;
-    }
-    const int affected = query.numRowsAffected();
-    const qint64 rowId = query.lastInsertId().toLongLong(); // only while the query is active
-    query.finish();
+        statement.bind(i + 1, values[i]);
+    statement.step();
+    statement.reset();
+    const int affected = m_engine->changes();
+    const qint64 rowId = m_engine->lastInsertKey();
     // A view writes through its INSTEAD OF triggers, whose changes the engine does not count.
     if (mustFindRow && !isView() && affected == 0)
         throw DatabaseError(QStringLiteral("Row cannot be located for updating. Some values may "
@@ -70,11 +61,11 @@ qint64 UpdateTarget::run(QSqlQuery &query, const QVariantList &values, bool must
     return rowId;
 }
 
-QString UpdateTarget::whereClause(const QStringList &keyColumns)
+QString UpdateTarget::whereClause(const QStringList &keyColumns) const
 {
     QStringList terms;
     for (const QString &column : keyColumns)
-        terms.append(SqlText::quoteIdentifier(column) + QStringLiteral(" IS ?"));
+        terms.append(m_engine->nullSafeEquals(SqlText::quoteIdentifier(column)));
     return terms.join(QLatin1String(" AND "));
 }
 

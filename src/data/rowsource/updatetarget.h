@@ -1,10 +1,10 @@
 #pragma once
 
+#include "book/bookengine.h"
 #include "book/tableschema.h"
 
 #include <QHash>
 #include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QStringList>
 #include <QVariantList>
 
@@ -40,13 +40,14 @@ public:
     void remove(const QStringList &keyColumns, const QVariantList &keyValues);
 
 private:
-    QSqlQuery &prepared(const QString &sql);
-    qint64 run(QSqlQuery &query, const QVariantList &values, bool mustFindRow);
-    static QString whereClause(const QStringList &keyColumns);
+    EngineStatement &prepared(const QString &sql);
+    qint64 run(EngineStatement &statement, const QVariantList &values, bool mustFindRow);
+    QString whereClause(const QStringList &keyColumns) const;
     static std::shared_ptr<const TableSchema> noSchema();
 
     QSqlDatabase m_db;
     QString m_name;
     std::shared_ptr<const TableSchema> m_schema = noSchema();
-    QHash<QString, QSqlQuery> m_statements;
+    std::unique_ptr<BookEngine> m_engine;
+    QHash<QString, std::shared_ptr<EngineStatement>> m_statements;
 };

@@ -1,10 +1,12 @@
 -- The views the program reads and writes by name.
 --
--- Each view shows its base table's columns and, as LEFT JOINs, the display
--- lookups (names and descriptions of the rows the keys point at). All views but
+-- Each view shows its base table's columns and nothing else: the display names
+-- (employee, hospital, department, ...) are lookup fields the program resolves
+-- from its own lists, and a report that prints names joins them in its own
+-- statement. Joining a name per row costs the engine far more than the client's
+-- hash lookup, and only the rows on screen need one. All views but
 -- DailyExpensesView accept INSERT, UPDATE and DELETE through INSTEAD OF
--- triggers that write the base table by its key; lookup columns are ignored on
--- write.
+-- triggers that write the base table by its key.
 --
 -- Department scope: the lists a field office should see restricted show only
 -- the rows whose unit is in CurrentDepartments (the login's scope, held per
@@ -25,24 +27,8 @@ SELECT H.HospitalID, H.Code, H.Name, H.HspGradeID, H.HspFeatureID, H.AreaID, H.A
   H.UseAppraiseID, H.PotentialAppraiseID, H.OutLimit, H.InLimit, H.BedNum, H.DailyQty,
   H.Remark, H.DepartmentID, H.Spell,
   H.Creation_UserID, H.Creation_DateTime, H.Modification_UserID, H.Modification_DateTime,
-  H.Deleted, H.Deletion_UserID, H.Deletion_DateTime,
-  A.Description AS Area,
-  G.Description AS HspGrade,
-  F.Description AS HspFeature,
-  UA.Description AS UseAppraise,
-  PA.Description AS PotentialAppraise,
-  D.Name AS Department,
-  CU.UserName AS Creation_User,
-  MU.UserName AS Modification_User
+  H.Deleted, H.Deletion_UserID, H.Deletion_DateTime
 FROM Hospitals AS H
-LEFT JOIN SAreas AS A ON A.AreaID = H.AreaID
-LEFT JOIN SHspGrades AS G ON G.HspGradeID = H.HspGradeID
-LEFT JOIN SHspFeatures AS F ON F.HospitalFetureID = H.HspFeatureID
-LEFT JOIN SUsingAppraises AS UA ON UA.UseAppraiseID = H.UseAppraiseID
-LEFT JOIN SPotentialAppraises AS PA ON PA.PoteApprID = H.PotentialAppraiseID
-LEFT JOIN Departments AS D ON D.DepartmentID = H.DepartmentID
-LEFT JOIN ScrUsers AS CU ON CU.UserID = H.Creation_UserID
-LEFT JOIN ScrUsers AS MU ON MU.UserID = H.Modification_UserID
 WHERE +H.DepartmentID IS NULL
    OR +H.DepartmentID IN (SELECT DepartmentID FROM CurrentDepartments);
 
@@ -54,38 +40,8 @@ SELECT L.LinkmanID, L.Name, L.SexID, L.HospitalID, L.HspDepartmentID, L.InnerNam
   L.Partnet, L.PatnetCorp, L.PsnAddress, L.PsnPostalcode, L.PsnTelphone, L.Remark,
   L.DepartmentID, L.Spell,
   L.Creation_UserID, L.Creation_DateTime, L.Modification_UserID, L.Modification_DateTime,
-  L.Deleted, L.Deletion_UserID, L.Deletion_DateTime,
-  H.Name AS Hospital,
-  HD.Description AS HspDepartment,
-  HP.Description AS HspPosition,
-  S.Description AS SexDesc,
-  TT.Description AS TechnicalTitle,
-  UA.Description AS UseAppraise,
-  GV.Description AS GoodVisitTime,
-  OS.Description AS OperSpecialty,
-  ED.Description AS EducateDegree,
-  EN.Description AS EnglishDegree,
-  PP.Description AS PrelectPerform,
-  D.Name AS Department,
-  A.Description AS Area,
-  CU.UserName AS Creation_User,
-  MU.UserName AS Modification_User
+  L.Deleted, L.Deletion_UserID, L.Deletion_DateTime
 FROM Linkmans AS L
-LEFT JOIN Hospitals AS H ON H.HospitalID = L.HospitalID
-LEFT JOIN SAreas AS A ON A.AreaID = H.AreaID
-LEFT JOIN SHspDepartments AS HD ON HD.DepartmentID = L.HspDepartmentID
-LEFT JOIN SHspPositions AS HP ON HP.HspPositionID = L.HspPositionID
-LEFT JOIN SSex AS S ON S.SexID = L.SexID
-LEFT JOIN STechnicalTitles AS TT ON TT.TechnicalTitleID = L.TechnicalTitleID
-LEFT JOIN SUsingAppraises AS UA ON UA.UseAppraiseID = L.UseAppraiseId
-LEFT JOIN SGoodVisitTimes AS GV ON GV.GoodVisitTimeID = L.GoodVisitTimeID
-LEFT JOIN SOperationSpecialties AS OS ON OS.OperSpecialtyID = L.OperSpecialtyID
-LEFT JOIN SEducateDegrees AS ED ON ED.EducateDegreeID = L.EducateDegreeID
-LEFT JOIN SEnglishDegrees AS EN ON EN.EnglishDegreeID = L.EnglishDegreeID
-LEFT JOIN SPrelectPerforms AS PP ON PP.PrelectPerformID = L.PrelectPerformID
-LEFT JOIN Departments AS D ON D.DepartmentID = L.DepartmentID
-LEFT JOIN ScrUsers AS CU ON CU.UserID = L.Creation_UserID
-LEFT JOIN ScrUsers AS MU ON MU.UserID = L.Modification_UserID
 WHERE +L.DepartmentID IS NULL
    OR +L.DepartmentID IN (SELECT DepartmentID FROM CurrentDepartments);
 
@@ -106,113 +62,47 @@ SELECT E.EmployeeID, E.Code, E.Name, E.SexID, E.BirthDate, E.EducateDegreeID, E.
   E.ArchivesAttachDate, E.InsuranceCode, E.InsuranceDate, E.InsuranceGradeID, E.Photo,
   E.Remark, E.FinishSchool, E.Active, E.Spell,
   E.Creation_UserID, E.Creation_DateTime, E.Modification_UserID, E.Modification_DateTime,
-  E.Deleted, E.Deletion_UserID, E.Deletion_DateTime,
-  S.Description AS SexDesc,
-  M.Description AS Marriage,
-  NP.Description AS NativePlace,
-  PR.Description AS Procreate,
-  PG.Description AS PayGrade,
-  IG.Description AS InsuranceGrade,
-  ED.Description AS EducateDegree,
-  P.Description AS Position,
-  D.Name AS Department,
-  A.Description AS PsnArea,
-  CU.UserName AS Creation_User,
-  MU.UserName AS Modification_User
+  E.Deleted, E.Deletion_UserID, E.Deletion_DateTime
 FROM Employees AS E
 LEFT JOIN EmployeeChanges AS C ON C.rowid =
   (SELECT C2.rowid FROM EmployeeChanges AS C2 WHERE C2.EmployeeID = E.EmployeeID
    ORDER BY C2.Date DESC, C2.rowid DESC LIMIT 1)
-LEFT JOIN SSex AS S ON S.SexID = E.SexID
-LEFT JOIN SMarriages AS M ON M.MarriageID = E.MarriageID
-LEFT JOIN SNativePlaces AS NP ON NP.NativePlaceID = E.NativePlaceID
-LEFT JOIN SProcreates AS PR ON PR.ProcreateID = E.ProcreateID
-LEFT JOIN SPayGrades AS PG ON PG.PayGradeID = COALESCE(C.PayGradeID, E.PayGradeID)
-LEFT JOIN SInsuranceGrades AS IG ON IG.InsuranceGradeID = E.InsuranceGradeID
-LEFT JOIN SEducateDegrees AS ED ON ED.EducateDegreeID = E.EducateDegreeID
-LEFT JOIN SPositions AS P ON P.PositionID = COALESCE(C.PositionID, E.PositionID)
-LEFT JOIN Departments AS D ON D.DepartmentID = COALESCE(C.DepartmentID, E.DepartmentID)
-LEFT JOIN SAreas AS A ON A.AreaID = E.PsnAreaID
-LEFT JOIN ScrUsers AS CU ON CU.UserID = E.Creation_UserID
-LEFT JOIN ScrUsers AS MU ON MU.UserID = E.Modification_UserID
 WHERE COALESCE(C.DepartmentID, E.DepartmentID) IS NULL
    OR COALESCE(C.DepartmentID, E.DepartmentID) IN (SELECT DepartmentID FROM CurrentDepartments);
 
 -- A visit is visible when its employee is (or it has none).
 CREATE VIEW VisitsView AS
 SELECT V.VisitID, V.EmployeeID, V.HospitalID, V.HspDepartmentID, V.LinkmanID, V.ProductID,
-  V.EffectEvaluateID, V.VoucherID, V.Date, V.Sale, V.Expense, V.Remark,
-  E.Name AS Employee,
-  H.Name AS Hospital,
-  HD.Description AS HspDepartment,
-  L.Name AS Linkman,
-  P.Name AS Product,
-  EE.Description AS EffectEvaluate,
-  VC.Description AS Voucher
+  V.EffectEvaluateID, V.VoucherID, V.Date, V.Sale, V.Expense, V.Remark
 FROM Visits AS V
-LEFT JOIN Employees AS E ON E.EmployeeID = V.EmployeeID
-LEFT JOIN Hospitals AS H ON H.HospitalID = V.HospitalID
-LEFT JOIN SHspDepartments AS HD ON HD.DepartmentID = V.HspDepartmentID
-LEFT JOIN Linkmans AS L ON L.LinkmanID = V.LinkmanID
-LEFT JOIN Products AS P ON P.ProductID = V.ProductID
-LEFT JOIN SEffectEvaluates AS EE ON EE.EffectEvaluateID = V.EffectEvaluateID
-LEFT JOIN SVouchers AS VC ON VC.VoucherID = V.VoucherID
 WHERE +V.EmployeeID IS NULL
    OR +V.EmployeeID IN (SELECT EmployeeID FROM EmployeesView);
 
 -- Read only: the expense reports read daily expenses through it.
 CREATE VIEW DailyExpensesView AS
-SELECT X.DailyExpenseID, X.EmployeeID, X.ExpenseTypeID, X.Date, X.Expense, X.Remark,
-  E.Name AS Employee,
-  SE.Description AS ExpenseType
+SELECT X.DailyExpenseID, X.EmployeeID, X.ExpenseTypeID, X.Date, X.Expense, X.Remark
 FROM DailyExpenses AS X
-LEFT JOIN Employees AS E ON E.EmployeeID = X.EmployeeID
-LEFT JOIN SExpenses AS SE ON SE.ExpenseID = X.ExpenseTypeID
 WHERE +X.EmployeeID IS NULL
    OR +X.EmployeeID IN (SELECT EmployeeID FROM EmployeesView);
 
 CREATE VIEW PloiesView AS
 SELECT PL.PloyID, PL.Description, PL.ProductID, PL.PloyTypeID, PL.Expense, PL.AreaID,
-  PL.DepartmentID, PL.BeginDate, PL.EndDate, PL.Address, PL.EffectID, PL.Remark, PL.Sale,
-  P.Name AS Product,
-  PT.Description AS PloyType,
-  A.Description AS Area,
-  D.Name AS Department,
-  EE.Description AS Effect
+  PL.DepartmentID, PL.BeginDate, PL.EndDate, PL.Address, PL.EffectID, PL.Remark, PL.Sale
 FROM Ploies AS PL
-LEFT JOIN Products AS P ON P.ProductID = PL.ProductID
-LEFT JOIN SPloyTypes AS PT ON PT.PloyTypeID = PL.PloyTypeID
-LEFT JOIN SAreas AS A ON A.AreaID = PL.AreaID
-LEFT JOIN Departments AS D ON D.DepartmentID = PL.DepartmentID
-LEFT JOIN SEffectEvaluates AS EE ON EE.EffectEvaluateID = PL.EffectID
 WHERE +PL.DepartmentID IS NULL
    OR +PL.DepartmentID IN (SELECT DepartmentID FROM CurrentDepartments);
 
 CREATE VIEW ProductSalesView AS
 SELECT PS.ProductSaleID, PS.DepartmentID, PS.BusinessCorpID, PS.Date, PS.HospitalID,
-  PS.ProductID, PS.Quantity, PS.Sum, PS.Remark,
-  D.Name AS Department,
-  BC.Name AS BusinessCorp,
-  H.Name AS Hospital,
-  P.Name AS Product
+  PS.ProductID, PS.Quantity, PS.Sum, PS.Remark
 FROM ProductSales AS PS
-LEFT JOIN Departments AS D ON D.DepartmentID = PS.DepartmentID
-LEFT JOIN BusinessCorps AS BC ON BC.BusinessCorpID = PS.BusinessCorpID
-LEFT JOIN Hospitals AS H ON H.HospitalID = PS.HospitalID
-LEFT JOIN Products AS P ON P.ProductID = PS.ProductID
 WHERE +PS.DepartmentID IS NULL
    OR +PS.DepartmentID IN (SELECT DepartmentID FROM CurrentDepartments);
 
 CREATE VIEW BusinessSalesView AS
 SELECT BS.BusinessSaleID, BS.DepartmentID, BS.Date, BS.BusinessCorpID, BS.ProductID,
-  BS.Quantity, BS.Remark, BS.Sum,
-  D.Name AS Department,
-  BC.Name AS BusinessCorp,
-  P.Name AS Product
+  BS.Quantity, BS.Remark, BS.Sum
 FROM BusinessSales AS BS
-LEFT JOIN Departments AS D ON D.DepartmentID = BS.DepartmentID
-LEFT JOIN BusinessCorps AS BC ON BC.BusinessCorpID = BS.BusinessCorpID
-LEFT JOIN Products AS P ON P.ProductID = BS.ProductID
 WHERE +BS.DepartmentID IS NULL
    OR +BS.DepartmentID IN (SELECT DepartmentID FROM CurrentDepartments);
 

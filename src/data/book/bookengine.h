@@ -1,0 +1,40 @@
+#pragma once
+
+#include "book/enginestatement.h"
+
+#include <QSqlDatabase>
+#include <QString>
+
+#include <memory>
+
+// The one narrow door through which the row-source engine reaches the
+// database engine: statements (prepare, bind, step, typed cells), the key the
+// last insert assigned, the rows the last statement changed, transactions as
+// savepoints, and the few pieces of SQL whose spelling differs between
+// engines. SqliteEngine is the implementation for a book file; a server engine
+// for a head office that outgrows one file (PostgreSQL through libpq) would be
+// a second one, leaving row sources, windows and reports as they are.
+class BookEngine
+{
+public:
+    virtual ~BookEngine() = default;
+
+    // The engine of an open connection; throws DatabaseError "账簿未打开。" when
+    // the connection is not open.
+    static std::unique_ptr<BookEngine> of(const QSqlDatabase &db);
+
+    virtual std::unique_ptr<EngineStatement> prepare(const QString &sql) = 0;
+    // Runs statements that return no rows.
+    virtual void execute(const QString &sql) = 0;
+    // The key the engine gave the row the last INSERT made.
+    virtual qint64 lastInsertKey() const = 0;
+    // Rows the last INSERT, UPDATE or DELETE changed (not counting triggers).
+    virtual int changes() const = 0;
+
+    virtual void savepoint(const QString &name) = 0;
+    virtual void release(const QString &name) = 0;
+    virtual void rollbackTo(const QString &name) = 0;
+
+    // "column equals the bound value, null matching null" for WHERE clauses.
+    virtual QString nullSafeEquals(const QString &quotedColumn) const = 0;
+};

@@ -1,0 +1,210 @@
+#include "rowsource/rowsort.h"
+
+#include "book/errors.h"
+#include "rowsource/field.h"
+#include "rowsource/rowsource.h"
+
+#include <QCollator>
+#include <QHash>
+#include <QLocale>
+
+#include <algorithm>
+#include <bit>
+#include <limits>
+#include <numeric>
+
+namespace {
+
+constexpr qint64 NullRank = std::numeric_limits<qint64>::min();
+
+// A double as an integer of the same order.
+qint64 orderedBits(double value)
+{
+    const qint64 bits = std::bit_cast<qint64>(value);
+    return bits ^ ((bits >> 63) & std::numeric_limits<qint64>::max());
+}
+
+// Ranks texts in Chinese collation: equal texts share a rank; each distinct
+// text is collated once. `textOf(row, &text)` gives false for a null.
+template<typename TextOf>
+void rankTexts(const std::vector<int> &rows, std::vector<qint64> &ranks, TextOf textOf)
+{
+    QHash<QString, int> distinct;
+    std::vector<QString> texts;
+    std::vector<int> textOfRow(rows.size(), -1);
+    QString text;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (!textOf(rows[i], &text))
+            continue;
+        const auto found = distinct.constFind(text);
+        if (found != distinct.cend()) {
+            textOfRow[i] = *found;
+        } else {
+            textOfRow[i] = int(texts.size());
+            distinct.insert(text, int(texts.size()));
+            texts.push_back(text);
+        }
+    }
+    QCollator collator{QLocale(QLocale::Chinese, QLocale::China)};
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(texts.size());
+    for (const QString &t : texts)
+        keys.push_back(collator.sortKey(t));
+    std::vector<int> order(texts.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
+        const int c = keys[a].compare(keys[b]);
+        return c != 0 ? c < 0 : texts[a] < texts[b];
+    });
+    std::vector<qint64> rankOfText(texts.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        rankOfText[order[i]] = qint64(i);
+    for (size_t i = 0; i < rows.size(); ++i)
+        ranks[rows[i]] = textOfRow[i] < 0 ? NullRank : rankOfText[textOfRow[i]];
+}
+
+// Ranks computed values by QVariant's order (text by collation).
+void rankValues(const RowSource &source, const Field &field, const std::vector<int> &rows,
+                std::vector<qint64> &ranks)
+{
+    if (isTextType(field.type())) {
+        rankTexts(rows, ranks, [&](int row, QString *text) {
+            const QVariant value = source.storeValue(row, field);
+            if (!value.isValid())
+                return false;
+            *text = value.toString();
+            return true;
+        });
+        return;
+    }
+    std::vector<QVariant> values(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i)
+        values[i] = source.storeValue(rows[i], field);
+    std::vector<int> order(rows.size());
+    std::iota(order.begin(), order.end(), 0);
+    const auto less = [&](int a, int b) {
+        if (values[a].isValid() != values[b].isValid())
+            return !values[a].isValid();
+        return QVariant::compare(values[a], values[b]) == QPartialOrdering::Less;
+    };
+    std::stable_sort(order.begin(), order.end(), less);
+    qint64 rank = 0;
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (i > 0 && less(order[i - 1], order[i]))
+            ++rank;
+        ranks[rows[order[i]]] = values[order[i]].isValid() ? rank : NullRank;
+    }
+}
+
+} // namespace
+
+std::vector<RowSort::Term> RowSort::parse(const RowSource &source, const QString &sort)
+{
+    std::vector<Term> terms;
+    const QStringList parts = sort.split(u',', Qt::SkipEmptyParts);
+    for (const QString &part : parts) {
+        QStringList words = part.simplified().split(u' ', Qt::SkipEmptyParts);
+        if (words.isEmpty())
+            continue;
+        bool descending = false;
+        if (words.size() > 1) {
+            const QString direction = words.takeLast();
+            if (direction.compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0)
+                descending = true;
+            else if (direction.compare(QLatin1String("ASC"), Qt::CaseInsensitive) != 0)
+                throw ZavoraError(QStringLiteral("%1: cannot sort by '%2'").arg(source.name(), part.trimmed()));
+        }
+        terms.push_back({&source.field(words.join(u' ')), descending});
+    }
+    return terms;
+}
+
+std::vector<qint64> RowSort::ranks(const RowSource &source, const Field &field, const std::vector<int> &rows)
+{
+    std::vector<qint64> ranks(source.m_store.rowCount(), NullRank);
+    const ColumnStore &store = source.m_store;
+    const int column = field.column();
+    if (field.kind() == FieldKind::Lookup) {
+        // The rank of the shown text: rank the lookup list's rows once, then
+        // give each row the rank of the list row its key finds.
+        const RowSource *list = field.lookupSource();
+        if (!list || !list->isOpen())
+            return ranks;
+        list->readAll();
+        const Field &result = list->field(field.lookupResultField());
+        const std::vector<qint64> listRanks = RowSort::ranks(*list, result, list->m_view.aliveRows());
+        const RowSource::LookupLink *link = source.lookupLink(field);
+        for (int row : rows) {
+            const int found = link ? source.listRowOf(*link, row) : -1;
+            ranks[row] = found >= 0 ? listRanks[found] : NullRank;
+        }
+        return ranks;
+    }
+    if (field.kind() != FieldKind::Data || column < 0) {
+        rankValues(source, field, rows, ranks);
+        return ranks;
+    }
+    switch (storageKind(store.type(column))) {
+    case StorageKind::Int64:
+        for (int row : rows)
+            ranks[row] = store.isNull(column, row) ? NullRank : store.int64At(column, row);
+        break;
+    case StorageKind::Double:
+        for (int row : rows)
+            ranks[row] = store.isNull(column, row) ? NullRank : orderedBits(store.doubleAt(column, row));
+        break;
+    case StorageKind::Text:
+        rankTexts(rows, ranks, [&](int row, QString *text) {
+            if (store.isNull(column, row))
+                return false;
+            *text = store.textAt(column, row).toString();
+            return true;
+        });
+        break;
+    default: {
+        std::vector<int> order = rows;
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return store.compare(column, a, b) < 0; });
+        qint64 rank = 0;
+        for (size_t i = 0; i < order.size(); ++i) {
+            if (i > 0 && store.compare(column, order[i - 1], order[i]) < 0)
+                ++rank;
+            ranks[order[i]] = store.isNull(column, order[i]) ? NullRank : rank;
+        }
+        break;
+    }
+    }
+    return ranks;
+}
+
+void RowSort::sort(const RowSource &source, std::vector<int> &rows, const std::vector<Term> &terms)
+{
+    if (terms.empty() || rows.size() < 2)
+        return;
+    std::vector<std::vector<qint64>> keys;
+    keys.reserve(terms.size());
+    for (const Term &term : terms) {
+        std::vector<qint64> ranks = RowSort::ranks(source, *term.field, rows);
+        if (term.descending)
+            for (int row : rows)
+                ranks[row] = ~ranks[row]; // reverses the order, nulls included
+        keys.push_back(std::move(ranks));
+    }
+    if (keys.size() == 1) {
+        // (rank, position) pairs sort fast and keep ties in their order.
+        std::vector<std::pair<qint64, int>> pairs(rows.size());
+        for (size_t i = 0; i < rows.size(); ++i)
+            pairs[i] = {keys[0][rows[i]], int(i)};
+        std::sort(pairs.begin(), pairs.end());
+        std::vector<int> sorted(rows.size());
+        for (size_t i = 0; i < pairs.size(); ++i)
+            sorted[i] = rows[pairs[i].second];
+        rows = std::move(sorted);
+        return;
+    }
+    std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) {
+        for (const auto &k : keys)
+            if (k[a] != k[b])
+                return k[a] < k[b];
+        return false;
+    });
+}

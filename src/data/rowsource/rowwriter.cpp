@@ -1,0 +1,113 @@
+#include "rowsource/rowwriter.h"
+
+#include "book/errors.h"
+#include "rowsource/fieldvalue.h"
+#include "rowsource/rowsource.h"
+
+bool RowWriter::isWritable(const Field &field) const
+{
+    return field.kind() == FieldKind::Data && field.column() >= 0 && !field.isReadOnly()
+        && m_source.m_target.hasColumn(field.name());
+}
+
+QVariantMap RowWriter::keyMap(const std::vector<QVariant> &cells, int storeRow) const
+{
+    QVariantMap keys;
+    for (const Field *f : m_source.identityFields()) {
+        if (!cells.empty() && f->kind() == FieldKind::Data && f->column() >= 0)
+            keys.insert(f->name(), cells[f->column()]);
+        else
+            keys.insert(f->name(), m_source.storeValue(storeRow, *f));
+    }
+    return keys;
+}
+
+template<typename Write>
+void RowWriter::translated(WriteOperation operation, const QVariantMap &keys, Write write)
+{
+    if (!m_source.m_target.exists())
+        throw ZavoraError(QStringLiteral("%1: '%2' is not a table or view of the book and cannot be written")
+                              .arg(m_source.m_name, m_source.updateTable()));
+    try {
+        write();
+    } catch (const DatabaseError &error) {
+        if (!m_source.m_translator)
+            throw;
+        const QString message = m_source.m_translator(WriteFailure{m_source, operation, keys, error.message()});
+        if (message.isEmpty())
+            throw;
+        throw DatabaseError(message);
+    }
+}
+
+void RowWriter::insert(int storeRow, std::vector<int> *assignedKeys)
+{
+    translated(WriteOperation::Insert, keyMap({}, storeRow), [&] {
+        QStringList columns;
+        QVariantList values;
+        for (const auto &f : m_source.m_fields) {
+            if (isWritable(*f) && !m_source.m_store.isNull(f->column(), storeRow)) {
+                columns.append(f->name());
+                values.append(FieldValue::toSql(m_source.m_store.value(f->column(), storeRow)));
+            }
+        }
+        const qint64 id = m_source.m_target.insert(columns, values);
+        Field *autoKey = m_source.m_target.autoNumberColumn().isEmpty() ? nullptr : m_source.m_fields.find(m_source.m_target.autoNumberColumn());
+        if (autoKey && autoKey->column() >= 0 && m_source.m_store.isNull(autoKey->column(), storeRow)) {
+            m_source.m_store.setValue(autoKey->column(), storeRow, int(id));
+            if (assignedKeys)
+                assignedKeys->push_back(storeRow);
+        }
+    });
+}
+
+void RowWriter::whereKey(const std::vector<QVariant> &cells, QStringList *columns, QVariantList *values) const
+{
+    QList<Field *> keys = m_source.keyFieldList();
+    if (keys.isEmpty()) {
+        // No key known: find the row by every column it was read with.
+        for (const auto &f : m_source.m_fields)
+            if (isWritable(*f) && f->type() != FieldType::Binary && f->type() != FieldType::Float)
+                keys.append(f.get());
+    }
+    for (const Field *f : keys) {
+        if (f->kind() != FieldKind::Data || f->column() < 0)
+            continue;
+        columns->append(f->name());
+        values->append(FieldValue::toSql(cells[f->column()]));
+    }
+}
+
+void RowWriter::update(int storeRow, const std::vector<QVariant> &original)
+{
+    QStringList columns;
+    QVariantList values;
+    for (const auto &f : m_source.m_fields) {
+        if (!isWritable(*f))
+            continue;
+        const QVariant now = m_source.m_store.value(f->column(), storeRow);
+        if (now != original[f->column()] || now.isValid() != original[f->column()].isValid()) {
+            columns.append(f->name());
+            values.append(FieldValue::toSql(now));
+        }
+    }
+    if (columns.isEmpty())
+        return;
+    translated(WriteOperation::Update, keyMap(original, storeRow), [&] {
+        QStringList keyColumns;
+        QVariantList keyValues;
+        whereKey(original, &keyColumns, &keyValues);
+        m_source.m_target.update(columns, values, keyColumns, keyValues);
+    });
+}
+
+void RowWriter::remove(const std::vector<QVariant> &original)
+{
+    translated(WriteOperation::Delete, keyMap(original, -1), [&] {
+        QStringList keyColumns;
+        QVariantList keyValues;
+        whereKey(original, &keyColumns, &keyValues);
+        m_source.m_target.remove(keyColumns, keyValues);
+    });
+}
+
