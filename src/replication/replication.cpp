@@ -382,10 +382,14 @@ SyncResult synchronize(const QString &book, const QString &target, SyncMode mode
     if (a.info.replicaGuid == b.info.replicaGuid)
         throw ReplicationError(u"%1 是当前账套直接复制的文件（副本标识相同），不能同步。请用“创建副本”制作副本。"_s.arg(
             nativePath(target)));
-    if (a.info.schemaVersion != b.info.schemaVersion)
-        throw ReplicationError(u"两个账套的结构版本不同（%1 与 %2），不能同步。请先用新版程序打开较旧的账套。"_s
-                                   .arg(a.info.schemaVersion)
-                                   .arg(b.info.schemaVersion));
+    // The books' own schema versions: a replica the newer program has opened (and so
+    // migrated) cannot exchange rows with one it has not.
+    const int aVersion = a.db.scalar(u"PRAGMA user_version"_s).toInt();
+    const int bVersion = b.db.scalar(u"PRAGMA user_version"_s).toInt();
+    if (aVersion != bVersion)
+        throw ReplicationError(u"两个账套的结构版本不同（%1 与 %2），不能同步。请先用本程序打开较旧的账套，使它升级。"_s
+                                   .arg(aVersion)
+                                   .arg(bVersion));
     if (a.info.partial && b.info.partial)
         throw ReplicationError(u"两个办事处数据库（部分副本）之间不能同步，请与总公司的完整账套同步。"_s);
     step(options, SyncStep::Validated);

@@ -40,7 +40,9 @@ SqliteConnection::SqliteConnection(const QString &path, int busyTimeoutMs, bool 
     exec(u"PRAGMA foreign_keys = OFF; PRAGMA recursive_triggers = ON"_s);
     // A sync looks rows up all over both books: a large page cache and mapped reads
     // keep that from going to the file system for every page.
-    exec(u"PRAGMA cache_size = -131072; PRAGMA mmap_size = 2147483648; PRAGMA temp_store = MEMORY"_s);
+    // (A file that is no database fails here; the caller says so in its own words.)
+    sqlite3_exec(m_db, "PRAGMA cache_size = -131072; PRAGMA mmap_size = 2147483648; PRAGMA temp_store = MEMORY",
+                 nullptr, nullptr, nullptr);
     // As the program keeps its books: readers never block the writer. (A new file
     // takes its mode from the book copied into it.)
     if (!create)

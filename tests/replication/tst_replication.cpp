@@ -487,7 +487,7 @@ private slots:
             target = office(head, OfficeSouth);
         } else if (kind == u"schema") {
             target = replica(book);
-            exec(target, u"UPDATE repl_info SET schema_version = 99"_s);
+            exec(target, u"PRAGMA user_version = 99"_s);
         } else {
             target = replica(book);
         }

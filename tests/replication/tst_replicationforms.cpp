@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
+#include <QSqlQuery>
 
 using namespace Qt::StringLiterals;
 using namespace ReplicationHarness;
