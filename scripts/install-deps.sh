@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-translations-l10n qt6-qpa-plugins
+  libqt6svg6 breeze-icon-theme
   libsqlite3-dev libxlsxwriter-dev libsodium-dev
   fonts-noto-cjk fonts-wqy-microhei unicode-data
   sqlite3 bzip2 poppler-utils xvfb xauth x11-utils imagemagick xdotool openbox ccache

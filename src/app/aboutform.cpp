@@ -1,13 +1,17 @@
 #include "aboutform.h"
 
+#include "prompter.h"
+
 #include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLocale>
+#include <QProcess>
 #include <QPushButton>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QUrl>
 #include <QUrlQuery>
 #include <QVBoxLayout>
@@ -23,6 +27,55 @@ QString feedbackAddress()
     return QSettings()
         .value(QStringLiteral("Links/Feedback"), QStringLiteral("support@tarsimo.com"))
         .toString();
+}
+
+namespace {
+
+// Whether the desktop names a program for links of `scheme`. Without the
+// desktop's own tool there is no telling, and opening the link decides.
+bool desktopHandles(const QString &scheme)
+{
+    if (scheme.startsWith(QLatin1String("http")) && !qEnvironmentVariableIsEmpty("BROWSER"))
+        return true;
+    const QString xdgMime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    if (xdgMime.isEmpty())
+        return true;
+    QProcess query;
+    query.start(xdgMime, {QStringLiteral("query"), QStringLiteral("default"),
+                          QStringLiteral("x-scheme-handler/") + scheme});
+    if (!query.waitForFinished(3000) || query.exitStatus() != QProcess::NormalExit)
+        return true;
+    return !query.readAllStandardOutput().trimmed().isEmpty();
+}
+
+bool openLink(const QUrl &url)
+{
+    return desktopHandles(url.scheme()) && QDesktopServices::openUrl(url);
+}
+
+} // namespace
+
+void OpenHomePage(QWidget *parent)
+{
+    const QString address = homePageAddress();
+    if (!openLink(QUrl(address)))
+        Prompter::instance().information(
+            parent, ApplicationTitle(),
+            QStringLiteral("没有找到可以打开网页的浏览器。请复制下面的网址，在浏览器中打开：\n\n%1").arg(address));
+}
+
+void WriteMailToMaker(QWidget *parent, const QString &subject)
+{
+    const QString address = feedbackAddress();
+    QUrl mail(QStringLiteral("mailto:") + address);
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("subject"), subject);
+    mail.setQuery(query);
+    if (!openLink(mail))
+        Prompter::instance().information(
+            parent, ApplicationTitle(),
+            QStringLiteral("没有找到可以写邮件的程序。请复制下面的地址，给我们写信（主题：%2）：\n\n%1")
+                .arg(address, subject));
 }
 
 TAboutForm::MemoryStatus TAboutForm::memoryStatus()
@@ -66,7 +119,7 @@ TAboutForm::TAboutForm(QWidget *parent)
                   new QLabel(QString::asprintf("%d %%", memory.loadPercent), this));
 
     auto *link = new QLabel(QStringLiteral("<a href=\"%1\">%1</a>").arg(homePageAddress()), this);
-    link->setOpenExternalLinks(true);
+    connect(link, &QLabel::linkActivated, this, [this] { OpenHomePage(this); });
 
     auto *buttons = new QDialogButtonBox(this);
     buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole)->setDefault(true);
@@ -97,13 +150,8 @@ TZvrProductCustomizeForm::TZvrProductCustomizeForm(QWidget *parent)
     QPushButton *contact = buttons->addButton(QStringLiteral("联系定制(&C)"), QDialogButtonBox::ActionRole);
     buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(contact, &QPushButton::clicked, this, [] {
-        QUrl mail(QStringLiteral("mailto:") + feedbackAddress());
-        QUrlQuery query;
-        query.addQueryItem(QStringLiteral("subject"), QStringLiteral("Zavora 定制软件"));
-        mail.setQuery(query);
-        QDesktopServices::openUrl(mail);
-    });
+    connect(contact, &QPushButton::clicked, this,
+            [this] { WriteMailToMaker(this, QStringLiteral("Zavora 定制软件")); });
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(text);

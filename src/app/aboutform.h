@@ -32,3 +32,9 @@ public:
 // The maker's addresses, kept in the per-user settings ("Links") with these defaults.
 QString homePageAddress();
 QString feedbackAddress();
+
+// Open the maker's home page in the browser, or a new mail to the maker with
+// `subject`. When the desktop has no program for it (or it cannot be
+// started), the address is shown in a message box, where it can be copied.
+void OpenHomePage(QWidget *parent);
+void WriteMailToMaker(QWidget *parent, const QString &subject);

@@ -9,6 +9,7 @@
 #include "openbookform.h"
 #include "usersform.h"
 #include "zavoraapplication.h"
+#include "book/bookconnection.h"
 #include "datamodule/zavoradata.h"
 #include "book/zavoradbsetting.h"
 #include "datamodule/zavoraguarder.h"
@@ -45,8 +46,23 @@ BookController::BookController(TMainForm &main, TZavoraData &data, TZavoraGuarde
 
 BookController::~BookController() = default;
 
+namespace {
+
+// Opens the book on a connection of its own and closes it again; throws what
+// opening it throws (a missing file, not a book, too new).
+void checkBook(const QString &path)
+{
+    const QString connection = QStringLiteral("zavora-book-check");
+    BookConnection::open(path, connection);
+    BookConnection::close(connection);
+}
+
+} // namespace
+
 void BookController::OpenAccountBook(const QString &path)
 {
+    // A book that cannot be opened leaves the open one as it was.
+    checkBook(path);
     if (m_data.BookOpen())
         fileClose();
     m_data.ConnectBook(path);
@@ -60,6 +76,11 @@ void BookController::OpenAccountBook(const QString &path)
     FormSettings::RecentlyFile.setValue(path);
     m_main.setBookOpen(true);
     m_main.UpdateOnShow();
+    if (m_data.BookReadOnly())
+        ShowInfo(QStringLiteral("账簿 %1 是只读的（账簿文件或所在文件夹不可写），现以只读方式打开："
+                                "可以查看和打印，但不能保存修改。若要修改，请把账簿复制到可写的文件夹，"
+                                "或请管理员开放写权限后重新打开。")
+                     .arg(QDir::toNativeSeparators(path)));
 }
 
 bool BookController::OpenRecentBook()
@@ -95,12 +116,14 @@ void BookController::fileClose()
     fillRecentMenu();
     m_data.DisconnectBook();
     m_main.setBookOpen(false);
+    for (int panel = 1; panel <= 4; ++panel)
+        m_main.statusPanels()->setPanelText(panel, QString());
 }
 
 void BookController::logout()
 {
     const QString path = m_data.BookFileName();
-    if (!Prompter::instance().question(&m_main, m_main.windowTitle(),
+    if (!Prompter::instance().question(&m_main, ApplicationTitle(),
                                        QStringLiteral("将关闭所有打开的窗口，是否继续？")))
         return;
     fileClose();
@@ -109,7 +132,7 @@ void BookController::logout()
 
 void BookController::changePassword()
 {
-    if (ChangePassword(m_data.connection(), m_guarder.UserID))
+    if (ChangePassword(m_data.connection(), m_guarder.UserID, true))
         ShowInfo(QStringLiteral("成功更改密码。"));
 }
 
@@ -121,7 +144,7 @@ void BookController::usersAndRights()
 
 void BookController::bookOptions()
 {
-    EditBookOptions(&m_data.adsCorporations, &m_data.adsSAreas);
+    EditBookOptions(&m_data.adsCorporations, &m_data.adsSAreas, m_data.BookFileName());
 }
 
 void BookController::rebuildSpells()

@@ -2,9 +2,10 @@
 
 #include "formhelpers.h"
 #include "book/passwordhash.h"
-#include "book/sqlexec.h"
+#include "datamodule/userstore.h"
 #include "guarded.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -44,13 +45,16 @@ TZvrLoginForm::TZvrLoginForm(const QSqlDatabase &book, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(buttons);
-    setFixedSize(320, sizeHint().height());
+    setFixedSize(380, sizeHint().height());
 
-    QSqlQuery departments = execSql(m_book, QStringLiteral("SELECT DepartmentID, Name FROM Departments ORDER BY rowid"));
-    while (departments.next())
-        dblcbDepartment->addItem(departments.value(1).toString(), departments.value(0));
-    departments.finish();
+    for (const UserStore::Department &unit : UserStore::departments(m_book))
+        dblcbDepartment->addItem(unit.path, unit.id.toString());
     dblcbDepartment->setCurrentIndex(-1);
+    // The list opens wide enough for the longest path.
+    int widest = 0;
+    for (int i = 0; i < dblcbDepartment->count(); ++i)
+        widest = qMax(widest, dblcbDepartment->fontMetrics().horizontalAdvance(dblcbDepartment->itemText(i)));
+    dblcbDepartment->view()->setMinimumWidth(widest + 40);
     connect(dblcbDepartment, &QComboBox::currentIndexChanged, this, guarded([this] { fillUsers(); }));
     edtPassword->setFocus();
 }
@@ -70,19 +74,21 @@ Guid TZvrLoginForm::userID() const
     return Guid::fromString(dblcbUserName->currentData().toString()).value_or(Guid());
 }
 
-// The users of exactly the chosen department; none chosen.
+void TZvrLoginForm::setLastUser(const Guid &user)
+{
+    m_lastUser = user;
+    if (dblcbUserName->currentIndex() < 0)
+        dblcbUserName->setCurrentIndex(dblcbUserName->findData(user.toString()));
+}
+
+// The users of exactly the chosen department; none chosen but the last user.
 void TZvrLoginForm::fillUsers()
 {
     dblcbUserName->clear();
-    const QVariant department = dblcbDepartment->currentData();
-    if (department.isValid()) {
-        QSqlQuery users = execSql(
-            m_book, QStringLiteral("SELECT UserID, UserName FROM ScrUsers WHERE DepartmentID = ? ORDER BY rowid"),
-            {department});
-        while (users.next())
-            dblcbUserName->addItem(users.value(1).toString(), users.value(0));
-    }
-    dblcbUserName->setCurrentIndex(-1);
+    if (const std::optional<Guid> department = Guid::fromString(dblcbDepartment->currentData().toString()))
+        for (const UserStore::User &user : UserStore::usersOf(m_book, *department))
+            dblcbUserName->addItem(user.name, user.id.toString());
+    dblcbUserName->setCurrentIndex(dblcbUserName->findData(m_lastUser.toString()));
 }
 
 void TZvrLoginForm::accept()
@@ -94,10 +100,13 @@ void TZvrLoginForm::accept()
     TCustomSaleForm::accept();
 }
 
-std::optional<TZavoraGuarder::LoginChoice> runLoginWindow(const QSqlDatabase &book,
-                                                          const Guid &bookDepartment)
+std::optional<TZavoraGuarder::LoginChoice> runLoginWindow(const QSqlDatabase &book, const Guid &bookDepartment,
+                                                          const Guid &lastUser, const QString &bookName)
 {
     TZvrLoginForm form(book);
+    if (!bookName.isEmpty())
+        form.setWindowTitle(QStringLiteral("登录 - ") + bookName);
+    form.setLastUser(lastUser);
     form.selectDepartment(bookDepartment);
     if (!ShowModalForm(&form))
         return std::nullopt;

@@ -32,7 +32,7 @@ const ActionRow actionTable[] = {
     {"actnDataPloiesExplorer", "Data", 0, "推广(&P)"},
     {"actnDataOtherDailyExpense", "Data", 0, "其他开支(&O)"},
     {"atnDataBusinessSales", "Data", 0, "商业销售(&B)"},
-    {"actnDataProductSalesBrowse", "Data", 0, "实际销售&C)"},
+    {"actnDataProductSalesBrowse", "Data", 0, "实际销售(&C)"},
     {"atnDataBusinessCorps", "Data", 0, "商业公司(&U)"},
     {"actnHospitalsExplorer", "Hospital", 0, "医院(&H)"},
     {"actnLinkmansExplorer", "Hospital", 0, "联系人(&L)"},

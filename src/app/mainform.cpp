@@ -7,60 +7,77 @@
 #include "calculatorform.h"
 #include "mainactions.h"
 #include "mainstatusbar.h"
+#include "openbookform.h"
 #include "replicationcommands.h"
 #include "formhelpers.h"
 #include "guarded.h"
 #include "sidebar.h"
 #include "datamodule/zavoradata.h"
 #include "datamodule/zavoraguarder.h"
+#include "zavoraicons.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QApplication>
 #include <QKeyEvent>
-#include <QDesktopServices>
-#include <QUrl>
-#include <QUrlQuery>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QStatusTipEvent>
-#include <QStyle>
 
 namespace {
 
 constexpr char mergeGroupProperty[] = "mergeGroup";
+const QString mainCaption = QStringLiteral("Tarsimo Zavora");
 
-// Icons of the actions; the style's standard icons serve until the program has its own.
-void setStandardIcons(const MainActions &actions, const QStyle *style)
+// The icons of the actions, chosen by meaning from the program's icon theme.
+void setActionIcons(const MainActions &actions)
 {
-    const QList<std::pair<const char *, QStyle::StandardPixmap>> icons{
-        {"atnFileOpen", QStyle::SP_DialogOpenButton},
-        {"atnFileClose", QStyle::SP_DialogCloseButton},
-        {"atnFileExit", QStyle::SP_DialogCancelButton},
-        {"actnDataVisitBrowse", QStyle::SP_FileDialogDetailedView},
-        {"actnDataPloiesExplorer", QStyle::SP_FileDialogListView},
-        {"actnDataOtherDailyExpense", QStyle::SP_FileDialogContentsView},
-        {"atnDataBusinessSales", QStyle::SP_DriveNetIcon},
-        {"actnDataProductSalesBrowse", QStyle::SP_DriveHDIcon},
-        {"atnDataBusinessCorps", QStyle::SP_DirHomeIcon},
-        {"actnHospitalsExplorer", QStyle::SP_ComputerIcon},
-        {"actnLinkmansExplorer", QStyle::SP_DirLinkIcon},
-        {"actnProductsExplorer", QStyle::SP_DriveCDIcon},
-        {"atnInsideDepartments", QStyle::SP_DirIcon},
-        {"atnInsideEmployees", QStyle::SP_FileDialogInfoView},
-        {"atnInsideTrains", QStyle::SP_FileDialogStart},
-        {"actnFileUsersAndRights", QStyle::SP_DialogYesButton},
-        {"actnFileChangePassword", QStyle::SP_DialogApplyButton},
-        {"actnFileDictionary", QStyle::SP_FileDialogNewFolder},
-        {"actnHelpAbout", QStyle::SP_MessageBoxInformation},
+    const QList<std::pair<const char *, const char *>> icons{
+        {"atnFileOpen", "document-open"},
+        {"atnFileClose", "document-close"},
+        {"atnFileLogout", "system-switch-user"},
+        {"actnFileChangePassword", "lock"},
+        {"actnFileUsersAndRights", "system-users"},
+        {"actnFileDictionary", "view-list-details"},
+        {"atnFileOptions", "document-properties"},
+        {"actnFileSynchronize", "folder-sync"},
+        {"atnFileMakeOfficeReplica", "document-export"},
+        {"actnFileCreateReplica", "edit-copy"},
+        {"atnFileExit", "application-exit"},
+        {"atnViewCustomize", "view-file-columns"},
+        {"actnDataVisitBrowse", "meeting-attending"},
+        {"actnDataPloiesExplorer", "view-presentation"},
+        {"actnDataOtherDailyExpense", "view-financial-category-expense"},
+        {"atnDataBusinessSales", "view-financial-category-income"},
+        {"actnDataProductSalesBrowse", "office-chart-line"},
+        {"atnDataBusinessCorps", "amarok_cart_view"},
+        {"actnHospitalsExplorer", "view-institution"},
+        {"actnLinkmansExplorer", "view-pim-contacts"},
+        {"actnProductsExplorer", "package"},
+        {"actnInsideExplorer", "group"},
+        {"atnInsideTrains", "view-certificate"},
+        {"atnInsideDepartments", "view-list-tree"},
+        {"atnInsideEmployees", "user-identity"},
+        {"actnReportsVisitDetail", "office-report"},
+        {"actnReportsPloyDetail", "office-report"},
+        {"actnToolsCalcuLator", "accessories-calculator"},
+        {"atnToolsUpdateSpell", "tools-check-spelling"},
+        {"actnWindowCascade", "window-duplicate"},
+        {"actnWindowTileHorizontal", "view-split-left-right"},
+        {"actnWindowTileVertical", "view-split-top-bottom"},
+        {"actnWindowArrangeIcons", "view-grid"},
+        {"atnHelpHomePage", "globe"},
+        {"atnHelpProductCustomize", "tools-wizard"},
+        {"atnHelpQuestionReport", "tools-report-bug"},
+        {"actnHelpAbout", "help-about"},
     };
-    for (const auto &[name, pixmap] : icons)
-        actions.action(QString::fromLatin1(name))->setIcon(style->standardIcon(pixmap));
-    const QIcon report = style->standardIcon(QStyle::SP_FileIcon);
+    // The summaries: a chart; the two detail reports have their own above.
     for (QAction *action : actions.all())
         if (MainActions::category(action) == QLatin1String("Reports"))
-            action->setIcon(report);
+            action->setIcon(zavoraIcon(QStringLiteral("office-chart-bar")));
+    for (const auto &[name, icon] : icons)
+        actions.action(QString::fromLatin1(name))->setIcon(zavoraIcon(QString::fromLatin1(icon)));
 }
 
 } // namespace
@@ -80,12 +97,12 @@ TMainForm::TMainForm(TZavoraGuarder &guarder, QWidget *parent)
     , m_statusBar(new MainStatusBar(this))
 {
     setObjectName(QStringLiteral("MainForm"));
-    setWindowTitle(QStringLiteral("Tarsimo Zavora"));
+    setWindowTitle(mainCaption);
     setCentralWidget(m_mdiArea);
     setStatusBar(m_statusBar);
     resize(1024, 700);
 
-    setStandardIcons(*m_actions, style());
+    setActionIcons(*m_actions);
     addActions(m_actions->all());
     m_actions->MarkBookActions();
     createMenus();
@@ -108,8 +125,10 @@ TMainForm::TMainForm(TZavoraGuarder &guarder, QWidget *parent)
     connect(action(QStringLiteral("atnFileExit")), &QAction::triggered, this, &QWidget::close);
     connectHelpAndTools();
 
+    // The last user (stored at the previous exit, or of the login before) is chosen when listed.
     guarder.setLoginWindow([this](const Guid &bookDepartment) {
-        return runLoginWindow(m_data->connection(), bookDepartment);
+        return runLoginWindow(m_data->connection(), bookDepartment, m_guarder.UserID,
+                              TZvrOpenBookForm::nameOfBook(m_data->BookFileName()));
     });
     m_books = new BookController(*this, *m_data, guarder, m_systemMenu);
     connectWaitingActions();
@@ -165,7 +184,7 @@ void TMainForm::createMenus()
                nullptr, "atnDataBusinessSales", "actnDataProductSalesBrowse",
                "atnDataBusinessCorps", nullptr, "actnHospitalsExplorer", "actnLinkmansExplorer",
                nullptr, "actnProductsExplorer", nullptr, "actnInsideExplorer", "atnInsideTrains"});
-    add(view, {nullptr, "atnViewNavigator", "atnViewStatusBar"});
+    add(view, {nullptr, "atnViewNavigator", nullptr, "atnViewStatusBar"});
 
     m_reportsMenu = topMenu(QStringLiteral("报表(&R)"), 5, "mniReports");
     add(m_reportsMenu,
@@ -173,9 +192,12 @@ void TMainForm::createMenus()
          "actnReportsPersonalCollect", "actnReportsMonthPersonalCollect",
          "actnReportsQuarterPersonalCollect", nullptr, "actnReportsVisitDetail",
          "actnReportsPloyDetail"});
+    // The custom reports of the book follow after a separator; entries tagged
+    // above 0 are the book's and go when it closes.
+    m_reportsMenu->addSeparator()->setProperty("tag", -1);
 
     QMenu *tools = topMenu(QStringLiteral("工具(&T)"), 6, "mniTools");
-    add(tools, {"actnToolsCalcuLator", "atnToolsUpdateSpell"});
+    add(tools, {"actnToolsCalcuLator", nullptr, "atnToolsUpdateSpell"});
 
     m_windowMenu = topMenu(QStringLiteral("窗口(&W)"), 6, "mniWindow");
     add(m_windowMenu, {"actnWindowCascade", "actnWindowTileHorizontal", "actnWindowTileVertical",
@@ -199,16 +221,13 @@ void TMainForm::connectHelpAndTools()
     connect(action(QStringLiteral("actnFileSynchronize")), &QAction::triggered, this,
             guarded([this] { ReplicationCommands::Synchronize(this, *m_data); }));
     connect(action(QStringLiteral("actnToolsCalcuLator")), &QAction::triggered, this,
-            [] { TCalculatorForm::showCalculator(); });
-    connect(action(QStringLiteral("atnHelpHomePage")), &QAction::triggered, this,
-            [] { QDesktopServices::openUrl(QUrl(homePageAddress())); });
-    connect(action(QStringLiteral("atnHelpQuestionReport")), &QAction::triggered, this, [] {
-        QUrl mail(QStringLiteral("mailto:") + feedbackAddress());
-        QUrlQuery query;
-        query.addQueryItem(QStringLiteral("subject"), QStringLiteral("Zavora 问题反馈"));
-        mail.setQuery(query);
-        QDesktopServices::openUrl(mail);
-    });
+            [this] {
+                QWidget *modal = QApplication::activeModalWidget();
+                TCalculatorForm::showCalculator(modal ? modal : this, this);
+            });
+    connect(action(QStringLiteral("atnHelpHomePage")), &QAction::triggered, this, [this] { OpenHomePage(this); });
+    connect(action(QStringLiteral("atnHelpQuestionReport")), &QAction::triggered, this,
+            [this] { WriteMailToMaker(this, QStringLiteral("Zavora 问题反馈")); });
     connect(action(QStringLiteral("atnHelpProductCustomize")), &QAction::triggered, this,
             [] { ShowModalForm<TZvrProductCustomizeForm>(); });
     connect(action(QStringLiteral("actnHelpAbout")), &QAction::triggered, this,
@@ -336,6 +355,9 @@ void TMainForm::updateActions()
 void TMainForm::setBookOpen(bool open)
 {
     m_bookOpen = open;
+    // The open book's name stands in the title.
+    setWindowTitle(open ? mainCaption + QStringLiteral(" - ") + TZvrOpenBookForm::nameOfBook(m_data->BookFileName())
+                        : mainCaption);
     m_sideBar->setVisible(open && action(QStringLiteral("atnViewNavigator"))->isChecked());
     updateActions();
 }
@@ -386,7 +408,7 @@ void TMainForm::connectWaitingActions()
             QString caption = waiting->text();
             caption.remove(QLatin1Char('&'));
             caption.remove(QStringLiteral("..."));
-            Prompter::instance().information(this, QStringLiteral("Zavora"),
+            Prompter::instance().information(this, ApplicationTitle(),
                                              QStringLiteral("“%1”将在后续版本中提供。").arg(caption));
         });
     }

@@ -26,6 +26,18 @@ public:
 
     // The book path of a name: the book folder + name + ".zvr".
     static QString pathOfBook(const QString &name);
+    // A book's name: its file name without the extension.
+    static QString nameOfBook(const QString &path);
+    // Bytes of a file name kept free beyond "<name>.zvr", for the engine's
+    // side files and a temporary name while a book is made.
+    static constexpr qsizetype NameReserve = 32;
+    // Throws ZavoraError with the message to show unless `name` (trimmed) can
+    // name a new book: not empty, no character a file name cannot hold or that
+    // would leave the book folder, none that cannot be seen or that turns the
+    // direction of the text, and short enough for the file system.
+    static void checkBookName(const QString &name);
+    // checkBookName, and no book of that name exists yet.
+    static void checkNewBookName(const QString &name);
 
     void accept() override;
 

@@ -3,8 +3,9 @@
 #include "mainactions.h"
 
 #include <QAction>
+#include <QCursor>
+#include <QEvent>
 #include <QRegularExpression>
-#include <QStyle>
 #include <QToolBox>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -40,7 +41,8 @@ const QList<Group> &sideBarGroups()
 }
 
 // Side bar items show the action's caption without its accelerator, as the
-// original's side bar items named them ("活动", "推广", …).
+// original's side bar items named them ("活动", "推广", …), under a 32×32 icon
+// (large) or beside a 16×16 one (small).
 class SideBarButton : public QToolButton
 {
 public:
@@ -50,12 +52,21 @@ public:
         setDefaultAction(action);
         setAutoRaise(true);
         setToolButtonStyle(large ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonTextBesideIcon);
-        const int extent = style()->pixelMetric(large ? QStyle::PM_LargeIconSize
-                                                      : QStyle::PM_SmallIconSize);
+        const int extent = large ? 32 : 16;
         setIconSize(QSize(extent, extent));
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         followCaption();
         connect(action, &QAction::changed, this, [this] { followCaption(); });
+        // Runs after the action, which may have shown a modal window meanwhile.
+        connect(this, &QToolButton::clicked, this, [this] { followMouse(); });
+    }
+
+protected:
+    bool event(QEvent *event) override
+    {
+        if (event->type() == QEvent::WindowActivate)
+            followMouse();
+        return QToolButton::event(event);
     }
 
 private:
@@ -65,6 +76,16 @@ private:
         static const QRegularExpression accelerator(QStringLiteral(R"(\(?&[A-Za-z]\)|\.\.\.$)"));
         caption.remove(accelerator);
         setText(caption);
+    }
+
+    // A modal window that opened over the button took the mouse's leaving with
+    // it; drop the hover look unless the mouse is still over the button.
+    void followMouse()
+    {
+        if (testAttribute(Qt::WA_UnderMouse) && !rect().contains(mapFromGlobal(QCursor::pos()))) {
+            setAttribute(Qt::WA_UnderMouse, false);
+            update();
+        }
     }
 };
 

@@ -4,8 +4,8 @@
 #include "book/errors.h"
 #include "formhelpers.h"
 #include "book/passwordhash.h"
-#include "book/sqlexec.h"
 #include "treeimages.h"
+#include "datamodule/userstore.h"
 #include "datamodule/zavoraguarder.h"
 #include "guarded.h"
 
@@ -25,7 +25,6 @@
 namespace {
 
 constexpr int userImage = 3;
-constexpr int maxUserNameLength = 10;
 
 QPushButton *actionButton(QAction *action, QWidget *parent)
 {
@@ -41,23 +40,29 @@ QPushButton *actionButton(QAction *action, QWidget *parent)
 
 } // namespace
 
-TUserEditForm::TUserEditForm(const QSqlDatabase &book, Purpose purpose, QWidget *parent)
+TUserEditForm::TUserEditForm(const QSqlDatabase &book, Purpose purpose, const Guid &user, QWidget *parent)
     : TCustomSaleForm(parent)
     , edtUserName(new QLineEdit(this))
+    , lbCurrentPassword(new QLabel(QStringLiteral("当前密码(&O):"), this))
+    , edtCurrentPassword(new QLineEdit(this))
     , lbPassword(new QLabel(this))
     , edtPassword(new QLineEdit(this))
     , edtConfirmPassword(new QLineEdit(this))
     , lbDepartment(new QLabel(QStringLiteral("权力范围(&S):"), this))
     , dblcbDepartment(new QComboBox(this))
+    , m_book(book)
+    , m_purpose(purpose)
+    , m_user(user)
 {
     setWindowTitle(QStringLiteral("编缉用户"));
-    edtUserName->setMaxLength(maxUserNameLength);
-    for (QLineEdit *edit : {edtPassword, edtConfirmPassword}) {
+    edtUserName->setMaxLength(UserStore::MaxUserNameLength);
+    for (QLineEdit *edit : {edtCurrentPassword, edtPassword, edtConfirmPassword}) {
         edit->setEchoMode(QLineEdit::Password);
         edit->setMaxLength(PasswordHash::MaxPasswordLength);
     }
     auto *nameLabel = new QLabel(QStringLiteral("用户名(&U):"), this);
     nameLabel->setBuddy(edtUserName);
+    lbCurrentPassword->setBuddy(edtCurrentPassword);
     lbPassword->setBuddy(edtPassword);
     auto *confirmLabel = new QLabel(QStringLiteral("确认密码(C):"), this);
     confirmLabel->setBuddy(edtConfirmPassword);
@@ -72,21 +77,25 @@ TUserEditForm::TUserEditForm(const QSqlDatabase &book, Purpose purpose, QWidget 
     auto *grid = new QGridLayout(this);
     grid->addWidget(nameLabel, 0, 0);
     grid->addWidget(edtUserName, 0, 1);
-    grid->addWidget(lbPassword, 1, 0);
-    grid->addWidget(edtPassword, 1, 1);
-    grid->addWidget(confirmLabel, 2, 0);
-    grid->addWidget(edtConfirmPassword, 2, 1);
-    grid->addWidget(lbDepartment, 3, 0);
-    grid->addWidget(dblcbDepartment, 3, 1);
-    grid->addWidget(buttons, 4, 0, 1, 2);
+    grid->addWidget(lbCurrentPassword, 1, 0);
+    grid->addWidget(edtCurrentPassword, 1, 1);
+    grid->addWidget(lbPassword, 2, 0);
+    grid->addWidget(edtPassword, 2, 1);
+    grid->addWidget(confirmLabel, 3, 0);
+    grid->addWidget(edtConfirmPassword, 3, 1);
+    grid->addWidget(lbDepartment, 4, 0);
+    grid->addWidget(dblcbDepartment, 4, 1);
+    grid->addWidget(buttons, 5, 0, 1, 2);
 
+    const bool own = purpose == Purpose::ChangeOwnPassword;
+    lbCurrentPassword->setVisible(own);
+    edtCurrentPassword->setVisible(own);
     if (purpose == Purpose::NewUser) {
         lbPassword->setText(QStringLiteral("密码(&P):"));
         edtUserName->setText(QStringLiteral("新用户"));
-        QSqlQuery units = execSql(book, QStringLiteral("SELECT DepartmentID, Name FROM DepartmentsView"));
-        while (units.next())
-            dblcbDepartment->addItem(units.value(1).toString(), units.value(0));
-        setFixedSize(320, 230);
+        for (const UserStore::Department &unit : UserStore::departments(book))
+            dblcbDepartment->addItem(unit.path, unit.id.toString());
+        setFixedSize(360, 230);
     } else {
         setWindowTitle(QStringLiteral("更改密码"));
         lbPassword->setText(QStringLiteral("新密码(&P):"));
@@ -97,8 +106,8 @@ TUserEditForm::TUserEditForm(const QSqlDatabase &book, Purpose purpose, QWidget 
         edtUserName->setPalette(face);
         lbDepartment->hide();
         dblcbDepartment->hide();
-        setFixedSize(320, 200);
-        edtPassword->setFocus();
+        setFixedSize(320, own ? 230 : 200);
+        (own ? edtCurrentPassword : edtPassword)->setFocus();
     }
 }
 
@@ -109,6 +118,14 @@ Guid TUserEditForm::departmentID() const
 
 void TUserEditForm::accept()
 {
+    if (m_purpose == Purpose::NewUser) {
+        if (dblcbDepartment->currentIndex() < 0)
+            throw ZavoraError(QStringLiteral("请选择用户的权力范围。"));
+        UserStore::checkNewUser(m_book, edtUserName->text(), departmentID());
+    }
+    if (m_purpose == Purpose::ChangeOwnPassword
+        && !TZavoraGuarder::CheckPassword(m_book, m_user, edtCurrentPassword->text()))
+        throw ZavoraError(QStringLiteral("当前密码不正确，请重新输入。"));
     if (edtPassword->text() != edtConfirmPassword->text())
         throw ZavoraError(QStringLiteral("输入的密码与确认密码不一样，请重新输入"));
     TCustomSaleForm::accept();
@@ -120,26 +137,22 @@ bool NewUser(const QSqlDatabase &book, const Guid &department)
     form.dblcbDepartment->setCurrentIndex(form.dblcbDepartment->findData(department.toString()));
     if (!ShowModalForm(&form))
         return false;
-    const QVariant chosen = form.dblcbDepartment->currentData();
-    execSql(book,
-            QStringLiteral("INSERT INTO ScrUsers (UserID, UserName, Password, DepartmentID) VALUES (?, ?, ?, ?)"),
-            {Guid::create().toString(), form.edtUserName->text(), PasswordHash::make(form.edtPassword->text()),
-             chosen.isValid() ? chosen : QVariant(QMetaType::fromType<QString>())});
+    UserStore::addUser(book, form.edtUserName->text(), form.edtPassword->text(), form.departmentID());
     return true;
 }
 
-bool ChangePassword(const QSqlDatabase &book, const Guid &userID)
+bool ChangePassword(const QSqlDatabase &book, const Guid &userID, bool own)
 {
-    const QVariant name =
-        selectValue(book, QStringLiteral("SELECT UserName FROM ScrUsers WHERE UserID = ?"), {userID.toString()});
-    if (!name.isValid())
+    const std::optional<QString> name = UserStore::userName(book, userID);
+    if (!name)
         throw ZavoraError(QStringLiteral("User not found"));
-    TUserEditForm form(book, TUserEditForm::Purpose::ChangePassword);
-    form.edtUserName->setText(name.toString());
+    TUserEditForm form(book, own ? TUserEditForm::Purpose::ChangeOwnPassword : TUserEditForm::Purpose::ChangePassword,
+                       userID);
+    form.edtUserName->setText(*name);
     if (!ShowModalForm(&form))
         return false;
-    execSql(book, QStringLiteral("UPDATE ScrUsers SET Password = ? WHERE UserID = ?"),
-            {PasswordHash::make(form.edtPassword->text()), userID.toString()});
+    UserStore::setPassword(book, userID, form.edtPassword->text(),
+                           own ? std::optional(form.edtCurrentPassword->text()) : std::nullopt);
     return true;
 }
 
@@ -193,21 +206,17 @@ void TUsersManageForm::buildTree(bool first)
 {
     tvUsers->setUpdatesEnabled(false);
     RebuildDepartmentTree(tvUsers, m_book, m_guarder.DepartmentID);
-    QSqlQuery users = execSql(
-        m_book, QStringLiteral("SELECT UserID, UserName, DepartmentID FROM ScrUsers ORDER BY DepartmentID, rowid"));
-    while (users.next()) {
-        const std::optional<Guid> department = Guid::fromString(users.value(2).toString());
-        QTreeWidgetItem *parent = department ? findDepartmentNode(tvUsers, *department) : nullptr;
+    for (const UserStore::User &user : UserStore::allUsers(m_book)) {
+        QTreeWidgetItem *parent = findDepartmentNode(tvUsers, user.departmentID);
         if (!parent)
             continue;
         auto *node = new QTreeWidgetItem;
-        node->setText(0, users.value(1).toString());
+        node->setText(0, user.name);
         node->setIcon(0, treeImage(userImage));
-        node->setData(0, DepartmentKeyRole, users.value(0));
+        node->setData(0, DepartmentKeyRole, user.id.toString());
         node->setData(0, ImageIndexRole, userImage);
         parent->insertChild(0, node);
     }
-    users.finish();
     tvUsers->expandAll();
     if (first && tvUsers->topLevelItemCount() > 0)
         tvUsers->setCurrentItem(tvUsers->topLevelItem(0));
@@ -248,8 +257,7 @@ void TUsersManageForm::deleteUser()
         throw ZavoraError(QStringLiteral("管理员是系统内置用户，不能删除"));
     if (!Confirm(QStringLiteral("确实要删除用户 ") + node->text(0) + QStringLiteral(" 吗？")))
         return;
-    QSqlQuery deleted = execSql(m_book, QStringLiteral("DELETE FROM ScrUsers WHERE UserID = ?"), {user.toString()});
-    if (deleted.numRowsAffected() == 0)
+    if (!UserStore::deleteUser(m_book, user))
         throw ZavoraError(QStringLiteral("User not found"));
     buildTree(false);
 }
@@ -262,6 +270,6 @@ void TUsersManageForm::changePassword()
     const Guid user = departmentKey(node);
     if (!m_guarder.isAdministrator() && user != m_guarder.UserID)
         return;
-    if (ChangePassword(m_book, user))
+    if (ChangePassword(m_book, user, user == m_guarder.UserID))
         ShowInfo(QStringLiteral("成功更改密码。"));
 }

@@ -82,7 +82,7 @@ bool ShowModalForm(QDialog *form)
 
 void ShowInfo(const QString &text)
 {
-    Prompter::instance().information(QApplication::activeWindow(), QStringLiteral("Zavora"), text);
+    Prompter::instance().information(QApplication::activeWindow(), ApplicationTitle(), text);
 }
 
 bool Confirm(const QString &text, const QString &caption)

@@ -1,6 +1,8 @@
 #include "prompter.h"
 
 #include <QDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QFileDialog>
 #include <QInputDialog>
 
@@ -71,6 +73,17 @@ QMessageBox::StandardButton DialogPrompter::message(QWidget *parent, Icon icon, 
 {
     QMessageBox box(boxIcon(icon), title, text, buttons, parent);
     box.setDefaultButton(defaultButton);
+    // The text can be selected and copied (an address, an engine's detail).
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    // A box sizes itself by its text; wide enough that the window manager
+    // never cuts its title, beside the title bar's icon and buttons.
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout())) {
+        QFont titleFont = box.font();
+        titleFont.setBold(true);
+        const int width = QFontMetrics(titleFont).horizontalAdvance(title) + 160;
+        grid->addItem(new QSpacerItem(qMax(width, 240), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    }
     const int clicked = box.exec();
     return static_cast<QMessageBox::StandardButton>(clicked);
 }

@@ -10,6 +10,13 @@
 class QDialog;
 class QWidget;
 
+// The application title "Zavora": the title of information, error and
+// question boxes wherever the system names no other.
+inline QString ApplicationTitle()
+{
+    return QStringLiteral("Zavora");
+}
+
 // Every modal interaction of the program goes through the one installed
 // Prompter: message and question boxes, input boxes, file dialogs and modal
 // windows. The real prompter shows Qt dialogs; tests install a scripted one

@@ -1,14 +1,14 @@
 #include "treeimages.h"
 
-#include <QApplication>
-#include <QStyle>
+#include "zavoraicons.h"
+
+#include <iterator>
 
 QIcon treeImage(int index)
 {
-    static const QStyle::StandardPixmap pixmaps[] = {QStyle::SP_ComputerIcon, QStyle::SP_DirIcon,
-                                                     QStyle::SP_DirHomeIcon,
-                                                     QStyle::SP_FileDialogInfoView};
-    if (index < 0 || index >= int(std::size(pixmaps)))
+    // The root (the head office or the login's unit), a department, an office (a place of its own), a user.
+    static const char *const names[] = {"go-home", "group", "mark-location", "user"};
+    if (index < 0 || index >= int(std::size(names)))
         return QIcon();
-    return QApplication::style()->standardIcon(pixmaps[index]);
+    return zavoraIcon(QString::fromLatin1(names[index]));
 }

@@ -3,5 +3,5 @@
 #include <QIcon>
 
 // The images of the organisation trees: 0 the root, 1 a department, 2 an
-// office, 3 a user. The style's standard icons serve until the program has its own.
+// office, 3 a user; 16×16 in lists and trees.
 QIcon treeImage(int index);

@@ -2,6 +2,7 @@
 
 #include "book/errors.h"
 #include "prompter.h"
+#include "zavoraicons.h"
 
 #include <QLibraryInfo>
 #include <QLocale>
@@ -11,9 +12,10 @@ ZavoraApplication::ZavoraApplication(int &argc, char **argv)
     : QApplication(argc, argv)
 {
     setOrganizationName(QStringLiteral("Tarsimo"));
-    setApplicationName(QStringLiteral("Zavora"));
+    setApplicationName(ApplicationTitle());
     setApplicationVersion(QStringLiteral(ZAVORA_VERSION));
 
+    installZavoraIcons();
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     auto *translator = new QTranslator(this);
     if (translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
@@ -33,5 +35,5 @@ bool ZavoraApplication::notify(QObject *receiver, QEvent *event)
 
 void ZavoraApplication::showError(const std::exception &error)
 {
-    Prompter::instance().error(activeWindow(), QStringLiteral("Zavora"), errorMessage(error));
+    Prompter::instance().error(activeWindow(), ApplicationTitle(), errorMessage(error));
 }

@@ -1,5 +1,6 @@
 #include "engine.h"
 
+#include "book/bookconnection.h"
 #include "book/guid.h"
 
 #include <QDateTime>
@@ -50,7 +51,12 @@ void requireBook(const SqliteConnection &db)
 {
     bool book = false;
     try {
-        book = db.scalar(u"PRAGMA user_version"_s).toInt() > 0 && db.hasTable(u"USysTables"_s);
+        // The program's books carry its application id; books made before that are
+        // known by their version and tables.
+        const qint64 application = db.scalar(u"PRAGMA application_id"_s).toLongLong();
+        const int version = db.scalar(u"PRAGMA user_version"_s).toInt();
+        book = application == BookConnection::ApplicationId
+            || (application == 0 && version >= 1 && version <= 2 && db.hasTable(u"USysTables"_s));
     } catch (const DatabaseError &) {
         book = false;
     }
@@ -430,9 +436,29 @@ void keepOnlyMembers(Side &side, const QList<Filter> &filters, const QStringList
             continue;
         const QString condition = it->join(u" OR "_s);
         checkCondition(side.db, table.name, condition);
-        Statement remove(side.db, u"DELETE FROM main.%1 WHERE NOT coalesce((%2), 0)"_s.arg(quoted(table.name), condition));
-        bindDepartments(remove, departments);
-        remove.run();
+        // Most rows of a large table go: its indexes are made again afterwards rather
+        // than kept up row by row.
+        QStringList indexes;
+        {
+            Statement list(side.db, u"SELECT name, sql FROM main.sqlite_master WHERE type = 'index' AND tbl_name = ?1 "
+                                    u"AND sql IS NOT NULL"_s);
+            list.bindText(1, table.name);
+            QStringList names;
+            while (list.step()) {
+                names << list.text(0);
+                indexes << list.text(1);
+            }
+            list.reset();
+            for (const QString &name : std::as_const(names))
+                side.db.exec(u"DROP INDEX main.%1"_s.arg(quoted(name)));
+        }
+        {
+            Statement remove(side.db, u"DELETE FROM main.%1 WHERE NOT coalesce((%2), 0)"_s.arg(quoted(table.name), condition));
+            bindDepartments(remove, departments);
+            remove.run();
+        }
+        for (const QString &index : std::as_const(indexes))
+            side.db.exec(index);
         side.evicted += sqlite3_changes(side.db.handle());
         for (const QString &meta : { u"repl_row"_s, u"repl_cell"_s })
             side.db.exec(u"DELETE FROM %1 WHERE tbl = %2 AND pk NOT IN (SELECT %3 FROM main.%4)"_s.arg(

@@ -18,6 +18,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
@@ -77,12 +78,16 @@ private slots:
                  TZavoraDBSetting::ReadBookDepartmentName(main.data()->connection()));
         QVERIFY(main.action(u"actnFileDictionary"_s)->isVisible());
         QCOMPARE(FormSettings::RecentlyFile.value(), book);
+        QCOMPARE(main.windowTitle(), u"Tarsimo Zavora - 甲"_s);
 
+        main.statusPanels()->setPanelText(3, u"共有活动 3 次"_s);
         main.action(u"atnFileClose"_s)->trigger();
         QVERIFY(!main.data()->BookOpen());
         QVERIFY(!main.action(u"atnFileClose"_s)->isEnabled());
         QVERIFY(!main.sideBar()->isVisible());
-        QCOMPARE(main.statusPanels()->panelText(1), u"管理员"_s); // panels keep their last texts
+        QCOMPARE(main.windowTitle(), u"Tarsimo Zavora"_s);
+        for (int panel = 1; panel <= 4; ++panel) // nothing left of the closed book
+            QCOMPARE(main.statusPanels()->panelText(panel), QString());
         QCOMPARE(main.books()->recentBooks().paths(), QStringList{book});
     }
 
@@ -112,6 +117,15 @@ private slots:
         TMainForm again(next);
         again.show();
         QVERIFY(!again.action(u"actnFileDictionary"_s)->isVisible()); // follows the stored user
+        // The login window chooses the stored user.
+        prompts.expectDialog<TZvrLoginForm>([](TZvrLoginForm *form) {
+            QCOMPARE(form->dblcbUserName->currentText(), u"张三"_s);
+            QCOMPARE(form->windowTitle(), u"登录 - 甲"_s);
+            form->edtPassword->setText(u"pw"_s);
+            clickButton(form, u"确定"_s);
+        });
+        again.books()->OpenAccountBook(book);
+        QCOMPARE(next.UserName, u"张三"_s);
     }
 
     void openingAnotherBookClosesTheFirst()
@@ -143,6 +157,50 @@ private slots:
         expectLogin(prompts);
         entry->trigger();
         QCOMPARE(main.data()->BookFileName(), a);
+    }
+
+    void aBookThatCannotBeOpenedLeavesTheOpenOne_data()
+    {
+        QTest::addColumn<QByteArray>("content"); // empty: the file is gone
+        QTest::addColumn<QString>("message");
+        QTest::newRow("gone") << QByteArray() << u"不存在"_s;
+        QTest::newRow("not a book") << QByteArray("just some text, not a book") << u"不是账簿"_s;
+    }
+
+    void aBookThatCannotBeOpenedLeavesTheOpenOne()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, message);
+        const QString a = m_folder->makeBook(u"甲"_s);
+        const QString b = m_folder->makeBook(u"乙"_s);
+        TZavoraGuarder guarder;
+        TMainForm main(guarder);
+        main.show();
+        ScriptedPrompter prompts;
+        expectLogin(prompts);
+        main.books()->OpenAccountBook(b);
+        main.action(u"atnFileClose"_s)->trigger(); // b goes into the recent list
+        expectLogin(prompts);
+        main.books()->OpenAccountBook(a);
+        ShowChildForm<ChildForm>();
+        QFile::remove(b);
+        if (!content.isEmpty()) {
+            QFile file(b);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(content);
+        }
+
+        QMenu *system = main.findChild<QMenu *>(u"mniFile"_s);
+        prompts.expectError(message);
+        system->actions().last()->trigger();
+        QVERIFY(main.data()->BookOpen());
+        QCOMPARE(main.data()->BookFileName(), a);
+        QCOMPARE(guarder.UserName, u"管理员"_s);
+        QCOMPARE(main.statusPanels()->panelText(1), u"管理员"_s);
+        QCOMPARE(main.windowTitle(), u"Tarsimo Zavora - 甲"_s);
+        QCOMPARE(main.mdiArea()->subWindowList().size(), 1);
+        QCOMPARE(main.books()->recentBooks().paths(), QStringList{b}); // the entry stays
+        QCOMPARE(selectValue(main.data()->connection(), u"SELECT COUNT(*) FROM ScrUsers"_s).toInt(), 1);
     }
 
     void aNewBookAsksForTheCompanyAfterTheLogin()

@@ -217,10 +217,48 @@ private slots:
             form->edtConfirmPassword->setText(u"新密码1"_s);
             clickButton(form, u"确定"_s);
         });
-        QVERIFY(ChangePassword(m_book, m_zhang));
+        QVERIFY(ChangePassword(m_book, m_zhang, false));
         QVERIFY(TZavoraGuarder::CheckPassword(m_book, m_zhang, u"新密码1"_s));
         QVERIFY(!TZavoraGuarder::CheckPassword(m_book, m_zhang, u"Secret"_s));
-        QVERIFY_THROWS_EXCEPTION(ZavoraError, ChangePassword(m_book, Guid::create()));
+        QVERIFY_THROWS_EXCEPTION(ZavoraError, ChangePassword(m_book, Guid::create(), false));
+    }
+
+    void theOwnPasswordNeedsTheCurrentOne()
+    {
+        ScriptedPrompter prompts;
+        prompts.expectDialog<TUserEditForm>([&](TUserEditForm *form) {
+            QVERIFY(form->edtCurrentPassword->isVisible());
+            QCOMPARE(form->focusWidget(), form->edtCurrentPassword);
+            form->edtCurrentPassword->setText(u"secret"_s); // letter case differs
+            form->edtPassword->setText(u"新的"_s);
+            form->edtConfirmPassword->setText(u"新的"_s);
+            prompts.expectError(u"当前密码不正确，请重新输入。"_s);
+            clickButton(form, u"确定"_s);
+            QVERIFY(form->isVisible());
+            form->edtCurrentPassword->setText(u"Secret"_s);
+            clickButton(form, u"确定"_s);
+        });
+        QVERIFY(ChangePassword(m_book, m_zhang, true));
+        QVERIFY(TZavoraGuarder::CheckPassword(m_book, m_zhang, u"新的"_s));
+
+        // Another user's password, set by the administrator, asks for no current one.
+        prompts.expectDialog<TUserEditForm>([&](TUserEditForm *form) {
+            QVERIFY(!form->edtCurrentPassword->isVisible());
+            clickButton(form, u"取消"_s);
+        });
+        TZavoraGuarder guarder;
+        guarder.DepartmentID = headOffice;
+        guarder.UserID = TZavoraGuarder::AdministratorID;
+        TUsersManageForm users(m_book, guarder);
+        users.tvUsers->setCurrentItem(findDepartmentNode(users.tvUsers, m_zhang));
+        users.actnChangePassword->trigger();
+        // The administrator's own asks.
+        prompts.expectDialog<TUserEditForm>([&](TUserEditForm *form) {
+            QVERIFY(form->edtCurrentPassword->isVisible());
+            clickButton(form, u"取消"_s);
+        });
+        users.tvUsers->setCurrentItem(findDepartmentNode(users.tvUsers, TZavoraGuarder::AdministratorID));
+        users.actnChangePassword->trigger();
     }
 
     void theTreeShowsTheScopeWithUsersAboveSubUnits()
@@ -285,6 +323,66 @@ private slots:
             m_book,
             *Guid::fromString(selectValue(m_book, u"SELECT UserID FROM ScrUsers WHERE UserName = '赵六'"_s).toString()),
             QString()));
+    }
+
+    void aNewUserNeedsANameOfItsOwnInTheDepartment_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("empty") << QString() << u"请输入用户名。"_s;
+        QTest::newRow("blank") << u"   "_s << u"请输入用户名。"_s;
+        QTest::newRow("taken") << u"张三"_s << u"“华东办事处”已有名为“张三”的用户，请换一个用户名。"_s;
+        QTest::newRow("taken once trimmed") << u" 张三 "_s << u"“华东办事处”已有名为“张三”的用户"_s;
+    }
+
+    void aNewUserNeedsANameOfItsOwnInTheDepartment()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, message);
+        ScriptedPrompter prompts;
+        prompts.expectDialog<TUserEditForm>([&](TUserEditForm *form) {
+            form->edtUserName->setText(name);
+            prompts.expectError(message);
+            clickButton(form, u"确定"_s);
+            QVERIFY(form->isVisible());
+            // The same name in another department is allowed.
+            form->dblcbDepartment->setCurrentIndex(form->dblcbDepartment->findData(sales.toString()));
+            form->edtUserName->setText(u"张三"_s);
+            clickButton(form, u"确定"_s);
+        });
+        QVERIFY(NewUser(m_book, eastOffice));
+        QCOMPARE(selectValue(m_book, u"SELECT COUNT(*) FROM ScrUsers WHERE UserName = '张三'"_s).toInt(), 2);
+        QCOMPARE(selectValue(m_book, u"SELECT COUNT(*) FROM ScrUsers WHERE TRIM(UserName) = ''"_s).toInt(), 0);
+    }
+
+    void theLoginChoosesTheLastUserAndShowsOfficePaths()
+    {
+        // A second 销售部, under 西北办事处.
+        const Guid westSales = *Guid::fromString(u"{D0000000-0000-0000-0000-000000000004}");
+        execSql(m_book, u"INSERT INTO Departments (DepartmentID, Name, OfficeID, Type) VALUES (?, '销售部', ?, 'D')"_s,
+                {westSales.toString(), west.toString()});
+        const Guid li = addUser(m_book, u"李四"_s, u"x"_s, eastOffice);
+        TZvrLoginForm form(m_book);
+        const int east = form.dblcbDepartment->findData(sales.toString());
+        const int westOne = form.dblcbDepartment->findData(westSales.toString());
+        QVERIFY(form.dblcbDepartment->itemText(east).endsWith(u"华东办事处 / 销售部"_s));
+        QVERIFY(form.dblcbDepartment->itemText(westOne).endsWith(u"西北办事处 / 销售部"_s));
+        QCOMPARE(form.dblcbDepartment->itemText(0), TZavoraDBSetting::ReadBookDepartmentName(m_book));
+
+        form.setLastUser(li);
+        form.selectDepartment(eastOffice);
+        QCOMPARE(form.userID(), li);
+        form.selectDepartment(headOffice); // not listed there: none chosen
+        QCOMPARE(form.dblcbUserName->currentIndex(), -1);
+
+        ScriptedPrompter prompts;
+        prompts.expectDialog<TZvrLoginForm>([&](TZvrLoginForm *login) {
+            QCOMPARE(login->windowTitle(), u"登录 - 示例"_s);
+            QCOMPARE(login->departmentID(), eastOffice);
+            QCOMPARE(login->userID(), li);
+            clickButton(login, u"取消"_s);
+        });
+        runLoginWindow(m_book, eastOffice, li, u"示例"_s);
     }
 
     void otherUsersMayOnlyChangeTheirOwnPassword()

@@ -116,10 +116,58 @@ private slots:
         TMainForm main(guarder);
         QCOMPARE(visibleMenuTitles(main), QStringList({u"系统(&F)"_s, u"视图(&V)"_s, u"报表(&R)"_s,
                                                        u"工具(&T)"_s, u"窗口(&W)"_s, u"帮助(&H)"_s}));
-        const QMenu *goTo = main.findChild<QMenu *>(u"mniGoTo"_s);
-        QVERIFY(goTo);
-        QCOMPARE(goTo->actions().first()->objectName(), u"actnDataVisitBrowse"_s);
-        QCOMPARE(goTo->actions().size(), 15); // eleven entries, four separators
+    }
+
+    // Each menu's entries by action name, "|" for a separator, "转到 >" for the submenu.
+    void menuEntriesAndSeparators_data()
+    {
+        QTest::addColumn<QString>("menu");
+        QTest::addColumn<QString>("entries");
+        QTest::newRow("系统") << u"mniFile"_s
+                            << u"atnFileOpen atnFileClose | atnFileLogout actnFileChangePassword | "
+                               "actnFileUsersAndRights | actnFileDictionary | atnFileOptions | "
+                               "actnFileSynchronize atnFileMakeOfficeReplica actnFileCreateReplica | "
+                               "atnFileExit"_s;
+        QTest::newRow("视图") << u"mniView"_s
+                            << u"atnViewCustomize | 转到> | atnViewNavigator | atnViewStatusBar"_s;
+        QTest::newRow("转到") << u"mniGoTo"_s
+                            << u"actnDataVisitBrowse actnDataPloiesExplorer actnDataOtherDailyExpense | "
+                               "atnDataBusinessSales actnDataProductSalesBrowse atnDataBusinessCorps | "
+                               "actnHospitalsExplorer actnLinkmansExplorer | actnProductsExplorer | "
+                               "actnInsideExplorer atnInsideTrains"_s;
+        // The separator at the end stands before the book's custom reports.
+        QTest::newRow("报表") << u"mniReports"_s
+                            << u"actnReportsYearCollect actnReportsQuarterCollect actnReportsMonthCollect "
+                               "actnReportsPersonalCollect actnReportsMonthPersonalCollect "
+                               "actnReportsQuarterPersonalCollect | actnReportsVisitDetail "
+                               "actnReportsPloyDetail |"_s;
+        QTest::newRow("工具") << u"mniTools"_s << u"actnToolsCalcuLator | atnToolsUpdateSpell"_s;
+        QTest::newRow("窗口") << u"mniWindow"_s
+                            << u"actnWindowCascade actnWindowTileHorizontal actnWindowTileVertical "
+                               "actnWindowArrangeIcons"_s;
+        QTest::newRow("帮助") << u"mniHelp"_s
+                            << u"atnHelpHomePage atnHelpProductCustomize atnHelpQuestionReport | "
+                               "actnHelpAbout"_s;
+    }
+
+    void menuEntriesAndSeparators()
+    {
+        QFETCH(QString, menu);
+        QFETCH(QString, entries);
+        TZavoraGuarder guarder;
+        TMainForm main(guarder);
+        const QMenu *shown = main.findChild<QMenu *>(menu);
+        QVERIFY(shown);
+        QStringList names;
+        for (const QAction *entry : shown->actions()) {
+            if (entry->isSeparator())
+                names << u"|"_s;
+            else if (entry->menu())
+                names << entry->text() + u">"_s;
+            else
+                names << entry->objectName();
+        }
+        QCOMPARE(names.join(u' '), entries);
     }
 
     void childMenusMergeByGroup()
@@ -211,6 +259,9 @@ private slots:
         QTest::keyClick(&main, Qt::Key_F5);
         auto *calculator = findCalculator();
         QVERIFY(calculator);
+        // A tool window of the main window stays above it.
+        QCOMPARE(calculator->parentWidget(), &main);
+        QCOMPARE(calculator->windowType(), Qt::Tool);
         calculator->showMinimized();
 
         // Also from a modal window.
@@ -222,6 +273,21 @@ private slots:
         QTest::keyClick(&modal, Qt::Key_F5);
         QCOMPARE(calls.size(), 1);
         QCOMPARE(findCalculator(), calculator);
+        QCOMPARE(calculator->parentWidget(), &modal); // usable beside the modal window
+        modal.done(QDialog::Rejected);
+        QCOMPARE(calculator->parentWidget(), &main);
+        QVERIFY(calculator->isVisible());
+
+        // A modal window of no parent hands it back to the main window.
+        QDialog alone;
+        alone.setModal(true);
+        alone.show();
+        QApplication::setActiveWindow(&alone);
+        QTest::keyClick(&alone, Qt::Key_F5);
+        QCOMPARE(calculator->parentWidget(), &alone);
+        alone.done(QDialog::Rejected);
+        QCOMPARE(calculator->parentWidget(), &main);
+        QVERIFY(calculator->isVisible());
         delete calculator;
     }
 
@@ -234,6 +300,21 @@ private slots:
         QTest::newRow("decimals") << u"1.5*4="_s << u"6"_s;
         QTest::newRow("divide by zero") << u"7/0="_s << u"错误"_s;
         QTest::newRow("clear") << u"99C5="_s << u"5"_s;
+        // Decimal, exact to the sixteen digits shown.
+        QTest::newRow("large product") << u"99999999*99999999="_s << u"9999999800000001"_s;
+        QTest::newRow("tenths add up") << u"0.1+0.2="_s << u"0.3"_s;
+        QTest::newRow("tenths subtract") << u"1-0.9="_s << u"0.1"_s;
+        QTest::newRow("small product") << u"0.0000001*0.0000001="_s << u"0.00000000000001"_s;
+        QTest::newRow("third") << u"1/3="_s << u"0.3333333333333333"_s;
+        QTest::newRow("rounded half up") << u"2/3="_s << u"0.6666666666666667"_s;
+        QTest::newRow("what is shown is kept") << u"1/3*3="_s << u"0.9999999999999999"_s;
+        QTest::newRow("exact quotient") << u"10/4="_s << u"2.5"_s;
+        QTest::newRow("below zero") << u"5-8="_s << u"-3"_s;
+        QTest::newRow("sign of the typed number") << u"3±*2="_s << u"-6"_s;
+        QTest::newRow("sign of a result") << u"2*3=±"_s << u"-6"_s;
+        QTest::newRow("back a digit") << u"123←←4"_s << u"14"_s;
+        QTest::newRow("too large for the display") << u"9999999999999999*10="_s << u"错误"_s;
+        QTest::newRow("input stops at sixteen digits") << u"12345678901234567"_s << u"1234567890123456"_s;
     }
 
     void calculatorComputes()

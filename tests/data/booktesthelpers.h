@@ -9,6 +9,8 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <sqlite3.h>
+
 // Small helpers for tests that work on a book through SQL. Failures throw
 // DatabaseError with the engine's message, so a test either expects the throw
 // (QVERIFY_THROWS_EXCEPTION) or fails on it.
@@ -45,6 +47,21 @@ inline QStringList column(const QSqlDatabase &db, const QString &sql,
     while (query.next())
         result << query.value(0).toString();
     return result;
+}
+
+// Leaves a hot -wal beside the book file `path`, as a program killed while it
+// had the file open leaves it: the -wal holds a table and rows that were never
+// written back into the file.
+inline void leaveHotWal(const QString &path)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open(path.toUtf8().constData(), &db);
+    sqlite3_exec(db,
+                 "PRAGMA journal_mode = WAL; CREATE TABLE Leftover (x); "
+                 "INSERT INTO Leftover VALUES (1), (2), (3);",
+                 nullptr, nullptr, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    sqlite3_close(db);
 }
 
 } // namespace BookTest

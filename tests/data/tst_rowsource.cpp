@@ -535,7 +535,8 @@ private slots:
             rs.open();
             QFAIL("the read did not fail");
         } catch (const ZavoraError &error) {
-            QCOMPARE(error.message(), message);
+            // The engine's text stays, at least as the detail of the Chinese message.
+            QVERIFY2(error.message().contains(message), qPrintable(error.message()));
         }
         QVERIFY(!rs.isOpen());
         QSqlQuery other(book.otherConnection());
@@ -611,12 +612,13 @@ private slots:
         QVERIFY2(engineMessage.contains(u"FOREIGN KEY"_s), qPrintable(engineMessage));
         QCOMPARE(rs.recordCount(), 2);
 
-        rewrite.clear(); // an empty answer keeps the engine's message
+        rewrite.clear(); // an empty answer keeps the engine's message (in Chinese, the engine's text as detail)
         try {
             rs.deleteRecord();
             QFAIL("the hospital has a linkman");
         } catch (const DatabaseError &error) {
-            QCOMPARE(error.message(), engineMessage);
+            QCOMPARE(error.engineText(), engineMessage);
+            QVERIFY(error.message().endsWith(engineMessage));
         }
         rs.next();
         rs.deleteRecord(); // no linkman: goes

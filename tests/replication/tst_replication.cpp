@@ -536,6 +536,40 @@ private slots:
         verifySound(book);
     }
 
+    void theAdminToolMakesAndSyncsReplicas()
+    {
+        const QString book = path(u"admin%1"_s.arg(++m_count));
+        makeSampleBook(QStringLiteral(ZAVORA_MODEL_BOOK_FILE), book);
+        auto admin = [&](const QStringList &arguments) {
+            QProcess process;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(u"ZAVORA_PASSWORD"_s, QString());
+            process.setProcessEnvironment(env);
+            process.start(QStringLiteral(ZAVORA_ADMIN),
+                          arguments + QStringList{ u"--book"_s, book, u"--user"_s, u"管理员"_s });
+            process.waitForFinished(120000);
+            return std::pair{ process.exitCode(), QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError()) };
+        };
+        const QString north = path(u"adminnorth%1"_s.arg(m_count));
+        const QString full = path(u"adminfull%1"_s.arg(m_count));
+        auto [code, text] = admin({ u"office-db"_s, u"--unit"_s, u"北方办事处"_s, u"--out"_s, north });
+        QVERIFY2(code == 0, qPrintable(text));
+        QCOMPARE(replicaInfo(north).type, ReplicaType::Partial);
+        QCOMPARE(value(north, u"SELECT count(*) FROM Hospitals"_s).toInt(), 4);
+        std::tie(code, text) = admin({ u"replica"_s, u"--out"_s, full });
+        QVERIFY2(code == 0, qPrintable(text));
+        exec(book, u"UPDATE Hospitals SET Name = '改' WHERE HospitalID = ?1"_s, { hospitalId(1) });
+        exec(full, u"UPDATE Hospitals SET Name = '改' WHERE HospitalID = ?1"_s, { hospitalId(2) });
+        std::tie(code, text) = admin({ u"sync"_s, u"--with"_s, full, u"--mode"_s, u"export"_s });
+        QVERIFY2(code == 0, qPrintable(text));
+        QVERIFY2(text.contains(u"收到 0 行，送出 1 行，记录冲突 0 个"_s), qPrintable(text));
+        std::tie(code, text) = admin({ u"sync"_s, u"--with"_s, full, u"--mode"_s, u"sideways"_s });
+        QCOMPARE(code, 2);
+        std::tie(code, text) = admin({ u"office-db"_s, u"--unit"_s, u"无此单位"_s, u"--out"_s, north });
+        QCOMPARE(code, 1);
+        QVERIFY2(text.contains(u"没有名为“无此单位”"_s), qPrintable(text));
+    }
+
     // kill -9 at each step of a sync: both books stay sound, each is as before or as
     // after, and running the sync again gives what an uninterrupted one gives.
     void aKilledSyncLeavesEachBookBeforeOrAfter_data()

@@ -95,6 +95,23 @@ private slots:
         m_db = BookConnection::open(path, u"sample"_s);
     }
 
+    void forceReplacesABookWithALeftoverWal()
+    {
+        const QString path = makeBook(u"forced.zvr"_s, smallBook);
+        QVERIFY(!path.isEmpty());
+        // The earlier book's program was killed: its -wal stays beside it.
+        BookTest::leaveHotWal(path);
+        QVERIFY(QFile::exists(path + u"-wal"_s));
+        QVERIFY(!makeBook(u"forced.zvr"_s, smallBook + QStringList { u"--force"_s }).isEmpty());
+        QVERIFY(!QFile::exists(path + u"-wal"_s));
+        {
+            const QSqlDatabase db = BookConnection::open(path, u"forced"_s);
+            QCOMPARE(value(db, u"PRAGMA integrity_check"_s).toString(), u"ok"_s);
+            QVERIFY(!value(db, u"SELECT 1 FROM sqlite_master WHERE name = 'Leftover'"_s).isValid());
+        }
+        BookConnection::close(u"forced"_s);
+    }
+
     void cleanupTestCase()
     {
         m_db = QSqlDatabase();

@@ -1,6 +1,7 @@
 // Generates the model book: runs the schema's SQL files in the order given on
 // the command line into a new SQLite file, stores the administrator's initial
-// password as a hash, records the schema version and leaves the file VACUUMed
+// password as a hash, records the schema version and the program's
+// application_id and leaves the file VACUUMed
 // in rollback-journal mode, so that a byte-for-byte copy is a complete book.
 //
 //   modelbook OUTPUT SQLFILE...
@@ -91,8 +92,8 @@ void generate(const QString &output, const QStringList &sqlFiles)
         storeAdministratorPassword(db);
         checkForeignKeys(db);
         exec(db,
-             QByteArray("PRAGMA user_version = ")
-                 + QByteArray::number(BookConnection::SchemaVersion),
+             QByteArray("PRAGMA user_version = ") + QByteArray::number(BookConnection::SchemaVersion)
+                 + "; PRAGMA application_id = " + QByteArray::number(BookConnection::ApplicationId),
              QStringLiteral("version"));
         exec(db, "PRAGMA journal_mode = DELETE; VACUUM;", QStringLiteral("vacuum"));
     } catch (...) {

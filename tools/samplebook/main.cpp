@@ -5,6 +5,7 @@
 // The book is a copy of the model book (by default model.zvr beside this
 // program), filled and renamed into place only when complete.
 
+#include "book/bookfile.h"
 #include "book/errors.h"
 #include "samplebookgenerator.h"
 #include "samplebookoptions.h"
@@ -39,8 +40,11 @@ void make(const SampleBookOptions &options)
         throw ZavoraError(u"%1 exists already; give --force to replace it."_s.arg(options.output));
     QDir().mkpath(output.absolutePath());
 
-    const QString partial = options.output + u".part"_s;
-    QFile::remove(partial);
+    // Filled under a temporary name and moved into place with the -wal, -shm
+    // and -journal of the output name removed, so that nothing left by an
+    // earlier book of that name is replayed onto the new one.
+    const QString partial = BookFile::partialPath(options.output);
+    BookFile::discard(partial);
     if (!QFile::copy(model, partial))
         throw ZavoraError(u"Cannot copy the model book to %1."_s.arg(partial));
     QFile(partial).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
@@ -49,13 +53,10 @@ void make(const SampleBookOptions &options)
         SampleBookGenerator generator(options, [](const QString &line) { print(stdout, line); });
         generator.fill(partial);
     } catch (...) {
-        for (const QString &suffix : { QString(), u"-wal"_s, u"-shm"_s, u"-journal"_s })
-            QFile::remove(partial + suffix);
+        BookFile::discard(partial);
         throw;
     }
-    QFile::remove(options.output);
-    if (!QFile::rename(partial, options.output))
-        throw ZavoraError(u"Cannot write %1."_s.arg(options.output));
+    BookFile::moveIntoPlace(partial, options.output, true);
 }
 
 } // namespace

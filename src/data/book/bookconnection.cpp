@@ -1,9 +1,10 @@
 #include "book/bookconnection.h"
 
+#include "book/bookviews.h"
 #include "book/departmentscope.h"
 #include "book/errors.h"
 #include "book/sqlfunctions.h"
-#include "book/bookviews.h"
+#include "book/transaction.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -19,12 +20,14 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // The program's migrations, oldest first; a book of version N runs every step
-// whose version is above N.
+// whose version is above N. Each step is its own entry.
 constexpr BookConnection::Migration migrations[] = {
     { 1, "" }, // version 1: the first schema; nothing to change
     // Version 2: the views carry their base columns and the scope only; names
     // come from the program's lookups.
     { 2, ReplaceBookViewsSql },
+    // Version 3: books carry the program's application_id (BookConnection::ApplicationId).
+    { 3, "PRAGMA application_id = 1514231378" },
 };
 
 QString nativePath(const QString &path)
@@ -36,50 +39,151 @@ QVariant pragma(QSqlDatabase &db, const QString &statement)
 {
     QSqlQuery query(db);
     if (!query.exec(statement))
-        throw DatabaseError(query.lastError().text());
+        throw DatabaseError::fromEngine(query.lastError());
     const QVariant value = query.next() ? query.value(0) : QVariant();
     query.finish();
     return value;
 }
 
-int userVersion(QSqlDatabase &db, const QString &path)
+// What the file says about itself, read without writing anything.
+struct Identity
 {
-    QSqlQuery query(db);
-    if (!query.exec(u"PRAGMA user_version"_s) || !query.next())
-        throw DatabaseError(
-            u"文件 %1 不是账簿，无法打开。\n%2"_s.arg(nativePath(path), query.lastError().text()));
-    return query.value(0).toInt();
+    int applicationId = 0;
+    int userVersion = 0;
+    bool hasBookTables = false;
+};
+
+// Runs a statement that yields one integer on the raw handle; returns the
+// SQLite result code (extended) and leaves the engine's text in `error`.
+int readInt(sqlite3 *db, const char *sql, int *value, QString *error)
+{
+    sqlite3_stmt *statement = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(statement);
+        if (rc == SQLITE_ROW) {
+            *value = sqlite3_column_int(statement, 0);
+            rc = SQLITE_OK;
+        } else if (rc == SQLITE_DONE) {
+            *value = 0;
+            rc = SQLITE_OK;
+        }
+    }
+    if (rc != SQLITE_OK) {
+        rc = sqlite3_extended_errcode(db);
+        *error = QString::fromUtf8(sqlite3_errmsg(db));
+    }
+    sqlite3_finalize(statement);
+    return rc;
 }
 
-void prepare(const QString &path, const QString &connectionName)
+int readIdentity(sqlite3 *db, Identity *identity, QString *error)
 {
-    QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, connectionName);
-    db.setDatabaseName(path);
-    if (!db.open())
-        throw DatabaseError(
-            u"无法打开账簿 %1。\n%2"_s.arg(nativePath(path), db.lastError().text()));
+    int rc = readInt(db, "PRAGMA application_id", &identity->applicationId, error);
+    if (rc == SQLITE_OK)
+        rc = readInt(db, "PRAGMA user_version", &identity->userVersion, error);
+    int tables = 0;
+    if (rc == SQLITE_OK)
+        rc = readInt(db,
+                     "SELECT count(*) FROM sqlite_master WHERE type = 'table' "
+                     "AND name IN ('ScrUsers', 'Departments', 'USysTables', 'Corporations')",
+                     &tables, error);
+    identity->hasBookTables = tables == 4;
+    return rc;
+}
 
+// A file URI for SQLite: the characters that end or escape a path in a URI are encoded.
+QString fileUri(const QString &path)
+{
+    QString encoded = QFileInfo(path).absoluteFilePath();
+    encoded.replace(u'%', u"%25"_s).replace(u'?', u"%3f"_s).replace(u'#', u"%23"_s);
+    return u"file:"_s + encoded;
+}
+
+void openDatabase(QSqlDatabase &db, const QString &path, bool immutable)
+{
+    db.close();
+    if (immutable) {
+        db.setConnectOptions(u"QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY"_s);
+        db.setDatabaseName(fileUri(path) + u"?mode=ro&immutable=1"_s);
+    } else {
+        db.setConnectOptions();
+        db.setDatabaseName(path);
+    }
+    if (!db.open())
+        throw DatabaseError(u"无法打开账簿 %1。\n%2"_s.arg(nativePath(path), describeEngineError(db.lastError().text())),
+                            db.lastError().text());
     sqlite3 *handle = BookConnection::nativeHandle(db);
     if (!handle)
         throw DatabaseError(u"无法打开账簿 %1：数据库驱动不是 SQLite。"_s.arg(nativePath(path)));
     sqlite3_busy_timeout(handle, 5000);
     BookConnection::installExtensions(handle);
+}
 
-    const int version = userVersion(db, path);
+DatabaseError notABook(const QString &path, const QString &engineText = {})
+{
+    return DatabaseError(u"文件 %1 不是账簿，无法打开。请选择本程序建立的账簿文件（.zvr）。"_s.arg(nativePath(path))
+                             + (engineText.isEmpty() ? QString() : u"\n详细信息："_s + engineText),
+                         engineText);
+}
+
+// Reads the identity of the file; a book in a folder that cannot be written
+// (its WAL index cannot be made there) is reopened as an unchanging file.
+Identity identify(QSqlDatabase &db, const QString &path)
+{
+    Identity identity;
+    QString error;
+    int rc = readIdentity(BookConnection::nativeHandle(db), &identity, &error);
+    const int primary = rc & 0xff;
+    if (rc == SQLITE_READONLY_DIRECTORY || rc == SQLITE_READONLY_CANTINIT || primary == SQLITE_CANTOPEN) {
+        // Without the WAL file nothing is pending, so the file alone is the book.
+        if (QFileInfo::exists(path + u"-wal"_s))
+            throw DatabaseError(u"账簿 %1 所在的文件夹是只读的，且账簿还有未写回的修改（%2-wal），无法打开。"
+                                u"请把账簿连同同名的 -wal、-shm 文件复制到可写的文件夹后再打开。"_s
+                                    .arg(nativePath(path), QFileInfo(path).fileName()),
+                                error);
+        openDatabase(db, path, true);
+        rc = readIdentity(BookConnection::nativeHandle(db), &identity, &error);
+    }
+    if (rc == SQLITE_NOTADB)
+        throw notABook(path, error);
+    if (rc != SQLITE_OK)
+        throw DatabaseError(u"无法读取账簿 %1。\n%2"_s.arg(nativePath(path), describeEngineError(error)), error);
+    return identity;
+}
+
+void prepare(const QString &path, const QString &connectionName)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, connectionName);
+    openDatabase(db, path, false);
+
+    const Identity identity = identify(db, path);
+    // Books made before they carried the application_id are known by their tables.
+    const bool earlyBook = identity.applicationId == 0 && identity.userVersion >= 1 && identity.userVersion <= 2
+        && identity.hasBookTables;
+    if (identity.applicationId != BookConnection::ApplicationId && !earlyBook)
+        throw notABook(path);
+    const int version = identity.userVersion;
     if (version <= 0)
-        throw DatabaseError(u"文件 %1 不是账簿，无法打开。"_s.arg(nativePath(path)));
+        throw notABook(path);
     if (version > BookConnection::SchemaVersion)
         throw DatabaseError(u"账簿 %1 由较新版本的程序建立（账簿版本 %2，本程序只能打开版本 %3 "
                             u"及以前的账簿），请升级程序后再打开。"_s.arg(nativePath(path))
                                 .arg(version)
                                 .arg(BookConnection::SchemaVersion));
 
-    // WAL lets several programs read while one writes; a file system without
-    // it keeps the rollback journal, which still works.
-    pragma(db, u"PRAGMA journal_mode = WAL"_s);
-    // Migrations run before foreign keys are enforced, so that a step may rebuild a table.
-    if (version < BookConnection::SchemaVersion)
-        BookConnection::migrate(db, migrations);
+    if (BookConnection::isReadOnly(db)) {
+        if (version < BookConnection::SchemaVersion)
+            throw DatabaseError(u"账簿 %1 是只读的，而它由较早版本的程序建立，需要先升级才能打开。"
+                                u"请把账簿复制到可写的文件夹后再打开。"_s.arg(nativePath(path)));
+    } else {
+        // WAL lets several programs read while one writes; a file system without
+        // it keeps the rollback journal, which still works.
+        pragma(db, u"PRAGMA journal_mode = WAL"_s);
+        // Migrations run before foreign keys are enforced, so that a step may rebuild a table.
+        if (version < BookConnection::SchemaVersion)
+            BookConnection::migrate(db, migrations);
+    }
     pragma(db, u"PRAGMA foreign_keys = ON"_s);
 }
 
@@ -91,7 +195,7 @@ QSqlDatabase open(const QString &path, const QString &connectionName)
 {
     const QFileInfo file(path);
     if (!file.exists() || !file.isFile())
-        throw DatabaseError(u"账簿文件 %1 不存在。"_s.arg(nativePath(path)));
+        throw DatabaseError(u"账簿文件 %1 不存在。请检查文件的位置，或从账簿列表中重新选择。"_s.arg(nativePath(path)));
 
     close(connectionName);
     try {
@@ -101,6 +205,12 @@ QSqlDatabase open(const QString &path, const QString &connectionName)
         throw;
     }
     return QSqlDatabase::database(connectionName, false);
+}
+
+bool isReadOnly(const QSqlDatabase &db)
+{
+    sqlite3 *handle = nativeHandle(db);
+    return handle && sqlite3_db_readonly(handle, "main") == 1;
 }
 
 void close(const QString &connectionName)
@@ -134,27 +244,23 @@ void migrate(QSqlDatabase &db, std::span<const Migration> steps)
         return;
     sqlite3 *handle = nativeHandle(db);
     const int from = pragma(db, u"PRAGMA user_version"_s).toInt();
-    if (!db.transaction())
-        throw DatabaseError(db.lastError().text());
-    try {
-        for (const Migration &step : steps) {
-            if (step.version <= from)
-                continue;
-            char *message = nullptr;
-            if (sqlite3_exec(handle, step.sql, nullptr, nullptr, &message) != SQLITE_OK) {
-                const QString text = QString::fromUtf8(message);
-                sqlite3_free(message);
-                throw DatabaseError(u"无法将账簿升级到版本 %1：%2"_s.arg(step.version).arg(text));
-            }
+    Transaction transaction(db);
+    for (const Migration &step : steps) {
+        if (step.version <= from)
+            continue;
+        char *message = nullptr;
+        if (sqlite3_exec(handle, step.sql, nullptr, nullptr, &message) != SQLITE_OK) {
+            const QString text = QString::fromUtf8(message);
+            sqlite3_free(message);
+            throw DatabaseError(u"无法将账簿升级到版本 %1。请从备份恢复账簿，或联系管理员。\n详细信息：%2"_s
+                                    .arg(step.version)
+                                    .arg(text),
+                                text);
         }
-        // A pragma takes no bound values; the version is a number the program owns.
-        pragma(db, u"PRAGMA user_version = %1"_s.arg(std::max(from, steps.back().version)));
-        if (!db.commit())
-            throw DatabaseError(db.lastError().text());
-    } catch (...) {
-        db.rollback();
-        throw;
     }
+    // A pragma takes no bound values; the version is a number the program owns.
+    pragma(db, u"PRAGMA user_version = %1"_s.arg(std::max(from, steps.back().version)));
+    transaction.commit();
 }
 
 } // namespace BookConnection

@@ -12,7 +12,11 @@ namespace BookConnection {
 
 // The schema version of the books this program makes and reads, kept in the
 // book as PRAGMA user_version. Raise it with every migration below.
-inline constexpr int SchemaVersion = 2;
+inline constexpr int SchemaVersion = 3;
+
+// PRAGMA application_id of every book ("ZAVR"): a file without it is not a
+// book. Books of schema versions 1 and 2 were made without it and get it when migrated.
+inline constexpr int ApplicationId = 0x5A415652;
 
 // One step that brings a book of version `version - 1` to `version`: SQL
 // statements separated by semicolons.
@@ -27,10 +31,17 @@ struct Migration
 // program: WAL journal, a 5 s busy timeout, foreign keys on, the SQL functions
 // and the department scope module, and the schema at SchemaVersion (an older
 // book is migrated in one transaction). The returned handle is open.
+// Nothing is written before the file is known to be a book (its application_id,
+// or the tables of an early book), so a foreign file is refused unchanged.
+// A book that cannot be written (a read-only file, or a file in a read-only
+// folder) opens for reading only; see isReadOnly().
 // Throws DatabaseError with a Chinese message when the file is missing, is not
 // a book, was made by a newer program, or cannot be opened or migrated; the
 // connection is then removed again.
 QSqlDatabase open(const QString &path, const QString &connectionName);
+
+// True when the open book `db` can only be read.
+bool isReadOnly(const QSqlDatabase &db);
 
 // Closes and removes the connection `connectionName`, if there is one. Every
 // query on it must be gone.

@@ -30,7 +30,17 @@ public:
     virtual qint64 lastInsertKey() const = 0;
     // Rows the last INSERT, UPDATE or DELETE changed (not counting triggers).
     virtual int changes() const = 0;
+    // Rows the connection has changed since it opened, triggers included.
+    virtual qint64 totalChanges() const = 0;
 
+    // A transaction is open on the connection.
+    virtual bool inTransaction() const = 0;
+    // Begins a transaction that takes the write lock at once, so that a unit
+    // that reads first and writes later waits for another writer instead of
+    // failing when it upgrades its read lock.
+    virtual void beginWrite() = 0;
+    virtual void commit() = 0;
+    virtual void rollback() = 0;
     virtual void savepoint(const QString &name) = 0;
     virtual void release(const QString &name) = 0;
     virtual void rollbackTo(const QString &name) = 0;

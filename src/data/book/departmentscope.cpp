@@ -3,6 +3,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -17,9 +19,18 @@ struct ScopeRow
 // The rows of one connection; owned by the module registration.
 struct ScopeRows
 {
+    sqlite3 *db = nullptr;
     std::vector<ScopeRow> rows;
     sqlite3_int64 lastRowid = 0;
 };
+
+// The rows of each connection the module is registered on, for replace().
+std::mutex registryLock;
+std::map<sqlite3 *, ScopeRows *> &registry()
+{
+    static std::map<sqlite3 *, ScopeRows *> connections;
+    return connections;
+}
 
 struct ScopeTable
 {
@@ -201,8 +212,35 @@ namespace DepartmentScope {
 
 void registerModule(sqlite3 *db)
 {
-    sqlite3_create_module_v2(db, ModuleName, &scopeModule(), new ScopeRows,
-                             [](void *rows) { delete static_cast<ScopeRows *>(rows); });
+    auto *rows = new ScopeRows;
+    rows->db = db;
+    {
+        const std::lock_guard lock(registryLock);
+        registry()[db] = rows;
+    }
+    sqlite3_create_module_v2(db, ModuleName, &scopeModule(), rows, [](void *p) {
+        auto *gone = static_cast<ScopeRows *>(p);
+        {
+            const std::lock_guard lock(registryLock);
+            const auto it = registry().find(gone->db);
+            if (it != registry().end() && it->second == gone)
+                registry().erase(it);
+        }
+        delete gone;
+    });
+}
+
+bool replace(sqlite3 *db, const QStringList &departmentIds)
+{
+    const std::lock_guard lock(registryLock);
+    const auto it = registry().find(db);
+    if (it == registry().end())
+        return false;
+    ScopeRows &scope = *it->second;
+    scope.rows.clear();
+    for (const QString &id : departmentIds)
+        scope.rows.push_back({ ++scope.lastRowid, id.toStdString() });
+    return true;
 }
 
 } // namespace DepartmentScope

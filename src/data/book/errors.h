@@ -4,6 +4,8 @@
 
 #include <stdexcept>
 
+class QSqlError;
+
 // Errors are exceptions that carry the message the user reads. The data layer
 // throws them; the window layer shows them (see framework/zavoraapplication.h).
 class ZavoraError : public std::runtime_error
@@ -17,13 +19,31 @@ private:
     QString m_message;
 };
 
-// A refusal or failure reported by the database engine, its message as the
-// engine wrote it (or rewritten into the system's wording by the data layer).
+// A refusal or failure of the database engine. The message is in the system's
+// wording; an error made from the engine's report (fromEngine) says in Chinese
+// what happened and what to do, with the engine's own text as a detail line,
+// and keeps that text in engineText().
 class DatabaseError : public ZavoraError
 {
 public:
-    using ZavoraError::ZavoraError;
+    explicit DatabaseError(const QString &message, const QString &engineText = {});
+
+    static DatabaseError fromEngine(const QString &engineText);
+    static DatabaseError fromEngine(const QSqlError &error);
+
+    // The engine's own text; empty when the error did not come from the engine.
+    const QString &engineText() const noexcept { return m_engineText; }
+    // The engine's text when there is one, otherwise the message.
+    const QString &reason() const noexcept { return m_engineText.isEmpty() ? message() : m_engineText; }
+
+private:
+    QString m_engineText;
 };
+
+// The Chinese sentence for an error the engine reported (its message as SQLite
+// writes it), saying what happened and what to do; the engine's text follows
+// on a detail line.
+QString describeEngineError(const QString &engineText);
 
 // The text to show for any exception: the carried message of a ZavoraError,
 // otherwise what() read as UTF-8.

@@ -1,6 +1,7 @@
 #include "book/spellcodes.h"
 
 #include "book/errors.h"
+#include "book/transaction.h"
 
 #include <QRegularExpression>
 #include <QSqlError>
@@ -24,7 +25,7 @@ QString quoted(QString name)
 
 DatabaseError queryError(const QSqlQuery &query)
 {
-    return DatabaseError(query.lastError().text());
+    return DatabaseError::fromEngine(query.lastError());
 }
 
 } // namespace
@@ -202,7 +203,7 @@ void SpellCodes::rebuildTable(const QString &table, const QString &title, const 
 
     if (progress)
         progress(title, 0, total);
-    const bool ownTransaction = m_db.transaction();
+    Transaction transaction(m_db);
     QSqlQuery update(m_db);
     update.prepare(QStringLiteral("UPDATE %1 SET Spell = ? WHERE rowid = ?").arg(quoted(table)));
     // Progress counts rows read; only changed rows are written.
@@ -212,18 +213,16 @@ void SpellCodes::rebuildTable(const QString &table, const QString &title, const 
         update.bindValue(1, changed[i].rowId);
         if (!update.exec()) {
             // Keep what is written: the failing row changed nothing.
-            if (ownTransaction)
-                m_db.commit();
-            throw queryError(update);
+            const DatabaseError error = queryError(update);
+            update.finish();
+            transaction.commit();
+            throw error;
         }
         if (progress && i % reportEvery == 0)
             progress(title, int(i * total / changed.size()), total);
     }
-    if (ownTransaction && !m_db.commit()) {
-        const QString message = m_db.lastError().text();
-        m_db.rollback();
-        throw DatabaseError(message);
-    }
+    update.finish();
+    transaction.commit();
     if (progress)
         progress(title, total, total);
 }

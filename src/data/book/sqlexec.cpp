@@ -10,11 +10,11 @@ QSqlQuery execSql(const QSqlDatabase &db, const QString &sql, const QVariantList
     QSqlQuery query(db);
     query.setForwardOnly(true);
     if (!query.prepare(sql))
-        throw DatabaseError(query.lastError().text());
+        throw DatabaseError::fromEngine(query.lastError());
     for (const QVariant &value : values)
         query.addBindValue(value);
     if (!query.exec())
-        throw DatabaseError(query.lastError().text());
+        throw DatabaseError::fromEngine(query.lastError());
     return query;
 }
 

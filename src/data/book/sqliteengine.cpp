@@ -47,7 +47,7 @@ void SqliteEngine::execute(const QString &sql)
     if (sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK) {
         const QString text = QString::fromUtf8(message ? message : sqlite3_errmsg(m_db));
         sqlite3_free(message);
-        throw DatabaseError(text);
+        throw DatabaseError::fromEngine(text);
     }
 }
 
@@ -59,6 +59,31 @@ qint64 SqliteEngine::lastInsertKey() const
 int SqliteEngine::changes() const
 {
     return sqlite3_changes(m_db);
+}
+
+qint64 SqliteEngine::totalChanges() const
+{
+    return sqlite3_total_changes64(m_db);
+}
+
+bool SqliteEngine::inTransaction() const
+{
+    return sqlite3_get_autocommit(m_db) == 0;
+}
+
+void SqliteEngine::beginWrite()
+{
+    execute(QStringLiteral("BEGIN IMMEDIATE"));
+}
+
+void SqliteEngine::commit()
+{
+    execute(QStringLiteral("COMMIT"));
+}
+
+void SqliteEngine::rollback()
+{
+    execute(QStringLiteral("ROLLBACK"));
 }
 
 // Savepoint names are the program's own (Transaction numbers them).

@@ -14,6 +14,11 @@ public:
     void execute(const QString &sql) override;
     qint64 lastInsertKey() const override;
     int changes() const override;
+    qint64 totalChanges() const override;
+    bool inTransaction() const override;
+    void beginWrite() override;
+    void commit() override;
+    void rollback() override;
     void savepoint(const QString &name) override;
     void release(const QString &name) override;
     void rollbackTo(const QString &name) override;

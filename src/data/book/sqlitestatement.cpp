@@ -31,7 +31,7 @@ SqliteStatement::~SqliteStatement()
 
 void SqliteStatement::fail() const
 {
-    throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(m_db)));
+    throw DatabaseError::fromEngine(QString::fromUtf8(sqlite3_errmsg(m_db)));
 }
 
 int SqliteStatement::parameterCount() const
@@ -95,7 +95,7 @@ bool SqliteStatement::step()
     if (result == SQLITE_DONE)
         return false;
     // The message belongs to the failed step; reset would replace it.
-    const DatabaseError error(QString::fromUtf8(sqlite3_errmsg(m_db)));
+    const DatabaseError error = DatabaseError::fromEngine(QString::fromUtf8(sqlite3_errmsg(m_db)));
     sqlite3_reset(m_statement);
     throw error;
 }

@@ -15,8 +15,6 @@ QHash<QString, Transaction *> &innermost()
     static QHash<QString, Transaction *> map;
     return map;
 }
-
-
 } // namespace
 
 Transaction::Transaction(const QSqlDatabase &db)
@@ -26,9 +24,18 @@ Transaction::Transaction(const QSqlDatabase &db)
     int level = 1;
     for (Transaction *t = m_parent; t; t = t->m_parent)
         ++level;
-    m_savepoint = QStringLiteral("zavora_%1").arg(level);
+    // The outermost unit takes the write lock at once, so that a unit that
+    // reads first and writes later waits for the busy timeout when another
+    // program is writing, instead of failing when it upgrades its read lock.
+    // Inner units (and units inside a transaction begun elsewhere) are savepoints.
     PendingReads::finishAll(m_db.connectionName());
-    BookEngine::of(m_db)->savepoint(m_savepoint);
+    const auto engine = BookEngine::of(m_db);
+    if (!m_parent && !engine->inTransaction()) {
+        engine->beginWrite();
+    } else {
+        m_savepoint = QStringLiteral("zavora_%1").arg(level);
+        engine->savepoint(m_savepoint);
+    }
     innermost().insert(m_db.connectionName(), this);
 }
 
@@ -62,7 +69,11 @@ void Transaction::commit()
     if (m_finished)
         return;
     try {
-        BookEngine::of(m_db)->release(m_savepoint);
+        const auto engine = BookEngine::of(m_db);
+        if (m_savepoint.isEmpty())
+            engine->commit();
+        else
+            engine->release(m_savepoint);
     } catch (...) {
         rollback();
         throw;
@@ -92,8 +103,12 @@ void Transaction::rollback()
     m_rollbackHooks.clear();
     try {
         const auto engine = BookEngine::of(m_db);
-        engine->rollbackTo(m_savepoint);
-        engine->release(m_savepoint);
+        if (m_savepoint.isEmpty()) {
+            engine->rollback();
+        } else {
+            engine->rollbackTo(m_savepoint);
+            engine->release(m_savepoint);
+        }
     } catch (...) {
         for (const auto &hook : hooks)
             hook();

@@ -8,8 +8,11 @@
 // A unit of work on one connection: the destructor rolls back unless commit()
 // was called. `Transaction tx(db); …; tx.commit();`
 //
-// Transactions nest: each is an SQLite savepoint, so a row source's batch
-// apply (which opens its own) runs inside the caller's. Hooks let the writers
+// The outermost transaction of a connection is BEGIN IMMEDIATE: it takes the
+// book's write lock when it starts (waiting up to the busy timeout while
+// another program writes), so it never fails half-way for want of the lock.
+// Transactions nest: an inner one is an SQLite savepoint, so a row source's
+// batch apply (which opens its own) runs inside the caller's. Hooks let the writers
 // keep their in-memory state in step with the book: commit hooks of an inner
 // transaction wait for the outermost commit, and rollback hooks run whenever
 // the work they belong to is undone (by this transaction or an outer one).
@@ -37,7 +40,7 @@ private:
 
     QSqlDatabase m_db;
     Transaction *m_parent;
-    QString m_savepoint;
+    QString m_savepoint; // empty for the outermost BEGIN IMMEDIATE
     bool m_finished = false;
     std::vector<std::function<void()>> m_commitHooks;
     std::vector<std::function<void()>> m_rollbackHooks;

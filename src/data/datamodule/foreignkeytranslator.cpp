@@ -53,20 +53,60 @@ QString ForeignKeyTranslator::translate(const WriteFailure &failure)
     if (!isForeignKeyRefusal(failure.engineMessage))
         return {};
     // An insert, or a change that keeps the key, is refused for a reference of
-    // its own (a key that points nowhere), which the engine's message covers.
-    if (failure.operation == WriteOperation::Insert)
-        return {};
-    if (failure.operation == WriteOperation::Update && !keyChanged(failure))
-        return {};
+    // its own: a key that points at a row that is not there (any more).
+    if (failure.operation == WriteOperation::Insert
+        || (failure.operation == WriteOperation::Update && !keyChanged(failure))) {
+        const QString parent = missingParent(failure);
+        if (parent.isEmpty())
+            return {};
+        return u"在 %1 中找不到该记录引用的记录（可能已被其他用户删除），不能保存该记录。请重新选择后再保存。"_s.arg(
+            titleOf(parent, true));
+    }
     const QString child = referencingTable(failure.source.updateTable(), failure.keyValues, failure.operation);
     if (child.isEmpty())
         return {};
-    const QString title =
-        selectValue(m_db, u"SELECT Description FROM USysTables WHERE Name = ? COLLATE NOCASE"_s, {child})
-            .toString();
+    const QString title = titleOf(child, false);
     if (title.isEmpty())
         return {};
     return u"由于在 %1 中包含了相关记录，不能删除该记录。"_s.arg(title);
+}
+
+QString ForeignKeyTranslator::titleOf(const QString &table, bool orName)
+{
+    const QString title =
+        selectValue(m_db, u"SELECT Description FROM USysTables WHERE Name = ? COLLATE NOCASE"_s, {table}).toString();
+    return title.isEmpty() && orName ? table : title;
+}
+
+QString ForeignKeyTranslator::missingParent(const WriteFailure &failure)
+{
+    if (failure.storeRow < 0)
+        return {};
+    loadReferences();
+    const RowSource &source = failure.source;
+    const QString child = baseTable(source.updateTable());
+    for (const Reference &reference : std::as_const(m_references)) {
+        if (reference.child.compare(child, Qt::CaseInsensitive) != 0)
+            continue;
+        QVariantList values;
+        QStringList conditions;
+        bool complete = true;
+        for (int i = 0; i < reference.childColumns.size() && complete; ++i) {
+            const Field *field = source.findField(reference.childColumns[i]);
+            const QVariant value = field ? source.storeValue(failure.storeRow, *field) : QVariant();
+            // A reference with an empty column points nowhere and is not checked.
+            complete = value.isValid() && !value.isNull();
+            conditions << SqlText::quoteIdentifier(reference.parentColumns.value(i)) + u" = ?"_s;
+            values << FieldValue::toSql(value);
+        }
+        if (!complete)
+            continue;
+        const QString probe = u"SELECT 1 FROM %1 WHERE %2 LIMIT 1"_s.arg(SqlText::quoteIdentifier(reference.parent),
+                                                                        conditions.join(u" AND "_s));
+        if (!selectValue(m_db, probe, values).isValid())
+            return reference.parent;
+    }
+    return {};
 }
 
 QString ForeignKeyTranslator::referencingTable(const QString &table, const QVariantMap &keys,

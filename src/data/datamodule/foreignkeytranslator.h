@@ -10,7 +10,9 @@
 
 // Rewrites the engine's refusal to delete (or re-key) a row that other rows
 // still reference into the system's sentence "由于在 %s 中包含了相关记录，不能删除该记录。",
-// naming the referencing table by its title in USysTables. SQLite's message
+// naming the referencing table by its title in USysTables; and its refusal to
+// store a row that points at a missing one into "在 %s 中找不到该记录引用的记录…",
+// naming the table that lacks the row. SQLite's message
 // names no table, so the table is found from the book's foreign keys and a
 // probe for a row that still holds the refused row's key.
 //
@@ -42,6 +44,11 @@ private:
         bool blocksUpdate;
     };
 
+    // The table (in name order) that lacks the row a reference of the row
+    // being written points at; empty when there is none.
+    QString missingParent(const WriteFailure &failure);
+    // The table's title in USysTables; without one, the name itself when `orName`, else empty.
+    QString titleOf(const QString &table, bool orName);
     void loadReferences();
     QString baseTable(const QString &name);
 

@@ -1,6 +1,7 @@
 #include "datamodule/zavoradata.h"
 
 #include "book/bookconnection.h"
+#include "book/departmentscope.h"
 #include "datamodule/foreignkeytranslator.h"
 #include "datamodule/rowsourcedefinitions.h"
 #include "book/sqlexec.h"
@@ -419,6 +420,11 @@ void TZavoraData::ConnectBook(const QString &path)
     emit bookOpened();
 }
 
+bool TZavoraData::BookReadOnly() const
+{
+    return m_db.isValid() && BookConnection::isReadOnly(m_db);
+}
+
 void TZavoraData::DisconnectBook()
 {
     if (!m_db.isValid())
@@ -447,7 +453,6 @@ void TZavoraData::closeConnection()
 
 void TZavoraData::BuildCurrentDepartments(const Guid &department)
 {
-    execSql(m_db, u"DELETE FROM CurrentDepartments"_s);
     QHash<QString, QStringList> children;
     {
         QSqlQuery query = execSql(m_db, u" SELECT DepartmentID, OfficeID FROM Departments ORDER BY OfficeID"_s);
@@ -457,13 +462,18 @@ void TZavoraData::BuildCurrentDepartments(const Guid &department)
     }
     // Depth first, each unit once: a unit met again (a cycle through OfficeID) is not walked again.
     QSet<QString> visited;
+    QStringList scope;
     QStringList pending{department.toString()};
     while (!pending.isEmpty()) {
         const QString unit = pending.takeFirst();
         if (visited.contains(unit))
             continue;
         visited.insert(unit);
-        execSql(m_db, u"INSERT INTO CurrentDepartments (DepartmentID) VALUES (?)"_s, {unit});
+        scope.append(unit);
         pending = children.value(unit) + pending;
     }
+    // Set without SQL: a statement on CurrentDepartments would take the book's
+    // write lock, which a login must not need.
+    if (!DepartmentScope::replace(BookConnection::nativeHandle(m_db), scope))
+        throw DatabaseError(u"账簿未打开。"_s);
 }

@@ -39,6 +39,8 @@ public:
     QString BookFileExt() const { return QStringLiteral("zvr"); }
     // A book is connected and the login succeeded.
     bool BookOpen() const { return m_bookOpen; }
+    // The open book can only be read (its file or folder cannot be written).
+    bool BookReadOnly() const;
     // The book connection (invalid while no book is connected).
     QSqlDatabase connection() const { return m_db; }
 

@@ -1168,8 +1168,10 @@ void RowSource::post()
         if (inserting) {
             std::vector<int> assigned;
             RowWriter(*this).insert(row, &assigned);
+            undoOnRollback(ChangeLog::Kind::Insert, row, {});
         } else {
             RowWriter(*this).update(row, m_editSnapshot);
+            undoOnRollback(ChangeLog::Kind::Update, row, m_editSnapshot);
         }
     }
     m_editSnapshot.clear();
@@ -1216,8 +1218,10 @@ void RowSource::deleteRecord()
     const int row = currentStoreRow();
     if (m_batch)
         m_log.recordDelete(row, m_store.snapshot(row));
-    else if (writesToBook())
+    else if (writesToBook()) {
         RowWriter(*this).remove(m_store.snapshot(row));
+        undoOnRollback(ChangeLog::Kind::Delete, row, m_store.snapshot(row));
+    }
     m_view.setAlive(row, false);
     ++m_version;
     const int position = m_current;
@@ -1240,6 +1244,28 @@ void RowSource::undoAssignedKeys(const std::vector<int> &rows)
     ++m_version;
     notify([](RowSourceLink *link) { link->aboutToReset(); });
     notify([](RowSourceLink *link) { link->reset(); });
+}
+
+void RowSource::undoOnRollback(ChangeLog::Kind kind, int storeRow, std::vector<QVariant> original)
+{
+    Transaction *transaction = Transaction::current(database());
+    if (!transaction)
+        return;
+    const QPointer<RowSource> self(this);
+    const quint64 reading = m_reading;
+    transaction->onRollback([self, reading, kind, storeRow, original = std::move(original)] {
+        if (!self || self->m_reading != reading)
+            return;
+        if (self->m_state == RowSourceState::Edit || self->m_state == RowSourceState::Insert)
+            self->cancel();
+        if (kind == ChangeLog::Kind::Insert) {
+            self->m_view.setAlive(storeRow, false);
+        } else {
+            self->m_store.restore(storeRow, original);
+            self->m_view.setAlive(storeRow, true);
+        }
+        self->resetAfterUndo();
+    });
 }
 
 void RowSource::applyUpdates()
@@ -1304,6 +1330,11 @@ void RowSource::cancelUpdates()
         }
     }
     m_log.clear();
+    resetAfterUndo();
+}
+
+void RowSource::resetAfterUndo()
+{
     ++m_version;
     const int before = currentStoreRow();
     notify([](RowSourceLink *link) { link->aboutToReset(); });

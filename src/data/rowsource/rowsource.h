@@ -286,6 +286,11 @@ private:
     QList<Field *> identityFields() const;
     QList<Field *> keyFieldList() const;
     void undoAssignedKeys(const std::vector<int> &rows);
+    // A non-batch write inside a transaction is undone here too when that
+    // transaction rolls back, so the rows shown stay the rows of the book.
+    void undoOnRollback(ChangeLog::Kind kind, int storeRow, std::vector<QVariant> original);
+    // Shows the rows after changes were undone in the store: one reset.
+    void resetAfterUndo();
 
     template<typename Notify>
     void notify(Notify notifyLink);

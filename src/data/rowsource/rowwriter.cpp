@@ -23,7 +23,7 @@ QVariantMap RowWriter::keyMap(const std::vector<QVariant> &cells, int storeRow) 
 }
 
 template<typename Write>
-void RowWriter::translated(WriteOperation operation, const QVariantMap &keys, Write write)
+void RowWriter::translated(WriteOperation operation, const QVariantMap &keys, int storeRow, Write write)
 {
     if (!m_source.m_target.exists())
         throw ZavoraError(QStringLiteral("%1: '%2' is not a table or view of the book and cannot be written")
@@ -33,7 +33,7 @@ void RowWriter::translated(WriteOperation operation, const QVariantMap &keys, Wr
     } catch (const DatabaseError &error) {
         if (!m_source.m_translator)
             throw;
-        const QString message = m_source.m_translator(WriteFailure{m_source, operation, keys, error.message()});
+        const QString message = m_source.m_translator(WriteFailure{m_source, operation, keys, error.reason(), storeRow});
         if (message.isEmpty())
             throw;
         throw DatabaseError(message);
@@ -42,7 +42,7 @@ void RowWriter::translated(WriteOperation operation, const QVariantMap &keys, Wr
 
 void RowWriter::insert(int storeRow, std::vector<int> *assignedKeys)
 {
-    translated(WriteOperation::Insert, keyMap({}, storeRow), [&] {
+    translated(WriteOperation::Insert, keyMap({}, storeRow), storeRow, [&] {
         QStringList columns;
         QVariantList values;
         for (const auto &f : m_source.m_fields) {
@@ -93,17 +93,29 @@ void RowWriter::update(int storeRow, const std::vector<QVariant> &original)
     }
     if (columns.isEmpty())
         return;
-    translated(WriteOperation::Update, keyMap(original, storeRow), [&] {
+    translated(WriteOperation::Update, keyMap(original, storeRow), storeRow, [&] {
         QStringList keyColumns;
         QVariantList keyValues;
         whereKey(original, &keyColumns, &keyValues);
+        // Each changed column must still hold the value it was read with, so
+        // a change another program saved meanwhile is never overwritten.
+        for (const auto &f : m_source.m_fields) {
+            if (!isWritable(*f) || f->type() == FieldType::Float || keyColumns.contains(f->name(), Qt::CaseInsensitive))
+                continue;
+            const QVariant now = m_source.m_store.value(f->column(), storeRow);
+            const QVariant &before = original[f->column()];
+            if (now != before || now.isValid() != before.isValid()) {
+                keyColumns.append(f->name());
+                keyValues.append(FieldValue::toSql(before));
+            }
+        }
         m_source.m_target.update(columns, values, keyColumns, keyValues);
     });
 }
 
 void RowWriter::remove(const std::vector<QVariant> &original)
 {
-    translated(WriteOperation::Delete, keyMap(original, -1), [&] {
+    translated(WriteOperation::Delete, keyMap(original, -1), -1, [&] {
         QStringList keyColumns;
         QVariantList keyValues;
         whereKey(original, &keyColumns, &keyValues);

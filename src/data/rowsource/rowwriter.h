@@ -15,8 +15,11 @@ class RowSource;
 // Writes the rows a row source posts to its update target (UpdateTarget) with
 // bound parameters: an INSERT of the non-null writable columns, an UPDATE of
 // the changed columns only, a DELETE; the row is found by the key fields with
-// the values it was read with. A refused write goes through the row source's
-// ErrorTranslator. Made for one write or one batch; holds no state of its own.
+// the values it was read with, and an UPDATE also by each changed column's
+// value as read, so a row another program changed or deleted meanwhile is
+// refused ("记录已被其他用户修改或删除，请刷新后重试。") instead of overwritten.
+// A refused write goes through the row source's ErrorTranslator. Made for one
+// write or one batch; holds no state of its own.
 class RowWriter
 {
 public:
@@ -38,7 +41,7 @@ private:
     QVariantMap keyMap(const std::vector<QVariant> &cells, int storeRow) const;
     void whereKey(const std::vector<QVariant> &cells, QStringList *columns, QVariantList *values) const;
     template<typename Write>
-    void translated(WriteOperation operation, const QVariantMap &keys, Write write);
+    void translated(WriteOperation operation, const QVariantMap &keys, int storeRow, Write write);
 
     RowSource &m_source;
 };

@@ -1,5 +1,6 @@
 #include "rowsource/updatetarget.h"
 
+#include "book/bookconnection.h"
 #include "book/errors.h"
 #include "book/pendingreads.h"
 #include "book/sqltext.h"
@@ -50,14 +51,16 @@ qint64 UpdateTarget::run(EngineStatement &statement, const QVariantList &values,
     statement.reset();
     for (int i = 0; i < values.size(); ++i)
         statement.bind(i + 1, values[i]);
+    // A view writes through its INSTEAD OF triggers, whose changes count only
+    // in the connection's total; a trigger that fires found its row.
+    const qint64 totalBefore = m_engine->totalChanges();
     statement.step();
     statement.reset();
     const int affected = m_engine->changes();
     const qint64 rowId = m_engine->lastInsertKey();
-    // A view writes through its INSTEAD OF triggers, whose changes the engine does not count.
-    if (mustFindRow && !isView() && affected == 0)
-        throw DatabaseError(QStringLiteral("Row cannot be located for updating. Some values may "
-                                           "have been changed since it was last read."));
+    const bool found = isView() ? m_engine->totalChanges() > totalBefore : affected > 0;
+    if (mustFindRow && !found)
+        throw DatabaseError(QStringLiteral("记录已被其他用户修改或删除，请刷新后重试。"));
     return rowId;
 }
 

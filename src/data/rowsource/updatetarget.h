@@ -33,8 +33,9 @@ public:
 
     // Returns the row id the engine assigned (meaningful for an auto-number key of a table).
     qint64 insert(const QStringList &columns, const QVariantList &values);
-    // The row is found by `keyColumns` (compared null-safely); for a table it
-    // is an error when no row matches (it changed or went since it was read).
+    // The row is found by `keyColumns` (compared null-safely). It is an error
+    // when no row matches, "记录已被其他用户修改或删除，请刷新后重试。": it
+    // changed or went since it was read (or, through a view, left its scope).
     void update(const QStringList &columns, const QVariantList &values, const QStringList &keyColumns,
                 const QVariantList &keyValues);
     void remove(const QStringList &keyColumns, const QVariantList &keyValues);

@@ -18,6 +18,9 @@ struct WriteFailure
     // row's new values for an insert.
     QVariantMap keyValues;
     QString engineMessage;
+    // The store row being inserted or updated (RowSource::storeValue reads
+    // its values); -1 for a delete.
+    int storeRow = -1;
 };
 
 // Returns the message to throw instead of the engine's, or an empty text to keep it.

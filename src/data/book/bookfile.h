@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// Writing book files safely. A file the program makes (a new book, a copy, a
+// backup) is written under a temporary name beside its target and moved into
+// place only when complete, so a failure leaves the older file as it was. The
+// -wal, -shm and -journal files SQLite keeps beside a database are removed for
+// the target name first: a leftover -wal of an earlier file of that name would
+// otherwise be replayed onto the new one.
+namespace BookFile {
+
+// The suffixes of the files SQLite keeps beside a database.
+QStringList companionSuffixes();
+
+// Removes the -wal, -shm and -journal files of `path`; throws ZavoraError when
+// one of them stays.
+void removeCompanions(const QString &path);
+
+// The temporary name a file for `target` is written under.
+QString partialPath(const QString &target);
+
+// Removes `partial` and its companions (a failed or abandoned write).
+void discard(const QString &partial);
+
+// Moves the finished `partial` to `target`, removing the target's companions
+// first. With `replace` an existing target is replaced; otherwise an existing
+// target is an error and stays as it was. Throws ZavoraError with a Chinese message.
+void moveIntoPlace(const QString &partial, const QString &target, bool replace);
+
+// Copies `source` to `target` through a temporary name; never replaces an
+// existing target. Throws ZavoraError with a Chinese message.
+void copyInto(const QString &source, const QString &target);
+
+// Copies the consistent state of the book `source` (while other programs keep
+// writing to it) into `target` with SQLite's backup interface, as one
+// rollback-journal file, through a temporary name; `replace` as above.
+// `progress` (done, total pages) is called as the copy goes. Throws
+// DatabaseError or ZavoraError with a Chinese message; the target is then untouched.
+using Progress = std::function<void(int done, int total)>;
+void backup(const QString &source, const QString &target, bool replace, const Progress &progress = {});
+
+} // namespace BookFile
