@@ -4,6 +4,7 @@
 #include "book/bookfile.h"
 #include "book/sqlexec.h"
 #include "listexport.h"
+#include "replication.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -94,6 +95,68 @@ int exportList(AdminSession &session)
     return AdminExit::Ok;
 }
 
+// The unit named by --unit: its name (one unit of that name) or its key.
+QString unitKey(AdminSession &session)
+{
+    const QString unit = session.option(u"unit"_s);
+    QSqlQuery query = execSql(session.data().connection(),
+                              u"SELECT DepartmentID FROM Departments WHERE Name = ? OR DepartmentID = ?"_s,
+                              { unit, unit.toUpper() });
+    QStringList keys;
+    while (query.next())
+        keys << query.value(0).toString();
+    if (keys.isEmpty())
+        throw ZavoraError(u"账簿中没有名为“%1”的部门或办事处。"_s.arg(unit));
+    if (keys.size() > 1)
+        throw ZavoraError(u"账簿中有 %1 个名为“%2”的部门或办事处，请用它的编号（GUID）指定。"_s.arg(keys.size()).arg(unit));
+    return keys.first();
+}
+
+// The office database of one unit: the book's filters for the unit and every unit below it.
+int officeDatabase(AdminSession &session)
+{
+    const QString target = QFileInfo(session.option(u"out"_s)).absoluteFilePath();
+    const QString unit = unitKey(session);
+    Replication::ReplicaOptions options;
+    options.description = session.option(u"unit"_s) + u"的副本"_s;
+    options.partial = true;
+    options.filters = Replication::storedFilters(session.bookPath());
+    options.departments = Replication::departmentScope(session.bookPath(), unit);
+    options.ownDepartment = unit;
+    Replication::createReplica(session.bookPath(), target, options);
+    session.out(u"成功创建了%1的数据库：%2。"_s.arg(session.option(u"unit"_s), QDir::toNativeSeparators(target)));
+    return AdminExit::Ok;
+}
+
+int fullReplica(AdminSession &session)
+{
+    const QString target = QFileInfo(session.option(u"out"_s)).absoluteFilePath();
+    Replication::ReplicaOptions options;
+    options.description = u"Description"_s;
+    Replication::createReplica(session.bookPath(), target, options);
+    session.out(u"成功创建副本：%1。"_s.arg(QDir::toNativeSeparators(target)));
+    return AdminExit::Ok;
+}
+
+// import brings the other book's changes in, export sends this book's out, both does both.
+int syncBooks(AdminSession &session)
+{
+    const QString mode = session.option(u"mode"_s);
+    const QMap<QString, Replication::SyncMode> modes = { { u"import"_s, Replication::SyncMode::Import },
+                                                         { u"export"_s, Replication::SyncMode::Export },
+                                                         { u"both"_s, Replication::SyncMode::Both } };
+    if (!modes.contains(mode)) {
+        session.err(u"--mode 只能是 import、export 或 both。"_s);
+        return AdminExit::Usage;
+    }
+    const QString target = QFileInfo(session.option(u"with"_s)).absoluteFilePath();
+    const Replication::SyncResult result = Replication::synchronize(session.bookPath(), target, modes.value(mode));
+    session.out(u"资料更新成功完成：收到 %1 行，送出 %2 行，记录冲突 %3 个。"_s.arg(result.rowsIn)
+                    .arg(result.rowsOut)
+                    .arg(result.conflicts));
+    return AdminExit::Ok;
+}
+
 } // namespace
 
 const QList<AdminCommand> &adminCommands()
@@ -106,6 +169,11 @@ const QList<AdminCommand> &adminCommands()
           u"把列表（visits、ploies、daily-expenses、product-sales、business-sales、business-corps、hospitals、"
           "linkmans、products、employees、trains）导出为 Excel 工作簿或 UTF-8 的 CSV 文件"_s,
           exportList, u"列表"_s },
+        { u"office-db"_s, { u"unit"_s, u"out"_s }, { u"unit"_s, u"out"_s }, u"--unit 名称 --out 文件"_s,
+          u"为一个办事处（及其下属部门）创建办事处数据库"_s, officeDatabase },
+        { u"replica"_s, { u"out"_s }, { u"out"_s }, u"--out 文件"_s, u"创建账簿的完整副本"_s, fullReplica },
+        { u"sync"_s, { u"with"_s, u"mode"_s }, { u"with"_s, u"mode"_s }, u"--with 文件 --mode import|export|both"_s,
+          u"与另一个副本交换修改，输出双方更新的行数和冲突数"_s, syncBooks },
     };
     return commands;
 }

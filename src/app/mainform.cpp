@@ -11,6 +11,9 @@
 #include "mainactions.h"
 #include "mainstatusbar.h"
 #include "openbookform.h"
+#include "replicationcommands.h"
+#include "formhelpers.h"
+#include "guarded.h"
 #include "sidebar.h"
 #include "datamodule/zavoradata.h"
 #include "datamodule/zavoraguarder.h"
@@ -218,6 +221,14 @@ void TMainForm::createMenus()
 
 void TMainForm::connectHelpAndTools()
 {
+    connect(action(QStringLiteral("atnFileMakeOfficeReplica")), &QAction::triggered, this,
+            guarded([this] { ReplicationCommands::MakeOfficeReplica(this, *m_data, m_guarder); }));
+    connect(action(QStringLiteral("actnFileCreateReplica")), &QAction::triggered, this, guarded([this] {
+                if (ReplicationCommands::CreateBookReplica(this, *m_data))
+                    ShowInfo(QStringLiteral("成功创建副本。"));
+            }));
+    connect(action(QStringLiteral("actnFileSynchronize")), &QAction::triggered, this,
+            guarded([this] { ReplicationCommands::Synchronize(this, *m_data); }));
     connect(action(QStringLiteral("actnToolsCalcuLator")), &QAction::triggered, this,
             [this] {
                 QWidget *modal = QApplication::activeModalWidget();
@@ -397,9 +408,7 @@ void TMainForm::connectWaitingActions()
 {
     const QStringList waitingCategories{QStringLiteral("Data"), QStringLiteral("Hospital"),
                                         QStringLiteral("Inside"), QStringLiteral("Reports")};
-    const QStringList waitingNames{QStringLiteral("actnFileDictionary"), QStringLiteral("actnFileSynchronize"),
-                                   QStringLiteral("atnFileMakeOfficeReplica"),
-                                   QStringLiteral("actnFileCreateReplica")};
+    const QStringList waitingNames{QStringLiteral("actnFileDictionary")};
     for (QAction *waiting : m_actions->all()) {
         if (!waitingCategories.contains(MainActions::category(waiting))
             && !waitingNames.contains(waiting->objectName()))

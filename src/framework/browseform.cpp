@@ -16,6 +16,7 @@
 #include <QKeyEvent>
 #include <QDesktopServices>
 #include <QDir>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QProcess>

@@ -1,0 +1,798 @@
+#include "engine.h"
+
+#include "book/bookconnection.h"
+#include "book/guid.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRandomGenerator>
+
+#include <sqlite3.h>
+
+using namespace Qt::StringLiterals;
+
+namespace Replication::Engine {
+
+int compare(const Stamp &a, const Stamp &b)
+{
+    if (a.ver != b.ver)
+        return a.ver < b.ver ? -1 : 1;
+    if (a.prio != b.prio)
+        return a.prio < b.prio ? -1 : 1;
+    if (a.rid != b.rid)
+        return a.rid < b.rid ? 1 : -1; // the lower replica GUID wins
+    if (a.ctr != b.ctr)
+        return a.ctr < b.ctr ? -1 : 1;
+    return 0;
+}
+
+bool concurrent(const Stamp &a, const Stamp &b)
+{
+    return a.ver == b.ver && a.ver > 0 && a.rid != b.rid;
+}
+
+QString keyText(const QVariant &pk)
+{
+    return pk.typeId() == QMetaType::LongLong ? QString::number(pk.toLongLong()) : pk.toString();
+}
+
+QString newGuid()
+{
+    return Guid::create().toString();
+}
+
+bool isReplicable(const SqliteConnection &db)
+{
+    return db.hasTable(u"repl_info"_s);
+}
+
+void requireBook(const SqliteConnection &db)
+{
+    bool book = false;
+    try {
+        // The program's books carry its application id; books made before that are
+        // known by their version and tables.
+        const qint64 application = db.scalar(u"PRAGMA application_id"_s).toLongLong();
+        const int version = db.scalar(u"PRAGMA user_version"_s).toInt();
+        book = application == BookConnection::ApplicationId
+            || (application == 0 && version >= 1 && version <= 2 && db.hasTable(u"USysTables"_s));
+    } catch (const DatabaseError &) {
+        book = false;
+    }
+    if (!book)
+        throw ReplicationError(u"文件 %1 不是账套，不能用于复制或同步。"_s.arg(db.path()));
+}
+
+Info readInfo(const SqliteConnection &db)
+{
+    Statement query(db, u"SELECT set_guid, replica_guid, design_master, priority, partial, schema_version, "
+                        u"ctr, seq, description, departments FROM repl_info WHERE id = 1"_s);
+    if (!query.step())
+        throw ReplicationError(u"文件 %1 的复制信息已损坏。"_s.arg(db.path()));
+    Info info;
+    info.setGuid = query.text(0);
+    info.replicaGuid = query.text(1);
+    info.designMaster = query.int64(2) != 0;
+    info.priority = int(query.int64(3));
+    info.partial = query.int64(4) != 0;
+    info.schemaVersion = int(query.int64(5));
+    info.ctr = query.int64(6);
+    info.seq = query.int64(7);
+    info.description = query.text(8);
+    for (const QJsonValue &value : QJsonDocument::fromJson(query.text(9).toUtf8()).array())
+        info.departments << value.toString();
+    return info;
+}
+
+// ---- Side -------------------------------------------------------------------------
+
+Side::Side(const QString &path, int busyTimeoutMs)
+    : db(path, busyTimeoutMs)
+{
+}
+
+void Side::loadState()
+{
+    catalogue = Catalogue::load(db);
+    info = readInfo(db);
+}
+
+void Side::saveCounters()
+{
+    statement(u"UPDATE repl_info SET ctr = ?1, seq = ?2, replica_guid = ?3 WHERE id = 1"_s)
+        .bindInt(1, info.ctr)
+        .bindInt(2, info.seq)
+        .bindText(3, info.replicaGuid)
+        .run();
+}
+
+Statement &Side::statement(const QString &sql)
+{
+    auto it = m_statements.find(sql);
+    if (it == m_statements.end())
+        it = m_statements.insert(sql, std::make_shared<Statement>(db, sql));
+    (*it)->reset();
+    return **it;
+}
+
+void Side::releaseStatements()
+{
+    for (const auto &statement : std::as_const(m_statements))
+        statement->reset();
+}
+
+bool Side::rowExists(const TableDef &table, const QVariant &pk)
+{
+    Statement &query = statement(u"SELECT 1 FROM main.%1 WHERE %2"_s.arg(quoted(table.name), table.pkCondition()));
+    query.bind(1, pk);
+    return query.step();
+}
+
+namespace {
+
+Stamp readStamp(Statement &query, int first)
+{
+    return Stamp{ query.int64(first), query.int64(first + 1), query.text(first + 2), query.int64(first + 3) };
+}
+
+QString rowText(const TableDef &table, const QVariantList &values)
+{
+    if (values.isEmpty())
+        return QString();
+    const QStringList columns = table.allColumns();
+    QStringList parts;
+    for (int i = 0; i < columns.size() && i < values.size(); ++i) {
+        if (columns.at(i) == u"s_guid")
+            continue;
+        const QVariant &value = values.at(i);
+        const QString text = value.typeId() == QMetaType::QByteArray
+            ? u"<%1 字节>"_s.arg(value.toByteArray().size())
+            : value.isNull() ? u"(空)"_s : value.toString();
+        parts << columns.at(i) + u'=' + text;
+    }
+    return parts.join(u"; "_s);
+}
+
+bool sameValue(const QVariant &a, const QVariant &b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull();
+    if (a.typeId() != b.typeId())
+        return false;
+    return a == b;
+}
+
+} // namespace
+
+std::optional<RowRegister> Side::row(const TableDef &table, const QVariant &pk)
+{
+    Statement &query = statement(u"SELECT alive, ver, prio, rid, ctr FROM repl_row WHERE tbl = ?1 AND pk = ?2"_s);
+    query.bindText(1, table.name).bind(2, pk);
+    if (!query.step())
+        return std::nullopt;
+    return RowRegister{ query.int64(0) != 0, readStamp(query, 1) };
+}
+
+void Side::putRow(const TableDef &table, const QVariant &pk, const RowRegister &reg, qint64 seq)
+{
+    wroteApplied = wroteApplied || seq == applySeq;
+    statement(u"INSERT OR REPLACE INTO repl_row (tbl, pk, alive, ver, prio, rid, ctr, seq) "
+              u"VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)"_s)
+        .bindText(1, table.name)
+        .bind(2, pk)
+        .bindInt(3, reg.alive ? 1 : 0)
+        .bindInt(4, reg.stamp.ver)
+        .bindInt(5, reg.stamp.prio)
+        .bindText(6, reg.stamp.rid)
+        .bindInt(7, reg.stamp.ctr)
+        .bindInt(8, seq)
+        .run();
+}
+
+std::optional<CellRegister> Side::cell(const TableDef &table, const QVariant &pk, const QString &column)
+{
+    Statement &query = statement(
+        u"SELECT ver, prio, rid, ctr, val FROM repl_cell WHERE tbl = ?1 AND pk = ?2 AND col = ?3"_s);
+    query.bindText(1, table.name).bind(2, pk).bindText(3, column);
+    if (!query.step())
+        return std::nullopt;
+    return CellRegister{ readStamp(query, 0), query.value(4) };
+}
+
+QHash<QString, CellRegister> Side::cells(const TableDef &table, const QVariant &pk)
+{
+    Statement &query = statement(
+        u"SELECT col, ver, prio, rid, ctr, val FROM repl_cell WHERE tbl = ?1 AND pk = ?2"_s);
+    query.bindText(1, table.name).bind(2, pk);
+    QHash<QString, CellRegister> result;
+    while (query.step())
+        result.insert(query.text(0), CellRegister{ readStamp(query, 1), query.value(5) });
+    return result;
+}
+
+void Side::putCell(const TableDef &table, const QVariant &pk, const QString &column,
+                   const CellRegister &reg, qint64 seq)
+{
+    wroteApplied = wroteApplied || seq == applySeq;
+    statement(u"INSERT OR REPLACE INTO repl_cell (tbl, pk, col, ver, prio, rid, ctr, seq, val) "
+              u"VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)"_s)
+        .bindText(1, table.name)
+        .bind(2, pk)
+        .bindText(3, column)
+        .bindInt(4, reg.stamp.ver)
+        .bindInt(5, reg.stamp.prio)
+        .bindText(6, reg.stamp.rid)
+        .bindInt(7, reg.stamp.ctr)
+        .bindInt(8, seq)
+        .bind(9, reg.value)
+        .run();
+}
+
+QVariantList Side::rowValues(const TableDef &table, const QVariant &pk)
+{
+    QStringList columns;
+    for (const QString &column : table.allColumns())
+        columns << quoted(column);
+    Statement &query = statement(u"SELECT %1 FROM main.%2 WHERE %3"_s.arg(
+        columns.join(u", "_s), quoted(table.name), table.pkCondition()));
+    query.bind(1, pk);
+    QVariantList values;
+    if (query.step())
+        for (int i = 0; i < columns.size(); ++i)
+            values << query.value(i);
+    return values;
+}
+
+qint64 Side::checkpoint(const QString &partner)
+{
+    Statement &query = statement(u"SELECT recv_seq FROM repl_checkpoint WHERE partner = ?1"_s);
+    query.bindText(1, partner);
+    return query.step() ? query.int64(0) : 0;
+}
+
+void Side::setCheckpoint(const QString &partner, qint64 seq)
+{
+    statement(u"INSERT OR REPLACE INTO repl_checkpoint (partner, recv_seq) VALUES (?1, ?2)"_s)
+        .bindText(1, partner)
+        .bindInt(2, seq)
+        .run();
+}
+
+void Side::setApplying(bool on)
+{
+    statement(u"UPDATE repl_info SET applying = ?1 WHERE id = 1"_s).bindInt(1, on ? 1 : 0).run();
+}
+
+void Side::recordConflict(const TableDef &table, const QVariant &pk, const QString &column,
+                          const QString &kind, const QVariant &winner, const QVariant &loser)
+{
+    statement(u"INSERT INTO repl_conflict (at, tbl, pk, col, kind, winner_val, loser_val) "
+              u"VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)"_s)
+        .bindText(1, QDateTime::currentDateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s))
+        .bindText(2, table.name)
+        .bindText(3, keyText(pk))
+        .bind(4, column.isEmpty() ? QVariant() : QVariant(column))
+        .bindText(5, kind)
+        .bind(6, winner)
+        .bind(7, loser)
+        .run();
+    ++conflicts;
+}
+
+// ---- Stamping -----------------------------------------------------------------------
+
+namespace {
+
+struct DirtyRow
+{
+    QVariant pk;
+    bool inserted = false;
+    bool deleted = false;
+    QStringList columns;
+};
+
+// New rows of integer-keyed tables get a random key before they are first published,
+// so that two replicas never hand out the same number. References to them follow.
+void renumberNewKeys(Side &side)
+{
+    for (const TableDef &table : side.catalogue.tables()) {
+        if (table.kind != KeyKind::Integer)
+            continue;
+        Statement &fresh = side.statement(
+            u"SELECT d.pk FROM repl_dirty AS d WHERE d.tbl = ?1 AND d.col = '+' "
+            u"AND NOT EXISTS (SELECT 1 FROM repl_row AS r WHERE r.tbl = d.tbl AND r.pk = d.pk) "
+            u"AND NOT EXISTS (SELECT 1 FROM repl_dirty AS m WHERE m.tbl = d.tbl AND m.pk = d.pk AND m.col = '-')"_s);
+        fresh.bindText(1, table.name);
+        QList<qint64> keys;
+        while (fresh.step())
+            keys << fresh.int64(0);
+        const QString key = quoted(table.keyColumns.first());
+        for (const qint64 old : keys) {
+            if (old <= table.baseMax || !side.rowExists(table, old))
+                continue;
+            qint64 renewed = 0;
+            do {
+                renewed = QRandomGenerator::global()->bounded(qint64(1) << 24, qint64(0x7fffffff));
+            } while (side.rowExists(table, renewed));
+            side.statement(u"UPDATE main.%1 SET %2 = ?2 WHERE %2 = ?1"_s.arg(quoted(table.name), key))
+                .bindInt(1, old)
+                .bindInt(2, renewed)
+                .run();
+            for (const Reference &ref : table.referencedBy)
+                side.statement(u"UPDATE main.%1 SET %2 = ?2 WHERE %2 = ?1"_s.arg(quoted(ref.table), quoted(ref.column)))
+                    .bindInt(1, old)
+                    .bindInt(2, renewed)
+                    .run();
+            // The old number was never published: nothing to tell the others about it.
+            side.statement(u"DELETE FROM repl_dirty WHERE tbl = ?1 AND pk = ?2"_s)
+                .bindText(1, table.name)
+                .bindInt(2, old)
+                .run();
+        }
+    }
+}
+
+} // namespace
+
+void stamp(Side &side, bool randomizeKeys)
+{
+    if (randomizeKeys)
+        renumberNewKeys(side);
+    side.setApplying(true);
+
+    // Everything stamped now is published with the next seq.
+    const qint64 seq = side.info.seq + 1;
+    bool any = false;
+    for (const TableDef &table : side.catalogue.tables()) {
+        QList<DirtyRow> rows;
+        {
+            Statement &dirty = side.statement(u"SELECT pk, col FROM repl_dirty WHERE tbl = ?1 ORDER BY pk, col"_s);
+            dirty.bindText(1, table.name);
+            while (dirty.step()) {
+                const QVariant pk = dirty.value(0);
+                if (rows.isEmpty() || rows.last().pk != pk)
+                    rows << DirtyRow{ pk, false, false, {} };
+                const QString col = dirty.text(1);
+                if (col == u"+")
+                    rows.last().inserted = true;
+                else if (col == u"-")
+                    rows.last().deleted = true;
+                else
+                    rows.last().columns << col;
+            }
+        }
+        for (const DirtyRow &dirty : std::as_const(rows)) {
+            const bool exists = side.rowExists(table, dirty.pk);
+            const std::optional<RowRegister> previous = side.row(table, dirty.pk);
+            // A row inserted and gone again before it was ever published.
+            if (!previous && !exists && dirty.inserted)
+                continue;
+            const Stamp stamp{ (previous ? previous->stamp.ver : 0) + 1, side.info.priority,
+                               side.info.replicaGuid, ++side.info.ctr };
+            side.putRow(table, dirty.pk, RowRegister{ exists, stamp }, seq);
+            any = true;
+            if (!exists)
+                continue;
+            const QStringList columns = dirty.inserted ? table.columns : dirty.columns;
+            if (columns.isEmpty())
+                continue;
+            const QVariantList values = side.rowValues(table, dirty.pk);
+            const QStringList all = table.allColumns();
+            for (const QString &column : columns) {
+                const int index = all.indexOf(column);
+                if (index < 0)
+                    continue;
+                const std::optional<CellRegister> cell = side.cell(table, dirty.pk, column);
+                const Stamp cellStamp{ (cell ? cell->stamp.ver : 0) + 1, stamp.prio, stamp.rid, stamp.ctr };
+                side.putCell(table, dirty.pk, column, CellRegister{ cellStamp, values.at(index) }, seq);
+            }
+        }
+    }
+    side.db.exec(u"DELETE FROM repl_dirty"_s);
+    if (any)
+        side.info.seq = seq;
+    side.saveCounters();
+}
+
+// ---- Membership ---------------------------------------------------------------------
+
+namespace {
+
+void bindDepartments(Statement &statement, const QStringList &departments)
+{
+    const int index = sqlite3_bind_parameter_index(statement.handle(), ":departments");
+    if (index > 0)
+        statement.bindText(index, QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(departments))
+                                                        .toJson(QJsonDocument::Compact)));
+}
+
+// A filter is one condition of the engine's SQL, nothing more: one statement that only reads.
+void checkCondition(const SqliteConnection &db, const QString &table, const QString &condition)
+{
+    const QByteArray sql = u"SELECT 1 FROM main.%1 WHERE (%2)"_s.arg(quoted(table), condition).toUtf8();
+    sqlite3_stmt *stmt = nullptr;
+    const char *tail = nullptr;
+    const int rc = sqlite3_prepare_v2(db.handle(), sql.constData(), int(sql.size()), &stmt, &tail);
+    const QString engine = QString::fromUtf8(sqlite3_errmsg(db.handle()));
+    const bool readOnly = stmt && sqlite3_stmt_readonly(stmt);
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_OK)
+        throw ReplicationError(u"表 %1 的复制筛选条件无效：%2"_s.arg(table, engine));
+    if (!readOnly || QByteArray(tail).trimmed().size() > 0)
+        throw ReplicationError(u"表 %1 的复制筛选条件无效：只能是一个条件。"_s.arg(table));
+}
+
+} // namespace
+
+void keepOnlyMembers(Side &side, const QList<Filter> &filters, const QStringList &departments)
+{
+    QHash<QString, QStringList> conditions;
+    for (const Filter &filter : filters)
+        conditions[filter.table] << u"(%1)"_s.arg(bindableFilter(filter.text));
+    for (const TableDef &table : side.catalogue.tables()) {
+        const auto it = conditions.constFind(table.name);
+        if (it == conditions.cend())
+            continue;
+        const QString condition = it->join(u" OR "_s);
+        checkCondition(side.db, table.name, condition);
+        // Most rows of a large table go: its indexes are made again afterwards rather
+        // than kept up row by row.
+        QStringList indexes;
+        {
+            Statement list(side.db, u"SELECT name, sql FROM main.sqlite_master WHERE type = 'index' AND tbl_name = ?1 "
+                                    u"AND sql IS NOT NULL"_s);
+            list.bindText(1, table.name);
+            QStringList names;
+            while (list.step()) {
+                names << list.text(0);
+                indexes << list.text(1);
+            }
+            list.reset();
+            for (const QString &name : std::as_const(names))
+                side.db.exec(u"DROP INDEX main.%1"_s.arg(quoted(name)));
+        }
+        {
+            Statement remove(side.db, u"DELETE FROM main.%1 WHERE NOT coalesce((%2), 0)"_s.arg(quoted(table.name), condition));
+            bindDepartments(remove, departments);
+            remove.run();
+        }
+        for (const QString &index : std::as_const(indexes))
+            side.db.exec(index);
+        side.evicted += sqlite3_changes(side.db.handle());
+        for (const QString &meta : { u"repl_row"_s, u"repl_cell"_s })
+            side.db.exec(u"DELETE FROM %1 WHERE tbl = %2 AND pk NOT IN (SELECT %3 FROM main.%4)"_s.arg(
+                meta, u"'"_s + QString(table.name).replace(u'\'', u"''"_s) + u"'"_s, table.pkExpression(),
+                quoted(table.name)));
+    }
+}
+
+Membership computeMembership(const SqliteConnection &db, const Catalogue &catalogue,
+                             const QList<Filter> &filters, const QStringList &departments)
+{
+    QHash<QString, QStringList> conditions;
+    for (const Filter &filter : filters)
+        conditions[filter.table] << u"(%1)"_s.arg(bindableFilter(filter.text));
+
+    Membership members;
+    QStringList shadows;
+    auto dropShadows = [&] {
+        for (const QString &name : std::as_const(shadows))
+            db.exec(u"DROP TABLE IF EXISTS temp.%1"_s.arg(quoted(name)));
+    };
+    try {
+        // Each filtered table is copied into a temporary table of the same name, which
+        // hides the book's table from the filters that follow: a type 2 filter naming its
+        // master then sees the master's rows in the replica.
+        for (const TableDef &table : catalogue.tables()) {
+            const auto it = conditions.constFind(table.name);
+            if (it == conditions.cend())
+                continue;
+            const QString condition = it->join(u" OR "_s);
+            checkCondition(db, table.name, condition);
+            {
+                Statement create(db, u"CREATE TEMP TABLE %1 AS SELECT * FROM main.%1 WHERE (%2)"_s.arg(
+                                         quoted(table.name), condition));
+                bindDepartments(create, departments);
+                create.run();
+            }
+            shadows << table.name;
+            QSet<QString> &keys = members.m_keys[table.name];
+            Statement read(db, u"SELECT %1 FROM temp.%2"_s.arg(table.pkExpression(), quoted(table.name)));
+            while (read.step())
+                keys.insert(keyText(read.value(0)));
+        }
+    } catch (...) {
+        dropShadows();
+        throw;
+    }
+    dropShadows();
+    return members;
+}
+
+// ---- Apply --------------------------------------------------------------------------
+
+namespace {
+
+const QString &tombstoneText()
+{
+    static const QString text = u"(已删除)"_s;
+    return text;
+}
+
+// Deletes a row of dst that lost to a delete, and the rows that go with it.
+void deleteWithCascade(Side &dst, const TableDef &table, const QVariant &pk, const Stamp &cause)
+{
+    const QVariantList values = dst.rowValues(table, pk);
+    if (values.isEmpty())
+        return;
+    const QStringList all = table.allColumns();
+    for (const Reference &ref : table.referencedBy) {
+        if (!ref.cascade)
+            continue;
+        const TableDef *child = dst.catalogue.find(ref.table);
+        const int index = all.indexOf(ref.parentColumn);
+        if (!child || index < 0 || values.at(index).isNull())
+            continue;
+        QList<QVariant> children;
+        {
+            Statement &query = dst.statement(u"SELECT %1 FROM main.%2 WHERE %3 = ?1"_s.arg(
+                child->pkExpression(), quoted(child->name), quoted(ref.column)));
+            query.bind(1, values.at(index));
+            while (query.step())
+                children << query.value(0);
+        }
+        for (const QVariant &childPk : std::as_const(children)) {
+            const std::optional<RowRegister> reg = dst.row(*child, childPk);
+            const Stamp derived{ (reg ? reg->stamp.ver : 0) + 1, cause.prio, cause.rid, cause.ctr };
+            if (reg && compare(derived, reg->stamp) <= 0 && !reg->alive)
+                continue;
+            deleteWithCascade(dst, *child, childPk, cause);
+            dst.putRow(*child, childPk, RowRegister{ false, reg && compare(reg->stamp, derived) > 0 ? reg->stamp : derived },
+                       dst.applySeq);
+        }
+    }
+    dst.statement(u"DELETE FROM main.%1 WHERE %2"_s.arg(quoted(table.name), table.pkCondition())).bind(1, pk).run();
+}
+
+// A row that dst lacks arrives whole from src: every cell at the greater of the two
+// stamps. Returns false when the row stays away because its master was deleted in dst.
+bool materialize(Side &src, Side &dst, const TableDef &table, const QVariant &pk, const RowRegister &incoming)
+{
+    QVariantList values = src.rowValues(table, pk);
+    if (values.isEmpty())
+        return false;
+    const QStringList all = table.allColumns();
+
+    for (const Reference &ref : table.references) {
+        if (!ref.cascade)
+            continue;
+        const TableDef *parent = dst.catalogue.find(ref.table);
+        const QVariant parentKey = values.value(all.indexOf(ref.column));
+        if (!parent || parentKey.isNull() || dst.rowExists(*parent, parentKey))
+            continue;
+        const std::optional<RowRegister> parentReg = dst.row(*parent, parentKey);
+        if (parentReg && !parentReg->alive) {
+            // Inserted under a master that was deleted meanwhile: it goes with its master,
+            // with a stamp every replica derives alike.
+            const Stamp derived{ incoming.stamp.ver + 1, parentReg->stamp.prio, parentReg->stamp.rid,
+                                 parentReg->stamp.ctr };
+            const std::optional<RowRegister> local = dst.row(table, pk);
+            if (!local || compare(derived, local->stamp) > 0)
+                dst.putRow(table, pk, RowRegister{ false, derived }, dst.applySeq);
+            return false;
+        }
+    }
+
+    const QHash<QString, CellRegister> srcCells = src.cells(table, pk);
+    const QHash<QString, CellRegister> dstCells = dst.cells(table, pk);
+    for (const QString &column : table.columns) {
+        const int index = all.indexOf(column);
+        const auto s = srcCells.constFind(column);
+        const auto d = dstCells.constFind(column);
+        const Stamp srcStamp = s == srcCells.cend() ? Stamp{} : s->stamp;
+        if (d != dstCells.cend() && compare(d->stamp, srcStamp) > 0) {
+            values[index] = d->value;
+        } else if (s != srcCells.cend()) {
+            dst.putCell(table, pk, column, *s, dst.applySeq);
+        }
+    }
+    QStringList columns;
+    QStringList marks;
+    for (int i = 0; i < all.size(); ++i) {
+        columns << quoted(all.at(i));
+        marks << u"?%1"_s.arg(i + 1);
+    }
+    Statement &insert = dst.statement(u"INSERT INTO main.%1 (%2) VALUES (%3)"_s.arg(
+        quoted(table.name), columns.join(u", "_s), marks.join(u", "_s)));
+    for (int i = 0; i < values.size(); ++i)
+        insert.bind(i + 1, values.at(i));
+    insert.run();
+    if (incoming.stamp.ver > 0)
+        dst.putRow(table, pk, incoming, dst.applySeq);
+    return true;
+}
+
+void applyRow(Side &src, Side &dst, const TableDef &table, const QVariant &pk, const RowRegister &incoming,
+              QSet<QString> &touched)
+{
+    const bool exists = dst.rowExists(table, pk);
+    const std::optional<RowRegister> stored = dst.row(table, pk);
+    const RowRegister local = stored ? *stored : RowRegister{ exists, Stamp{} };
+    const int order = compare(incoming.stamp, local.stamp);
+    const bool together = concurrent(incoming.stamp, local.stamp);
+    // Two replicas gave the same integer key to different rows.
+    const bool collision = table.kind == KeyKind::Integer && together && incoming.alive && local.alive
+        && incoming.stamp.ver == 1 && exists;
+
+    if (order > 0) {
+        if (incoming.alive) {
+            if (!exists) {
+                if (materialize(src, dst, table, pk, incoming))
+                    touched.insert(keyText(pk));
+                return;
+            }
+            if (collision)
+                dst.recordConflict(table, pk, QString(), u"key"_s, rowText(table, src.rowValues(table, pk)),
+                                   rowText(table, dst.rowValues(table, pk)));
+            dst.putRow(table, pk, incoming, dst.applySeq);
+        } else {
+            if (exists) {
+                if (together && local.alive)
+                    dst.recordConflict(table, pk, QString(), u"update"_s, tombstoneText(),
+                                       rowText(table, dst.rowValues(table, pk)));
+                deleteWithCascade(dst, table, pk, incoming.stamp);
+                touched.insert(keyText(pk));
+            }
+            dst.putRow(table, pk, incoming, dst.applySeq);
+        }
+    } else if (order < 0 && together) {
+        if (incoming.alive != local.alive)
+            dst.recordConflict(table, pk, QString(), incoming.alive ? u"update"_s : u"delete"_s,
+                               local.alive ? QVariant(rowText(table, dst.rowValues(table, pk))) : QVariant(tombstoneText()),
+                               incoming.alive ? QVariant(rowText(table, src.rowValues(table, pk))) : QVariant(tombstoneText()));
+        else if (collision)
+            dst.recordConflict(table, pk, QString(), u"key"_s, rowText(table, dst.rowValues(table, pk)),
+                               rowText(table, src.rowValues(table, pk)));
+    }
+}
+
+void applyCell(Side &dst, const TableDef &table, const QVariant &pk, const QString &column,
+               const CellRegister &incoming, QSet<QString> &touched)
+{
+    if (!table.columns.contains(column))
+        return;
+    std::optional<CellRegister> local = dst.cell(table, pk, column);
+    // Most relayed stamps are already here: nothing more to look at.
+    if (local && compare(incoming.stamp, local->stamp) <= 0 && !concurrent(incoming.stamp, local->stamp))
+        return;
+    // The cell as the row holds it now; no row, no value.
+    Statement &current = dst.statement(u"SELECT %1 FROM main.%2 WHERE %3"_s.arg(quoted(column), quoted(table.name),
+                                                                                  table.pkCondition()));
+    current.bind(1, pk);
+    const bool exists = current.step();
+    if (!local)
+        local = CellRegister{ Stamp{}, exists ? current.value(0) : QVariant() };
+    const int order = compare(incoming.stamp, local->stamp);
+    const bool together = concurrent(incoming.stamp, local->stamp) && !sameValue(incoming.value, local->value);
+    if (order > 0) {
+        if (together && exists)
+            dst.recordConflict(table, pk, column, u"cell"_s, incoming.value, local->value);
+        if (exists && !sameValue(incoming.value, current.value(0))) {
+            dst.statement(u"UPDATE main.%1 SET %2 = ?2 WHERE %3"_s.arg(quoted(table.name), quoted(column), table.pkCondition()))
+                .bind(1, pk)
+                .bind(2, incoming.value)
+                .run();
+            touched.insert(keyText(pk));
+        }
+        dst.putCell(table, pk, column, incoming, dst.applySeq);
+    } else if (order < 0 && together && exists) {
+        dst.recordConflict(table, pk, column, u"cell"_s, local->value, incoming.value);
+    }
+}
+
+} // namespace
+
+void apply(Side &src, Side &dst, qint64 from, qint64 to, const Membership *members)
+{
+    for (const TableDef &table : dst.catalogue.tables()) {
+        if (!src.catalogue.find(table.name))
+            continue;
+        QSet<QString> touched;
+        {
+            Statement rows(src.db, u"SELECT pk, alive, ver, prio, rid, ctr FROM repl_row "
+                                   u"WHERE tbl = ?1 AND seq > ?2 AND seq <= ?3"_s);
+            rows.bindText(1, table.name).bindInt(2, from).bindInt(3, to);
+            while (rows.step()) {
+                const QVariant pk = rows.value(0);
+                if (members && !members->contains(table.name, keyText(pk)))
+                    continue;
+                applyRow(src, dst, table, pk, RowRegister{ rows.int64(1) != 0, readStamp(rows, 2) }, touched);
+            }
+        }
+        {
+            Statement cells(src.db, u"SELECT pk, col, ver, prio, rid, ctr, val FROM repl_cell "
+                                    u"WHERE tbl = ?1 AND seq > ?2 AND seq <= ?3"_s);
+            cells.bindText(1, table.name).bindInt(2, from).bindInt(3, to);
+            while (cells.step()) {
+                const QVariant pk = cells.value(0);
+                if (members && !members->contains(table.name, keyText(pk)))
+                    continue;
+                applyCell(dst, table, pk, cells.text(1), CellRegister{ readStamp(cells, 2), cells.value(6) },
+                          touched);
+            }
+        }
+        dst.rowsChanged += int(touched.size());
+    }
+}
+
+void moveInAndEvict(Side &full, Side &partial, const Membership &members, qint64 fullReceived)
+{
+    auto keysOf = [](Side &side, const TableDef &table) {
+        QHash<QString, QVariant> keys;
+        Statement read(side.db, u"SELECT %1 FROM main.%2"_s.arg(table.pkExpression(), quoted(table.name)));
+        while (read.step()) {
+            const QVariant pk = read.value(0);
+            keys.insert(keyText(pk), pk);
+        }
+        return keys;
+    };
+
+    // Rows of the filter that the partial replica lacks arrive whole, masters first.
+    const QList<TableDef> &tables = partial.catalogue.tables();
+    for (const TableDef &table : tables) {
+        const TableDef *fullTable = full.catalogue.find(table.name);
+        if (!fullTable)
+            continue;
+        const QHash<QString, QVariant> have = keysOf(partial, table);
+        QHash<QString, QVariant> wanted;
+        if (members.filtered(table.name)) {
+            const QHash<QString, QVariant> all = keysOf(full, table);
+            for (const QString &key : members.keys(table.name))
+                if (all.contains(key))
+                    wanted.insert(key, all.value(key));
+        } else {
+            wanted = keysOf(full, table);
+        }
+        QSet<QString> touched;
+        for (auto it = wanted.cbegin(); it != wanted.cend(); ++it) {
+            if (have.contains(it.key()))
+                continue;
+            const std::optional<RowRegister> fullReg = full.row(table, it.value());
+            const std::optional<RowRegister> partialReg = partial.row(table, it.value());
+            const RowRegister incoming = fullReg ? *fullReg : RowRegister{ true, Stamp{} };
+            if (partialReg && compare(incoming.stamp, partialReg->stamp) <= 0)
+                continue;
+            if (materialize(full, partial, table, it.value(), incoming))
+                touched.insert(it.key());
+        }
+        partial.rowsChanged += int(touched.size());
+    }
+
+    // Rows that left the filter leave the partial replica, details first, without a
+    // tombstone; only once the full book holds every stamp of them.
+    for (auto t = tables.crbegin(); t != tables.crend(); ++t) {
+        const TableDef &table = *t;
+        if (!members.filtered(table.name))
+            continue;
+        const QHash<QString, QVariant> have = keysOf(partial, table);
+        for (auto it = have.cbegin(); it != have.cend(); ++it) {
+            if (members.contains(table.name, it.key()))
+                continue;
+            Statement &pending = partial.statement(
+                u"SELECT 1 FROM repl_row WHERE tbl = ?1 AND pk = ?2 AND seq > ?3 "
+                u"UNION ALL SELECT 1 FROM repl_cell WHERE tbl = ?1 AND pk = ?2 AND seq > ?3"_s);
+            pending.bindText(1, table.name).bind(2, it.value()).bindInt(3, fullReceived);
+            if (pending.step())
+                continue;
+            partial.statement(u"DELETE FROM main.%1 WHERE %2"_s.arg(quoted(table.name), table.pkCondition()))
+                .bind(1, it.value())
+                .run();
+            partial.statement(u"DELETE FROM repl_row WHERE tbl = ?1 AND pk = ?2"_s).bindText(1, table.name).bind(2, it.value()).run();
+            partial.statement(u"DELETE FROM repl_cell WHERE tbl = ?1 AND pk = ?2"_s).bindText(1, table.name).bind(2, it.value()).run();
+            ++partial.evicted;
+        }
+    }
+}
+
+} // namespace Replication::Engine

@@ -1,0 +1,551 @@
+#include "replication.h"
+
+#include "engine.h"
+
+#include "book/dbinifile.h"
+#include "book/errors.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <sqlite3.h>
+
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+namespace Replication {
+
+using namespace Engine;
+
+namespace {
+
+const char metadataSchema[] = R"(
+CREATE TABLE repl_info (
+  id INTEGER PRIMARY KEY CHECK (id = 1),
+  set_guid TEXT NOT NULL,
+  replica_guid TEXT NOT NULL,
+  design_master INTEGER NOT NULL,
+  priority INTEGER NOT NULL,
+  partial INTEGER NOT NULL,
+  schema_version INTEGER NOT NULL,
+  ctr INTEGER NOT NULL,
+  seq INTEGER NOT NULL,
+  applying INTEGER NOT NULL DEFAULT 0,
+  description TEXT,
+  departments TEXT NOT NULL DEFAULT '[]'
+);
+CREATE TABLE repl_table (tbl TEXT PRIMARY KEY, kind TEXT NOT NULL, key_cols TEXT NOT NULL,
+  cols TEXT NOT NULL, ord INTEGER NOT NULL, base_max INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE repl_filter (tbl TEXT NOT NULL, kind INTEGER NOT NULL, expr TEXT NOT NULL);
+CREATE TABLE repl_row (tbl TEXT NOT NULL, pk NOT NULL, alive INTEGER NOT NULL, ver INTEGER NOT NULL,
+  prio INTEGER NOT NULL, rid TEXT NOT NULL, ctr INTEGER NOT NULL, seq INTEGER NOT NULL,
+  PRIMARY KEY (tbl, pk)) WITHOUT ROWID;
+CREATE INDEX repl_row_seq ON repl_row (tbl, seq);
+CREATE TABLE repl_cell (tbl TEXT NOT NULL, pk NOT NULL, col TEXT NOT NULL, ver INTEGER NOT NULL,
+  prio INTEGER NOT NULL, rid TEXT NOT NULL, ctr INTEGER NOT NULL, seq INTEGER NOT NULL, val,
+  PRIMARY KEY (tbl, pk, col)) WITHOUT ROWID;
+CREATE INDEX repl_cell_seq ON repl_cell (tbl, seq);
+CREATE TABLE repl_dirty (tbl TEXT NOT NULL, pk NOT NULL, col TEXT NOT NULL,
+  PRIMARY KEY (tbl, pk, col)) WITHOUT ROWID;
+CREATE TABLE repl_checkpoint (partner TEXT PRIMARY KEY, recv_seq INTEGER NOT NULL);
+CREATE TABLE repl_conflict (id INTEGER PRIMARY KEY, at TEXT NOT NULL, tbl TEXT NOT NULL,
+  pk TEXT NOT NULL, col TEXT, kind TEXT NOT NULL, winner_val, loser_val);
+CREATE TABLE repl_log (id INTEGER PRIMARY KEY, at TEXT NOT NULL, partner TEXT NOT NULL,
+  mode TEXT NOT NULL, rows_in INTEGER NOT NULL, rows_out INTEGER NOT NULL, conflicts INTEGER NOT NULL);
+)";
+
+QString nativePath(const QString &path)
+{
+    return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+}
+
+QString canonical(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString resolved = info.canonicalFilePath();
+    return resolved.isEmpty() ? info.absoluteFilePath() : resolved;
+}
+
+[[noreturn]] void throwBusy(const QString &path)
+{
+    throw ReplicationError(u"账套正被使用：%1 正被其他程序写入，请稍后再试。"_s.arg(nativePath(path)));
+}
+
+QString sqlText(const QString &text)
+{
+    QString copy = text;
+    return u'\'' + copy.replace(u'\'', u"''"_s) + u'\'';
+}
+
+// The triggers that record every writer's changes in repl_dirty. They do nothing while
+// the service itself writes (repl_info.applying, set only inside its own transaction).
+QString triggersFor(const TableDef &table)
+{
+    const QString name = quoted(table.name);
+    const QString literal = sqlText(table.name);
+    const QString guard = u"(SELECT applying FROM repl_info) = 0"_s;
+    QString sql;
+    if (table.kind == KeyKind::RowGuid) {
+        const QString guid = u"'{' || upper(hex(randomblob(4))) || '-' || upper(hex(randomblob(2))) || '-' || "
+                             u"upper(hex(randomblob(2))) || '-' || upper(hex(randomblob(2))) || '-' || "
+                             u"upper(hex(randomblob(6))) || '}'"_s;
+        sql += u"CREATE TRIGGER %1 AFTER INSERT ON %2 BEGIN "
+               u"UPDATE %2 SET s_guid = %3 WHERE rowid = NEW.rowid AND s_guid IS NULL; "
+               u"INSERT OR IGNORE INTO repl_dirty (tbl, pk, col) SELECT %4, s_guid, '+' FROM %2 "
+               u"WHERE rowid = NEW.rowid AND %5; END;\n"_s.arg(quoted(u"repl_ins_"_s + table.name), name, guid,
+                                                              literal, guard);
+    } else {
+        sql += u"CREATE TRIGGER %1 AFTER INSERT ON %2 WHEN %3 BEGIN "
+               u"INSERT OR IGNORE INTO repl_dirty (tbl, pk, col) VALUES (%4, %5, '+'); END;\n"_s.arg(
+                   quoted(u"repl_ins_"_s + table.name), name, guard, literal, table.pkExpression(u"NEW."_s));
+    }
+    sql += u"CREATE TRIGGER %1 AFTER DELETE ON %2 WHEN %3 BEGIN "
+           u"INSERT OR IGNORE INTO repl_dirty (tbl, pk, col) VALUES (%4, %5, '-'); END;\n"_s.arg(
+               quoted(u"repl_del_"_s + table.name), name, guard, literal, table.pkExpression(u"OLD."_s));
+
+    QStringList body;
+    if (table.kind != KeyKind::RowGuid) {
+        // A changed key: the old row goes, the new one comes.
+        const QString oldKey = table.pkExpression(u"OLD."_s);
+        const QString newKey = table.pkExpression(u"NEW."_s);
+        body << u"INSERT OR IGNORE INTO repl_dirty (tbl, pk, col) SELECT %1, %2, '-' WHERE %2 IS NOT %3"_s.arg(
+            literal, oldKey, newKey);
+        body << u"INSERT OR IGNORE INTO repl_dirty (tbl, pk, col) SELECT %1, %3, '+' WHERE %2 IS NOT %3"_s.arg(
+            literal, oldKey, newKey);
+    }
+    if (!table.columns.isEmpty()) {
+        QStringList changed;
+        for (const QString &column : table.columns)
+            changed << u"SELECT %1 AS c WHERE OLD.%2 IS NOT NEW.%2"_s.arg(sqlText(column), quoted(column));
+        body << u"INSERT OR IGNORE INTO repl_dirty (tbl, pk, col) SELECT %1, %2, c FROM (%3)"_s.arg(
+            literal, table.pkExpression(u"NEW."_s), changed.join(u" UNION ALL "_s));
+    }
+    sql += u"CREATE TRIGGER %1 AFTER UPDATE ON %2 WHEN %3 BEGIN %4; END;\n"_s.arg(
+        quoted(u"repl_upd_"_s + table.name), name, guard, body.join(u"; "_s));
+    return sql;
+}
+
+void makeReplicableOn(const SqliteConnection &db)
+{
+    if (isReplicable(db))
+        return;
+    if (!db.tryBeginImmediate())
+        throwBusy(db.path());
+    try {
+        db.exec(QString::fromLatin1(metadataSchema));
+        const Catalogue catalogue = Catalogue::discover(db);
+        for (const TableDef &table : catalogue.tables()) {
+            if (table.kind != KeyKind::RowGuid)
+                continue;
+            const QString name = quoted(table.name);
+            db.exec(u"ALTER TABLE %1 ADD COLUMN s_guid TEXT"_s.arg(name));
+            db.exec(u"UPDATE %1 SET s_guid = '{' || upper(hex(randomblob(4))) || '-' || upper(hex(randomblob(2))) "
+                    u"|| '-' || upper(hex(randomblob(2))) || '-' || upper(hex(randomblob(2))) || '-' || "
+                    u"upper(hex(randomblob(6))) || '}'"_s.arg(name));
+            db.exec(u"CREATE UNIQUE INDEX %1 ON %2 (s_guid)"_s.arg(quoted(table.name + u"_s_guid"_s), name));
+        }
+        catalogue.store(db);
+        for (const TableDef &table : catalogue.tables())
+            db.exec(triggersFor(table));
+        Statement info(db, u"INSERT INTO repl_info (id, set_guid, replica_guid, design_master, priority, partial, "
+                           u"schema_version, ctr, seq, description) VALUES (1, ?1, ?2, 1, 100, 0, ?3, 0, 0, ?4)"_s);
+        info.bindText(1, newGuid())
+            .bindText(2, newGuid())
+            .bindInt(3, db.scalar(u"PRAGMA user_version"_s).toInt())
+            .bindText(4, u"设计原版"_s)
+            .run();
+        db.exec(u"COMMIT"_s);
+    } catch (...) {
+        db.rollbackIfActive();
+        throw;
+    }
+}
+
+void step(const SyncOptions &options, SyncStep which)
+{
+
+    if (options.onStep)
+        options.onStep(which);
+}
+
+void commit(Side &side)
+{
+    side.setApplying(false);
+    side.releaseStatements();
+    side.db.exec(u"COMMIT"_s);
+}
+
+// Removes a file and the journal files SQLite keeps beside it.
+void removeBookFiles(const QString &path)
+{
+    for (const QString &suffix : { u""_s, u"-wal"_s, u"-shm"_s, u"-journal"_s })
+        QFile::remove(path + suffix);
+}
+
+} // namespace
+
+QString bindableFilter(const QString &text)
+{
+    QString copy = text;
+    return copy.replace(u"<CurrentDepartments>"_s, u"(SELECT value FROM json_each(:departments))"_s,
+                        Qt::CaseInsensitive);
+}
+
+ReplicaInfo replicaInfo(const QString &path)
+{
+    SqliteConnection db(path, 3000);
+    requireBook(db);
+    ReplicaInfo result;
+    if (!isReplicable(db))
+        return result;
+    const Info info = readInfo(db);
+    result.type = info.partial ? ReplicaType::Partial
+        : info.designMaster    ? ReplicaType::DesignMaster
+                               : ReplicaType::Full;
+    result.setGuid = info.setGuid;
+    result.replicaGuid = info.replicaGuid;
+    result.priority = info.priority;
+    result.description = info.description;
+    result.departments = info.departments;
+    return result;
+}
+
+void makeReplicable(const QString &path, const SyncOptions &options)
+{
+    SqliteConnection db(path, options.busyTimeoutMs);
+    requireBook(db);
+    makeReplicableOn(db);
+}
+
+QList<Filter> storedFilters(const QString &book)
+{
+    SqliteConnection db(book, 3000);
+    requireBook(db);
+    QList<Filter> filters;
+    Statement query(db, u" SELECT USysTables.Name, USysFilters.FilterType, USysFilters.Filter FROM USysFilters "
+                        u"INNER JOIN USysTables ON USysFilters.TableID = USysTables.TableID"_s);
+    while (query.step())
+        filters << Filter{ query.text(0), int(query.int64(1)), query.text(2) };
+    return filters;
+}
+
+QStringList departmentScope(const QString &book, const QString &unit)
+{
+    SqliteConnection db(book, 3000);
+    QHash<QString, QStringList> children;
+    Statement query(db, u"SELECT DepartmentID, OfficeID FROM Departments ORDER BY OfficeID"_s);
+    while (query.step())
+        if (!query.isNull(1))
+            children[query.text(1)] << query.text(0);
+    QStringList scope;
+    QSet<QString> seen;
+    std::function<void(const QString &)> walk = [&](const QString &id) {
+        if (seen.contains(id))
+            return;
+        seen.insert(id);
+        scope << id;
+        const QStringList below = children.value(id);
+        for (const QString &child : below)
+            walk(child);
+    };
+    walk(unit);
+    return scope;
+}
+
+void createReplica(const QString &source, const QString &target, const ReplicaOptions &replica,
+                   const SyncOptions &options)
+{
+    if (canonical(source) == canonical(target))
+        throw ReplicationError(u"不能用当前账套 %1 作为副本文件，请另选一个文件名。"_s.arg(nativePath(target)));
+    if (QFileInfo::exists(target + u"-wal"_s) || QFileInfo::exists(target + u"-shm"_s))
+        throw ReplicationError(u"文件 %1 正被其他程序打开，不能覆盖。请关闭它后再试。"_s.arg(nativePath(target)));
+    if (QFileInfo(target).isDir())
+        throw ReplicationError(u"%1 是文件夹，不能作为副本文件。"_s.arg(nativePath(target)));
+
+    // Written under a temporary name beside the target and moved into place at the end.
+    const QString temporary = target + u".tmp-"_s + newGuid().mid(1, 8);
+    removeBookFiles(temporary);
+    try {
+        Side src(source, options.busyTimeoutMs);
+        requireBook(src.db);
+        makeReplicableOn(src.db);
+        if (!src.db.tryBeginImmediate())
+            throwBusy(source);
+        src.loadState();
+        stamp(src, options.randomizeNewKeys);
+        const QString replicaGuid = newGuid();
+        // The source has told the new replica everything up to now.
+        src.setCheckpoint(replicaGuid, src.info.seq);
+        commit(src);
+        {
+            // One read of the whole book. Changes another program makes meanwhile are
+            // copied as they stand; the source stamps and sends them later, and the copy
+            // takes them as the values it already holds.
+            SqliteConnection copy(temporary, options.busyTimeoutMs, true);
+            sqlite3_backup *backup = sqlite3_backup_init(copy.handle(), "main", src.db.handle(), "main");
+            if (!backup)
+                throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(copy.handle())));
+            const int rc = sqlite3_backup_step(backup, -1);
+            sqlite3_backup_finish(backup);
+            if (rc != SQLITE_DONE)
+                throw DatabaseError(QString::fromUtf8(sqlite3_errstr(rc)));
+        }
+
+        Side copy(temporary, options.busyTimeoutMs);
+        if (!copy.db.tryBeginImmediate())
+            throwBusy(temporary);
+        copy.loadState();
+        int priority = replica.priority;
+        if (priority < 0)
+            priority = src.info.priority * 9 / 10;
+        priority = std::clamp(priority, 0, 100);
+        Statement info(copy.db, u"UPDATE repl_info SET replica_guid = ?1, design_master = 0, priority = ?2, "
+                                u"partial = ?3, description = ?4, departments = ?5, applying = 0 WHERE id = 1"_s);
+        info.bindText(1, replicaGuid)
+            .bindInt(2, priority)
+            .bindInt(3, replica.partial ? 1 : 0)
+            .bindText(4, replica.description)
+            .bindText(5, QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(replica.departments))
+                                               .toJson(QJsonDocument::Compact)))
+            .run();
+        copy.db.exec(u"DELETE FROM repl_checkpoint; DELETE FROM repl_conflict; DELETE FROM repl_log; "
+                     u"DELETE FROM repl_dirty; DELETE FROM repl_filter"_s);
+        copy.setCheckpoint(src.info.replicaGuid, src.info.seq);
+        if (replica.partial || src.info.partial) {
+            QList<Filter> filters = replica.filters;
+            QStringList departments = replica.departments;
+            if (!replica.partial) { // a copy of a partial replica keeps its filters
+                Statement stored(copy.db, u"SELECT tbl, kind, expr FROM repl_filter"_s);
+                while (stored.step())
+                    filters << Filter{ stored.text(0), int(stored.int64(1)), stored.text(2) };
+                departments = src.info.departments;
+            }
+            for (const Filter &filter : std::as_const(filters))
+                if (!copy.catalogue.find(filter.table))
+                    throw ReplicationError(u"复制筛选条件中的表 %1 不存在或不参与复制。"_s.arg(filter.table));
+            Statement insert(copy.db, u"INSERT INTO repl_filter (tbl, kind, expr) VALUES (?1, ?2, ?3)"_s);
+            for (const Filter &filter : std::as_const(filters)) {
+                insert.bindText(1, filter.table).bindInt(2, filter.type).bindText(3, filter.text).run();
+                insert.reset();
+            }
+            copy.db.exec(u"UPDATE repl_info SET partial = 1 WHERE id = 1"_s);
+            copy.info = readInfo(copy.db);
+            copy.setApplying(true);
+            copy.releaseStatements();
+            keepOnlyMembers(copy, filters, departments);
+        }
+        commit(copy);
+        if (replica.partial)
+            copy.db.exec(u"VACUUM"_s);
+    } catch (...) {
+        removeBookFiles(temporary);
+        throw;
+    }
+    try {
+        if (!replica.ownDepartment.isEmpty()) {
+            TZavoraDBIniFile settings(temporary, u"System"_s);
+            settings.WriteString(u"Common"_s, u"DepartmentID"_s, replica.ownDepartment);
+        }
+        for (const QString &suffix : { u"-wal"_s, u"-shm"_s, u"-journal"_s })
+            QFile::remove(target + suffix);
+        if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) != 0)
+            throw ReplicationError(u"无法把副本保存为 %1。"_s.arg(nativePath(target)));
+    } catch (...) {
+        removeBookFiles(temporary);
+        throw;
+    }
+}
+
+SyncResult synchronize(const QString &book, const QString &target, SyncMode mode, const SyncOptions &options)
+{
+    if (!QFileInfo(target).isFile())
+        throw ReplicationError(u"目标文件 %1 不存在。"_s.arg(nativePath(target)));
+    if (canonical(book) == canonical(target))
+        throw ReplicationError(u"不能将账套与它自身同步，请选择另一个副本。"_s);
+
+    Side a(book, options.busyTimeoutMs);
+    Side b(target, options.busyTimeoutMs);
+    requireBook(a.db);
+    requireBook(b.db);
+    if (!isReplicable(a.db))
+        throw ReplicationError(u"当前账套还没有创建过副本，没有可以同步的副本。"_s);
+    if (!isReplicable(b.db))
+        throw ReplicationError(u"%1 不是副本，不能同步。"_s.arg(nativePath(target)));
+    a.loadState();
+    b.loadState();
+    if (a.info.setGuid != b.info.setGuid)
+        throw ReplicationError(u"%1 与当前账套不属于同一个副本集，不能同步。"_s.arg(nativePath(target)));
+    if (a.info.replicaGuid == b.info.replicaGuid)
+        throw ReplicationError(u"%1 是当前账套直接复制的文件（副本标识相同），不能同步。请用“创建副本”制作副本。"_s.arg(
+            nativePath(target)));
+    // The books' own schema versions: a replica the newer program has opened (and so
+    // migrated) cannot exchange rows with one it has not.
+    const int aVersion = a.db.scalar(u"PRAGMA user_version"_s).toInt();
+    const int bVersion = b.db.scalar(u"PRAGMA user_version"_s).toInt();
+    if (aVersion != bVersion)
+        throw ReplicationError(u"两个账套的结构版本不同（%1 与 %2），不能同步。请先用本程序打开较旧的账套，使它升级。"_s
+                                   .arg(aVersion)
+                                   .arg(bVersion));
+    if (a.info.partial && b.info.partial)
+        throw ReplicationError(u"两个办事处数据库（部分副本）之间不能同步，请与总公司的完整账套同步。"_s);
+    step(options, SyncStep::Validated);
+
+    // Locks in GUID order, so that two syncs of the same pair never wait for each other.
+    Side &first = a.info.replicaGuid < b.info.replicaGuid ? a : b;
+    Side &second = &first == &a ? b : a;
+    auto lock = [&] {
+        if (!first.db.tryBeginImmediate())
+            throwBusy(first.db.path());
+        if (!second.db.tryBeginImmediate()) {
+            first.db.rollbackIfActive();
+            throwBusy(second.db.path());
+        }
+    };
+
+    try {
+        // 1. Local edits become published stamps, committed on their own, so that a crash
+        //    later in the sync never takes back stamps that the partner may already hold.
+        lock();
+        step(options, SyncStep::Locked);
+        a.loadState();
+        b.loadState();
+        stamp(a, options.randomizeNewKeys);
+        stamp(b, options.randomizeNewKeys);
+        step(options, SyncStep::Stamped);
+        commit(first);
+        commit(second);
+        step(options, SyncStep::StampsCommitted);
+
+        // 2. The exchange, one transaction per book.
+        lock();
+        step(options, SyncStep::Relocked);
+        a.loadState();
+        b.loadState();
+        // A book that has gone back in time (restored from a backup, or a sync that the
+        // partner committed and this book did not) takes a new identity, so that its new
+        // stamps can never equal stamps the partner holds.
+        for (auto [self, other] : { std::pair{ &a, &b }, std::pair{ &b, &a } }) {
+            const qint64 seen = other->checkpoint(self->info.replicaGuid);
+            if (seen > self->info.seq) {
+                self->info.replicaGuid = newGuid();
+                self->info.seq = seen;
+                self->saveCounters();
+            }
+        }
+        stamp(a, options.randomizeNewKeys);
+        stamp(b, options.randomizeNewKeys);
+        for (Side *side : { &a, &b }) {
+            side->applySeq = side->info.seq + 1;
+            side->wroteApplied = false;
+        }
+
+        const bool intoBook = mode != SyncMode::Export;
+        const bool intoTarget = mode != SyncMode::Import;
+        struct Direction
+        {
+            Side *src;
+            Side *dst;
+        };
+        QList<Direction> directions;
+        if (intoBook)
+            directions << Direction{ &b, &a };
+        if (intoTarget)
+            directions << Direction{ &a, &b };
+        // A partial replica's changes reach the full book before its filter is worked out there.
+        if (directions.size() == 2 && a.info.partial)
+            std::swap(directions[0], directions[1]);
+
+        const qint64 aSeq = a.info.seq;
+        const qint64 bSeq = b.info.seq;
+        int stepIndex = 0;
+        for (const Direction &direction : std::as_const(directions)) {
+            Side &src = *direction.src;
+            Side &dst = *direction.dst;
+            const qint64 upTo = &src == &a ? aSeq : bSeq;
+            const qint64 from = dst.checkpoint(src.info.replicaGuid);
+            if (dst.info.partial) {
+                QList<Filter> filters;
+                {
+                    Statement stored(dst.db, u"SELECT tbl, kind, expr FROM repl_filter"_s);
+                    while (stored.step())
+                        filters << Filter{ stored.text(0), int(stored.int64(1)), stored.text(2) };
+                }
+                src.releaseStatements();
+                const Membership members = computeMembership(src.db, src.catalogue, filters, dst.info.departments);
+                apply(src, dst, from, upTo, &members);
+                const bool partialSent = directions.size() == 2;
+                const qint64 received = partialSent ? dst.info.seq : src.checkpoint(dst.info.replicaGuid);
+                moveInAndEvict(src, dst, members, received);
+            } else {
+                apply(src, dst, from, upTo, nullptr);
+            }
+            dst.setCheckpoint(src.info.replicaGuid, upTo);
+            step(options, stepIndex++ == 0 ? SyncStep::AppliedToFirst : SyncStep::AppliedToSecond);
+        }
+
+        for (Side *side : { &a, &b }) {
+            if (side->wroteApplied)
+                side->info.seq = side->applySeq;
+            side->saveCounters();
+        }
+        const QString at = QDateTime::currentDateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s);
+        const QString modeName = mode == SyncMode::Import ? u"import"_s : mode == SyncMode::Export ? u"export"_s : u"both"_s;
+        for (auto [self, other] : { std::pair{ &a, &b }, std::pair{ &b, &a } }) {
+            Statement log(self->db, u"INSERT INTO repl_log (at, partner, mode, rows_in, rows_out, conflicts) "
+                                    u"VALUES (?1, ?2, ?3, ?4, ?5, ?6)"_s);
+            log.bindText(1, at)
+                .bindText(2, other->info.replicaGuid)
+                .bindText(3, modeName)
+                .bindInt(4, self->rowsChanged)
+                .bindInt(5, other->rowsChanged)
+                .bindInt(6, self->conflicts)
+                .run();
+        }
+        commit(first);
+        step(options, SyncStep::CommittedFirst);
+        commit(second);
+        step(options, SyncStep::CommittedSecond);
+    } catch (...) {
+        a.db.rollbackIfActive();
+        b.db.rollbackIfActive();
+        throw;
+    }
+
+    SyncResult result;
+    result.rowsIn = a.rowsChanged;
+    result.rowsOut = b.rowsChanged;
+    result.conflicts = a.conflicts + (mode == SyncMode::Export ? b.conflicts : 0);
+    result.evicted = a.evicted + b.evicted;
+    return result;
+}
+
+QList<Conflict> conflicts(const QString &book)
+{
+    SqliteConnection db(book, 3000);
+    QList<Conflict> result;
+    if (!isReplicable(db))
+        return result;
+    Statement query(db, u"SELECT c.id, c.at, c.tbl, COALESCE(t.Description, c.tbl), c.pk, c.col, c.winner_val, "
+                        u"c.loser_val, c.kind FROM repl_conflict AS c LEFT JOIN USysTables AS t ON t.Name = c.tbl "
+                        u"ORDER BY c.id DESC"_s);
+    while (query.step()) {
+        Conflict conflict;
+        conflict.id = query.int64(0);
+        conflict.at = QDateTime::fromString(query.text(1), u"yyyy-MM-dd HH:mm:ss"_s);
+        conflict.table = query.text(2);
+        conflict.tableTitle = query.text(3);
+        conflict.key = query.text(4);
+        conflict.column = query.text(5);
+        conflict.winner = query.isNull(6) ? u"(空)"_s : query.value(6).toString();
+        conflict.loser = query.isNull(7) ? u"(空)"_s : query.value(7).toString();
+        conflict.kind = query.text(8);
+        result << conflict;
+    }
+    return result;
+}
+
+} // namespace Replication

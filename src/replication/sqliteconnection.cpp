@@ -1,0 +1,255 @@
+#include "sqliteconnection.h"
+
+#include "replicationerror.h"
+
+#include "book/bookconnection.h"
+#include "book/errors.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+
+#include <sqlite3.h>
+
+using namespace Qt::StringLiterals;
+
+namespace Replication {
+
+namespace {
+
+QString engineMessage(sqlite3 *db)
+{
+    return QString::fromUtf8(sqlite3_errmsg(db));
+}
+
+} // namespace
+
+SqliteConnection::SqliteConnection(const QString &path, int busyTimeoutMs, bool create)
+    : m_path(path)
+{
+    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, flags, nullptr) != SQLITE_OK) {
+        const QString message = m_db ? engineMessage(m_db) : QString();
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        throw ReplicationError(u"无法打开文件 %1。\n%2"_s.arg(QDir::toNativeSeparators(path), message));
+    }
+    sqlite3_extended_result_codes(m_db, 1);
+    sqlite3_busy_timeout(m_db, busyTimeoutMs);
+    BookConnection::installExtensions(m_db);
+    exec(u"PRAGMA foreign_keys = OFF; PRAGMA recursive_triggers = ON"_s);
+    // A sync looks rows up all over both books: a large page cache and mapped reads
+    // keep that from going to the file system for every page.
+    // (A file that is no database fails here; the caller says so in its own words.)
+    sqlite3_exec(m_db, "PRAGMA cache_size = -131072; PRAGMA mmap_size = 2147483648; PRAGMA temp_store = MEMORY",
+                 nullptr, nullptr, nullptr);
+    // As the program keeps its books: readers never block the writer. (A new file
+    // takes its mode from the book copied into it.)
+    if (!create)
+        sqlite3_exec(m_db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
+}
+
+SqliteConnection::~SqliteConnection()
+{
+    if (m_db) {
+        rollbackIfActive();
+        sqlite3_close_v2(m_db);
+    }
+}
+
+void SqliteConnection::exec(const QString &sql) const
+{
+    char *message = nullptr;
+    if (sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK) {
+        const QString text = QString::fromUtf8(message);
+        sqlite3_free(message);
+        throw DatabaseError(text);
+    }
+}
+
+QVariant SqliteConnection::scalar(const QString &sql, const QVariantList &values) const
+{
+    Statement statement(*this, sql);
+    for (int i = 0; i < values.size(); ++i)
+        statement.bind(i + 1, values.at(i));
+    return statement.step() ? statement.value(0) : QVariant();
+}
+
+bool SqliteConnection::tryBeginImmediate() const
+{
+    const int rc = sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK)
+        return true;
+    if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
+        return false;
+    throw DatabaseError(engineMessage(m_db));
+}
+
+bool SqliteConnection::inTransaction() const
+{
+    return sqlite3_get_autocommit(m_db) == 0;
+}
+
+void SqliteConnection::rollbackIfActive() const
+{
+    if (inTransaction())
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+bool SqliteConnection::hasTable(const QString &name) const
+{
+    return scalar(u"SELECT 1 FROM main.sqlite_master WHERE type = 'table' AND name = ?"_s, { name })
+        .isValid();
+}
+
+Statement::Statement(const SqliteConnection &db, const QString &sql)
+    : Statement(db.handle(), sql)
+{
+}
+
+Statement::Statement(sqlite3 *db, const QString &sql)
+    : m_db(db)
+{
+    const QByteArray utf8 = sql.toUtf8();
+    if (sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &m_stmt, nullptr) != SQLITE_OK)
+        fail();
+}
+
+Statement::~Statement()
+{
+    sqlite3_finalize(m_stmt);
+}
+
+void Statement::fail() const
+{
+    throw DatabaseError(engineMessage(m_db));
+}
+
+Statement &Statement::bind(int index, const QVariant &value)
+{
+    int rc = SQLITE_OK;
+    if (!value.isValid() || value.isNull()) {
+        rc = sqlite3_bind_null(m_stmt, index);
+    } else {
+        switch (value.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::UInt:
+        case QMetaType::ULongLong:
+        case QMetaType::Bool:
+            rc = sqlite3_bind_int64(m_stmt, index, value.toLongLong());
+            break;
+        case QMetaType::Double:
+            rc = sqlite3_bind_double(m_stmt, index, value.toDouble());
+            break;
+        case QMetaType::QByteArray: {
+            const QByteArray bytes = value.toByteArray();
+            rc = sqlite3_bind_blob64(m_stmt, index, bytes.constData(), sqlite3_uint64(bytes.size()),
+                                     SQLITE_TRANSIENT);
+            break;
+        }
+        default:
+            return bindText(index, value.toString());
+        }
+    }
+    if (rc != SQLITE_OK)
+        fail();
+    return *this;
+}
+
+Statement &Statement::bindInt(int index, qint64 value)
+{
+    if (sqlite3_bind_int64(m_stmt, index, value) != SQLITE_OK)
+        fail();
+    return *this;
+}
+
+Statement &Statement::bindText(int index, const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    if (sqlite3_bind_text64(m_stmt, index, utf8.constData(), sqlite3_uint64(utf8.size()),
+                            SQLITE_TRANSIENT, SQLITE_UTF8)
+        != SQLITE_OK)
+        fail();
+    return *this;
+}
+
+Statement &Statement::bindValue(int index, sqlite3_value *value)
+{
+    if (sqlite3_bind_value(m_stmt, index, value) != SQLITE_OK)
+        fail();
+    return *this;
+}
+
+bool Statement::step()
+{
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    fail();
+}
+
+void Statement::run()
+{
+    while (step()) {
+    }
+}
+
+void Statement::reset()
+{
+    sqlite3_reset(m_stmt);
+    sqlite3_clear_bindings(m_stmt);
+}
+
+int Statement::columnCount() const
+{
+    return sqlite3_column_count(m_stmt);
+}
+
+bool Statement::isNull(int column) const
+{
+    return sqlite3_column_type(m_stmt, column) == SQLITE_NULL;
+}
+
+qint64 Statement::int64(int column) const
+{
+    return sqlite3_column_int64(m_stmt, column);
+}
+
+QString Statement::text(int column) const
+{
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
+    return QString::fromUtf8(text, sqlite3_column_bytes(m_stmt, column));
+}
+
+QVariant Statement::value(int column) const
+{
+    switch (sqlite3_column_type(m_stmt, column)) {
+    case SQLITE_INTEGER:
+        return qint64(sqlite3_column_int64(m_stmt, column));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(m_stmt, column);
+    case SQLITE_TEXT:
+        return text(column);
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char *>(sqlite3_column_blob(m_stmt, column)),
+                          sqlite3_column_bytes(m_stmt, column));
+    default:
+        return QVariant();
+    }
+}
+
+sqlite3_value *Statement::rawValue(int column) const
+{
+    return sqlite3_column_value(m_stmt, column);
+}
+
+QString quoted(const QString &name)
+{
+    QString copy = name;
+    return u'"' + copy.replace(u'"', u"\"\""_s) + u'"';
+}
+
+} // namespace Replication

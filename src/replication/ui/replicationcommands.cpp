@@ -1,0 +1,50 @@
+#include "replicationcommands.h"
+
+#include "datasynchronizeform.h"
+#include "replication.h"
+#include "zavorareplicaform.h"
+
+#include "formhelpers.h"
+#include "prompter.h"
+
+#include "datamodule/zavoradata.h"
+
+#include <QApplication>
+
+using namespace Qt::StringLiterals;
+
+namespace ReplicationCommands {
+
+void MakeOfficeReplica(QWidget *parent, const TZavoraData &data, const TZavoraGuarder &guarder)
+{
+    TZavoraReplicaForm form(data, guarder, parent);
+    Prompter::instance().exec(&form);
+}
+
+bool CreateBookReplica(QWidget *parent, const TZavoraData &data)
+{
+    const QString file = WithBookExtension(Prompter::instance().saveFileName(parent, u"创建副本"_s, QString(),
+                                                                             u"Zavora file (*.%1)"_s.arg(data.BookFileExt())),
+                                           data.BookFileExt());
+    if (file.isEmpty())
+        return false;
+    Replication::ReplicaOptions options;
+    options.description = u"Description"_s;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        Replication::createReplica(data.BookFileName(), file, options);
+    } catch (...) {
+        QApplication::restoreOverrideCursor();
+        throw;
+    }
+    QApplication::restoreOverrideCursor();
+    return true;
+}
+
+void Synchronize(QWidget *parent, const TZavoraData &data)
+{
+    TDataSynchronizeForm form(data, parent);
+    Prompter::instance().exec(&form);
+}
+
+} // namespace ReplicationCommands

@@ -1,0 +1,634 @@
+#include "replicationharness.h"
+
+#include "engine.h"
+#include "replication.h"
+
+#include "book/bookconnection.h"
+#include "book/dbinifile.h"
+
+#include "testmain.h"
+
+#include "../data/booktesthelpers.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace Replication;
+using namespace ReplicationHarness;
+
+namespace {
+
+QByteArray fileHash(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1);
+}
+
+QString thrownMessage(const std::function<void()> &call)
+{
+    try {
+        call();
+    } catch (const std::exception &error) {
+        return errorMessage(error);
+    }
+    return {};
+}
+
+SyncOptions quick()
+{
+    SyncOptions options;
+    options.busyTimeoutMs = 200;
+    return options;
+}
+
+} // namespace
+
+class TestReplication : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    int m_count = 0;
+
+    QString path(const QString &name) const { return m_dir.filePath(name + u".zvr"_s); }
+    // A fresh design master with the sample organisation.
+    QString master()
+    {
+        const QString book = path(u"master%1"_s.arg(++m_count));
+        makeSampleBook(QStringLiteral(ZAVORA_MODEL_BOOK_FILE), book);
+        makeReplicable(book);
+        return book;
+    }
+    QString replica(const QString &from, int priority = -1)
+    {
+        const QString target = path(u"replica%1"_s.arg(++m_count));
+        ReplicaOptions options;
+        options.description = u"副本"_s;
+        options.priority = priority;
+        createReplica(from, target, options);
+        return target;
+    }
+    QString office(const QString &from, const QString &unit)
+    {
+        const QString target = path(u"office%1"_s.arg(++m_count));
+        ReplicaOptions options;
+        options.partial = true;
+        options.filters = storedFilters(from);
+        options.departments = departmentScope(from, unit);
+        options.ownDepartment = unit;
+        createReplica(from, target, options);
+        return target;
+    }
+    static QVariant value(const QString &book, const QString &sql, const QVariantList &values = {})
+    {
+        return Writer(book).scalar(sql, values);
+    }
+    static void exec(const QString &book, const QString &sql, const QVariantList &values = {})
+    {
+        Writer(book).exec(sql, values);
+    }
+    static QString hospitalName(const QString &book, int n)
+    {
+        return value(book, u"SELECT Name FROM Hospitals WHERE HospitalID = ?1"_s, { hospitalId(n) }).toString();
+    }
+    static void verifySound(const QString &book)
+    {
+        const QString problems = checkInvariants(book);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems));
+        QCOMPARE(value(book, u"PRAGMA integrity_check"_s).toString(), u"ok"_s);
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
+
+    void makingReplicableIsOnceAndForGood()
+    {
+        const QString book = path(u"plain"_s);
+        makeSampleBook(QStringLiteral(ZAVORA_MODEL_BOOK_FILE), book);
+        QCOMPARE(replicaInfo(book).type, ReplicaType::NotReplicable);
+        makeReplicable(book);
+        const ReplicaInfo first = replicaInfo(book);
+        QCOMPARE(first.type, ReplicaType::DesignMaster);
+        QCOMPARE(first.priority, 100);
+        makeReplicable(book);
+        QCOMPARE(replicaInfo(book).replicaGuid, first.replicaGuid);
+        // Still an ordinary book for the program, its rows untouched.
+        QSqlDatabase db = BookConnection::open(book, u"plain"_s);
+        QCOMPARE(BookTest::value(db, u"SELECT count(*) FROM Hospitals"_s).toInt(), 12);
+        db = QSqlDatabase();
+        BookConnection::close(u"plain"_s);
+        // Detail rows without a key got a hidden row GUID.
+        QCOMPARE(value(book, u"SELECT count(*) FROM HspCompetitiveProducts WHERE s_guid IS NULL"_s).toInt(), 0);
+    }
+
+    void everyWriterIsCaptured()
+    {
+        const QString book = master();
+        auto dirty = [&] {
+            return Writer(book).column(u"SELECT tbl || ' ' || col FROM repl_dirty ORDER BY tbl, col"_s);
+        };
+        // The program's own connection.
+        {
+            QSqlDatabase db = BookConnection::open(book, u"capture"_s);
+            BookTest::run(db, u"UPDATE Hospitals SET Name = '新名' WHERE HospitalID = ?"_s, { hospitalId(1) });
+            // Writing the value a cell already has records nothing.
+            BookTest::run(db, u"UPDATE Hospitals SET BedNum = BedNum WHERE HospitalID = ?"_s, { hospitalId(2) });
+            db = QSqlDatabase();
+            BookConnection::close(u"capture"_s);
+        }
+        QCOMPARE(dirty(), QStringList{ u"Hospitals Name"_s });
+        // The sqlite3 shell, another process.
+        QProcess shell;
+        shell.start(u"sqlite3"_s, { book, u"PRAGMA foreign_keys=ON; DELETE FROM Linkmans WHERE LinkmanID = '%1'; "
+                                         u"INSERT OR REPLACE INTO Products (ProductID, Name) VALUES (2, '替换');"_s
+                                             .arg(linkmanId(3)) });
+        QVERIFY(shell.waitForFinished());
+        QCOMPARE(shell.exitCode(), 0);
+        // The cascade to the linkman's family and the REPLACE are recorded too.
+        QCOMPARE(dirty(), (QStringList{ u"Hospitals Name"_s, u"LinkmanFamily -"_s, u"Linkmans -"_s, u"Products +"_s }));
+        // And all of it reaches a replica.
+        const QString copy = replica(book);
+        QCOMPARE(value(copy, u"SELECT Name FROM Products WHERE ProductID = 2"_s).toString(), u"替换"_s);
+        QVERIFY(!value(copy, u"SELECT 1 FROM Linkmans WHERE LinkmanID = ?1"_s, { linkmanId(3) }).isValid());
+        verifySound(book);
+        verifySound(copy);
+    }
+
+    void modesCarryChangesOneWayOrBoth_data()
+    {
+        QTest::addColumn<SyncMode>("mode");
+        QTest::addColumn<bool>("bookReceives");
+        QTest::addColumn<bool>("targetReceives");
+        // Import brings the target's changes into the open book, export sends the book's out.
+        QTest::newRow("import") << SyncMode::Import << true << false;
+        QTest::newRow("export") << SyncMode::Export << false << true;
+        QTest::newRow("both") << SyncMode::Both << true << true;
+    }
+    void modesCarryChangesOneWayOrBoth()
+    {
+        QFETCH(SyncMode, mode);
+        QFETCH(bool, bookReceives);
+        QFETCH(bool, targetReceives);
+        const QString book = master();
+        const QString target = replica(book);
+        exec(book, u"UPDATE Hospitals SET Name = '总部改' WHERE HospitalID = ?1"_s, { hospitalId(1) });
+        exec(target, u"UPDATE Hospitals SET Name = '副本改' WHERE HospitalID = ?1"_s, { hospitalId(2) });
+        const SyncResult result = synchronize(book, target, mode);
+        QCOMPARE(hospitalName(book, 2), bookReceives ? u"副本改"_s : u"医院2"_s);
+        QCOMPARE(hospitalName(target, 1), targetReceives ? u"总部改"_s : u"医院1"_s);
+        QCOMPARE(result.rowsIn, bookReceives ? 1 : 0);
+        QCOMPARE(result.rowsOut, targetReceives ? 1 : 0);
+        verifySound(book);
+        verifySound(target);
+    }
+
+    void conflictingCellsEndWithOneWinnerEverywhere_data()
+    {
+        QTest::addColumn<int>("masterPriority");
+        QTest::addColumn<int>("replicaPriority");
+        QTest::addColumn<bool>("replicaWins");
+        // The higher priority wins; on equal priority the lower replica GUID.
+        QTest::newRow("master higher") << 100 << 90 << false;
+        QTest::newRow("equal") << 50 << 50 << true; // replicaWins is replaced by the GUID order below
+    }
+    void conflictingCellsEndWithOneWinnerEverywhere()
+    {
+        QFETCH(int, masterPriority);
+        QFETCH(int, replicaPriority);
+        QFETCH(bool, replicaWins);
+        const QString book = master();
+        const QString first = replica(book, masterPriority);
+        const QString second = replica(book, replicaPriority);
+        if (masterPriority == replicaPriority)
+            replicaWins = replicaInfo(second).replicaGuid < replicaInfo(first).replicaGuid;
+        exec(first, u"UPDATE Hospitals SET Name = '甲' WHERE HospitalID = ?1"_s, { hospitalId(1) });
+        exec(second, u"UPDATE Hospitals SET Name = '乙' WHERE HospitalID = ?1"_s, { hospitalId(1) });
+        // Through the master in both orders: the same winner either way.
+        synchronize(book, second, SyncMode::Both);
+        synchronize(first, book, SyncMode::Both);
+        synchronize(second, book, SyncMode::Both);
+        const QString winner = replicaWins ? u"乙"_s : u"甲"_s;
+        for (const QString &b : { book, first, second })
+            QCOMPARE(hospitalName(b, 1), winner);
+        QCOMPARE(fullFingerprint(first), fullFingerprint(second));
+        // The losing value is kept in a conflict list.
+        const QList<Conflict> list = conflicts(first) + conflicts(second) + conflicts(book);
+        QVERIFY(std::any_of(list.cbegin(), list.cend(), [&](const Conflict &c) {
+            return c.table == u"Hospitals" && c.column == u"Name" && c.loser == (replicaWins ? u"甲"_s : u"乙"_s)
+                && c.winner == winner && c.tableTitle == u"医院";
+        }));
+    }
+
+    void editsOfDifferentColumnsMerge()
+    {
+        const QString book = master();
+        const QString target = replica(book);
+        exec(book, u"UPDATE Hospitals SET Name = '新名' WHERE HospitalID = ?1"_s, { hospitalId(3) });
+        exec(target, u"UPDATE Hospitals SET BedNum = 7 WHERE HospitalID = ?1"_s, { hospitalId(3) });
+        // The unsent edit of the target is kept by a sync that only receives.
+        synchronize(target, book, SyncMode::Import);
+        QCOMPARE(hospitalName(target, 3), u"新名"_s);
+        QCOMPARE(value(target, u"SELECT BedNum FROM Hospitals WHERE HospitalID = ?1"_s, { hospitalId(3) }).toInt(), 7);
+        synchronize(target, book, SyncMode::Export);
+        QCOMPARE(value(book, u"SELECT BedNum FROM Hospitals WHERE HospitalID = ?1"_s, { hospitalId(3) }).toInt(), 7);
+        QVERIFY(conflicts(book).isEmpty() && conflicts(target).isEmpty());
+        QCOMPARE(fullFingerprint(book), fullFingerprint(target));
+    }
+
+    void anEditMadeAfterSeeingAVersionBeatsIt()
+    {
+        const QString book = master();
+        const QString low = replica(book, 10);
+        exec(book, u"UPDATE Hospitals SET Name = '总部' WHERE HospitalID = ?1"_s, { hospitalId(1) });
+        synchronize(book, low, SyncMode::Both);
+        exec(low, u"UPDATE Hospitals SET Name = '办事处' WHERE HospitalID = ?1"_s, { hospitalId(1) });
+        synchronize(book, low, SyncMode::Both);
+        QCOMPARE(hospitalName(book, 1), u"办事处"_s);
+        QVERIFY(conflicts(book).isEmpty());
+        // Syncing again changes nothing: the same data and stamps.
+        const QString before = fullFingerprint(book);
+        const SyncResult again = synchronize(book, low, SyncMode::Both);
+        QCOMPARE(again.rowsIn + again.rowsOut, 0);
+        QCOMPARE(fullFingerprint(book), before);
+        QCOMPARE(fullFingerprint(low), before);
+    }
+
+    void updateAgainstDelete_data()
+    {
+        QTest::addColumn<bool>("masterDeletes");
+        QTest::newRow("master deletes, replica edits") << true;
+        QTest::newRow("replica deletes, master edits") << false;
+    }
+    void updateAgainstDelete()
+    {
+        QFETCH(bool, masterDeletes);
+        const QString book = master();
+        const QString target = replica(book);
+        const QString deleter = masterDeletes ? book : target;
+        const QString editor = masterDeletes ? target : book;
+        exec(deleter, u"DELETE FROM Linkmans WHERE LinkmanID = ?1"_s, { linkmanId(4) });
+        exec(editor, u"UPDATE Linkmans SET Telephone = '123' WHERE LinkmanID = ?1"_s, { linkmanId(4) });
+        synchronize(book, target, SyncMode::Both);
+        synchronize(book, target, SyncMode::Both);
+        // The master's priority decides; an update that wins brings the whole row back.
+        for (const QString &b : { book, target }) {
+            QCOMPARE(value(b, u"SELECT count(*) FROM Linkmans WHERE LinkmanID = ?1"_s, { linkmanId(4) }).toInt(),
+                     masterDeletes ? 0 : 1);
+            if (!masterDeletes) {
+                QCOMPARE(value(b, u"SELECT Name || Telephone FROM Linkmans WHERE LinkmanID = ?1"_s, { linkmanId(4) }).toString(),
+                         u"医生4123"_s);
+            }
+            verifySound(b);
+        }
+        QCOMPARE(dataFingerprint(book), dataFingerprint(target));
+        QVERIFY(!(conflicts(book) + conflicts(target)).isEmpty());
+    }
+
+    void deletesAndCascadesConverge()
+    {
+        const QString book = master();
+        const QString target = replica(book);
+        // Both delete the same linkman; the master deletes a hospital under which the
+        // replica adds a product row meanwhile.
+        exec(book, u"DELETE FROM Linkmans WHERE LinkmanID = ?1"_s, { linkmanId(2) });
+        exec(target, u"DELETE FROM Linkmans WHERE LinkmanID = ?1"_s, { linkmanId(2) });
+        exec(book, u"DELETE FROM Linkmans WHERE LinkmanID = ?1"_s, { linkmanId(1) });
+        exec(book, u"DELETE FROM Hospitals WHERE HospitalID = ?1"_s, { hospitalId(1) });
+        exec(target, u"INSERT INTO HospitalProducts (HospitalID, ProductID) VALUES (?1, 4)"_s, { hospitalId(1) });
+        synchronize(target, book, SyncMode::Both);
+        synchronize(target, book, SyncMode::Both);
+        for (const QString &b : { book, target }) {
+            QCOMPARE(value(b, u"SELECT count(*) FROM HospitalProducts WHERE HospitalID = ?1"_s, { hospitalId(1) }).toInt(), 0);
+            QCOMPARE(value(b, u"SELECT count(*) FROM Linkmans WHERE LinkmanID IN (?1, ?2)"_s, { linkmanId(1), linkmanId(2) }).toInt(), 0);
+            verifySound(b);
+        }
+        QCOMPARE(fullFingerprint(book), fullFingerprint(target));
+    }
+
+    void integerKeysCannotCollide()
+    {
+        const QString book = master();
+        const QString target = replica(book);
+        exec(book, u"INSERT INTO Products (Name) VALUES ('总部新品')"_s);
+        exec(target, u"INSERT INTO Products (Name) VALUES ('副本新品')"_s);
+        exec(target, u"INSERT INTO HospitalProducts (HospitalID, ProductID) SELECT ?1, max(ProductID) FROM Products"_s,
+             { hospitalId(2) });
+        synchronize(book, target, SyncMode::Both);
+        for (const QString &b : { book, target }) {
+            QCOMPARE(value(b, u"SELECT count(*) FROM Products WHERE Name IN ('总部新品', '副本新品')"_s).toInt(), 2);
+            // New keys are random, far from the counted ones; the reference followed its product.
+            QVERIFY(value(b, u"SELECT min(ProductID) FROM Products WHERE Name LIKE '%新品'"_s).toLongLong() >= (1 << 24));
+            QCOMPARE(value(b, u"SELECT P.Name FROM HospitalProducts AS H JOIN Products AS P ON P.ProductID = H.ProductID "
+                              u"WHERE H.HospitalID = ?1 AND P.Name = '副本新品'"_s, { hospitalId(2) }).toString(),
+                     u"副本新品"_s);
+        }
+        QCOMPARE(fullFingerprint(book), fullFingerprint(target));
+    }
+
+    void aForcedKeyCollisionKeepsOneWholeRow()
+    {
+        const QString book = master();
+        const QString target = replica(book);
+        exec(book, u"INSERT INTO Products (ProductID, Name, Unit) VALUES (500, '总部', '盒')"_s);
+        exec(target, u"INSERT INTO Products (ProductID, Name, Price) VALUES (500, '副本', 9)"_s);
+        SyncOptions options;
+        options.randomizeNewKeys = false;
+        synchronize(target, book, SyncMode::Both, options);
+        for (const QString &b : { book, target })
+            QCOMPARE(value(b, u"SELECT Name || '/' || ifnull(Unit, '-') || '/' || ifnull(Price, '-') FROM Products "
+                              u"WHERE ProductID = 500"_s).toString(),
+                     u"总部/盒/-"_s);
+        const QList<Conflict> list = conflicts(target);
+        QVERIFY(std::any_of(list.cbegin(), list.cend(), [](const Conflict &c) {
+            return c.kind == u"key" && c.loser.contains(u"Name=副本"_s);
+        }));
+    }
+
+    void officeDatabaseHoldsItsUnitsRows()
+    {
+        const QString book = master();
+        const QString north = office(book, OfficeNorth);
+        QCOMPARE(replicaInfo(north).type, ReplicaType::Partial);
+        QCOMPARE(replicaInfo(north).priority, 90);
+        // North and its sales department: hospitals 5 to 8, their details and linkmans.
+        QCOMPARE(Writer(north).column(u"SELECT Name FROM Hospitals ORDER BY Code"_s),
+                 (QStringList{ u"医院5"_s, u"医院6"_s, u"医院7"_s, u"医院8"_s }));
+        QCOMPARE(value(north, u"SELECT count(*) FROM HspCompetitiveProducts"_s).toInt(), 4);
+        QCOMPARE(value(north, u"SELECT count(*) FROM LinkmanFamily"_s).toInt(), 4);
+        // Tables without a filter come whole.
+        QCOMPARE(value(north, u"SELECT count(*) FROM Products"_s).toInt(), 4);
+        QCOMPARE(value(north, u"SELECT count(*) FROM ScrUsers"_s).toInt(), 1);
+        // The new book's own department is the unit; the book's is unchanged.
+        QCOMPARE(TZavoraDBIniFile(north, u"System"_s).ReadString(u"Common"_s, u"DepartmentID"_s, {}), OfficeNorth);
+        QCOMPARE(TZavoraDBIniFile(book, u"System"_s).ReadString(u"Common"_s, u"DepartmentID"_s, {}), HeadOffice);
+        const QList<Filter> filters = storedFilters(book);
+        QCOMPARE(dataFingerprint(north), dataFingerprint(book, &filters, departmentScope(book, OfficeNorth)));
+        verifySound(north);
+    }
+
+    void theMarkerIsMatchedInAnyCaseAndBound_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<int>("hospitals");
+        QTest::newRow("lower case") << u"DepartmentID IN <currentdepartments>"_s << OfficeNorth << 4;
+        QTest::newRow("mixed case") << u"DepartmentID in <CURRENTDepartments>"_s << OfficeSouth << 4;
+        QTest::newRow("a unit without sub-units") << u"DepartmentID IN <CurrentDepartments>"_s << OfficeNorthSales << 2;
+        QTest::newRow("no marker") << u"BedNum > 1000"_s << OfficeNorth << 2;
+    }
+    void theMarkerIsMatchedInAnyCaseAndBound()
+    {
+        QFETCH(QString, filter);
+        QFETCH(QString, unit);
+        QFETCH(int, hospitals);
+        const QString book = master();
+        const QString target = path(u"marker%1"_s.arg(++m_count));
+        ReplicaOptions options;
+        options.partial = true;
+        options.filters = { Filter{ u"Hospitals"_s, 1, filter } };
+        options.departments = departmentScope(book, unit);
+        createReplica(book, target, options);
+        QCOMPARE(value(target, u"SELECT count(*) FROM Hospitals"_s).toInt(), hospitals);
+    }
+
+    void rowsLeaveAndEnterAnOfficeDatabase()
+    {
+        const QString book = master();
+        const QString north = office(book, OfficeNorth);
+        const QStringList scope = departmentScope(book, OfficeNorth);
+        exec(book, u"UPDATE Hospitals SET BedNum = 55 WHERE HospitalID = ?1"_s, { hospitalId(9) });
+        // Hospital 5 goes south (out), hospital 9 comes north (in) with its older columns and details.
+        exec(book, u"UPDATE Hospitals SET DepartmentID = ?2 WHERE HospitalID = ?1"_s, { hospitalId(5), OfficeSouth });
+        exec(book, u"UPDATE Linkmans SET DepartmentID = ?2 WHERE LinkmanID = ?1"_s, { linkmanId(5), OfficeSouth });
+        exec(book, u"UPDATE Hospitals SET DepartmentID = ?2 WHERE HospitalID = ?1"_s, { hospitalId(9), OfficeNorth });
+        const SyncResult result = synchronize(book, north, SyncMode::Export);
+        QVERIFY(!value(north, u"SELECT 1 FROM Hospitals WHERE HospitalID = ?1"_s, { hospitalId(5) }).isValid());
+        QVERIFY(!value(north, u"SELECT 1 FROM HspCompetitiveProducts WHERE HospitalID = ?1"_s, { hospitalId(5) }).isValid());
+        QCOMPARE(value(north, u"SELECT Name || BedNum FROM Hospitals WHERE HospitalID = ?1"_s, { hospitalId(9) }).toString(),
+                 u"医院955"_s);
+        QCOMPARE(value(north, u"SELECT count(*) FROM HospitalProducts WHERE HospitalID = ?1"_s, { hospitalId(9) }).toInt(), 1);
+        QVERIFY(result.evicted >= 2);
+        // Leaving the filter deletes nothing at head office, even after a sync both ways.
+        synchronize(north, book, SyncMode::Both);
+        QCOMPARE(hospitalName(book, 5), u"医院5"_s);
+        QCOMPARE(value(book, u"SELECT count(*) FROM HspCompetitiveProducts WHERE HospitalID = ?1"_s, { hospitalId(5) }).toInt(), 1);
+        const QList<Filter> filters = storedFilters(book);
+        QCOMPARE(dataFingerprint(north), dataFingerprint(book, &filters, scope));
+        verifySound(north);
+        verifySound(book);
+    }
+
+    void anOfficesRowsOutsideItsFilterGoUpAndLeave()
+    {
+        const QString book = master();
+        const QString north = office(book, OfficeNorth);
+        exec(north, u"INSERT INTO Hospitals (HospitalID, Name, DepartmentID) VALUES ('{CCCCCCCC-0000-0000-0000-000000000001}', '南方新院', ?1)"_s,
+             { OfficeSouth });
+        // An edit not yet sent keeps its row in the office while it only receives.
+        exec(north, u"UPDATE Hospitals SET Name = '北改' WHERE HospitalID = ?1"_s, { hospitalId(6) });
+        exec(book, u"UPDATE Hospitals SET DepartmentID = ?2 WHERE HospitalID = ?1"_s, { hospitalId(6), OfficeSouth });
+        synchronize(north, book, SyncMode::Import);
+        QCOMPARE(hospitalName(north, 6), u"北改"_s);
+        QCOMPARE(value(north, u"SELECT count(*) FROM Hospitals WHERE Name = '南方新院'"_s).toInt(), 1);
+        const SyncResult result = synchronize(north, book, SyncMode::Both);
+        QCOMPARE(hospitalName(book, 6), u"北改"_s);
+        QCOMPARE(value(book, u"SELECT count(*) FROM Hospitals WHERE Name = '南方新院'"_s).toInt(), 1);
+        QVERIFY(!value(north, u"SELECT 1 FROM Hospitals WHERE HospitalID = ?1"_s, { hospitalId(6) }).isValid());
+        QCOMPARE(value(north, u"SELECT count(*) FROM Hospitals WHERE Name = '南方新院'"_s).toInt(), 0);
+        QVERIFY(result.evicted >= 2);
+        verifySound(north);
+    }
+
+    void refusalsChangeNeitherFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("not a book") << u"text"_s << u"不是账套"_s;
+        QTest::newRow("plain book") << u"plain"_s << u"不是副本"_s;
+        QTest::newRow("another replica set") << u"otherset"_s << u"不属于同一个副本集"_s;
+        QTest::newRow("the book itself") << u"self"_s << u"自身"_s;
+        QTest::newRow("a byte copy") << u"bytecopy"_s << u"副本标识相同"_s;
+        QTest::newRow("two office databases") << u"partials"_s << u"部分副本"_s;
+        QTest::newRow("another schema version") << u"schema"_s << u"结构版本不同"_s;
+        QTest::newRow("a book in use") << u"busy"_s << u"账套正被使用"_s;
+    }
+    void refusalsChangeNeitherFile()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, message);
+        QString book = master();
+        QString target;
+        if (kind == u"text") {
+            target = path(u"text%1"_s.arg(++m_count));
+            QFile file(target);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("just some text, not a database at all\n");
+        } else if (kind == u"plain") {
+            target = path(u"plain%1"_s.arg(++m_count));
+            makeSampleBook(QStringLiteral(ZAVORA_MODEL_BOOK_FILE), target);
+        } else if (kind == u"otherset") {
+            target = master();
+        } else if (kind == u"self") {
+            target = book;
+        } else if (kind == u"bytecopy") {
+            target = path(u"copy%1"_s.arg(++m_count));
+            QVERIFY(QFile::copy(book, target));
+        } else if (kind == u"partials") {
+            const QString head = book;
+            book = office(head, OfficeNorth);
+            target = office(head, OfficeSouth);
+        } else if (kind == u"schema") {
+            target = replica(book);
+            exec(target, u"PRAGMA user_version = 99"_s);
+        } else {
+            target = replica(book);
+        }
+        exec(book, u"UPDATE Hospitals SET Name = '待同步' WHERE HospitalID = ?1"_s, { hospitalId(1) });
+        const QByteArray bookBefore = fileHash(book);
+        const QByteArray targetBefore = fileHash(target);
+        std::optional<Writer> holder;
+        if (kind == u"busy") {
+            holder.emplace(target);
+            holder->exec(u"BEGIN IMMEDIATE"_s);
+        }
+        const QString thrown = thrownMessage([&] { synchronize(book, target, SyncMode::Both, quick()); });
+        QVERIFY2(thrown.contains(message), qPrintable(thrown));
+        holder.reset();
+        QCOMPARE(fileHash(book), bookBefore);
+        QCOMPARE(fileHash(target), targetBefore);
+    }
+
+    void creatingAReplicaNeverLosesAFile()
+    {
+        const QString book = master();
+        // The open book itself is refused before anything changes.
+        const QByteArray before = fileHash(book);
+        QVERIFY(thrownMessage([&] { createReplica(book, book, {}); }).contains(u"当前账套"_s));
+        QCOMPARE(fileHash(book), before);
+        // A failed creation leaves the older file of that name as it was, and no half-made file.
+        const QString target = path(u"older"_s);
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("an older file");
+        file.close();
+        ReplicaOptions bad;
+        bad.partial = true;
+        bad.filters = { Filter{ u"Hospitals"_s, 1, u"1); DROP TABLE Hospitals; --"_s } };
+        QVERIFY(thrownMessage([&] { createReplica(book, target, bad); }).contains(u"筛选条件无效"_s));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("an older file"));
+        file.close();
+        QCOMPARE(QDir(m_dir.path()).entryList({ u"*.tmp-*"_s }), QStringList());
+        QCOMPARE(value(book, u"SELECT count(*) FROM Hospitals"_s).toInt(), 12);
+        // A replica made while another program writes holds a consistent state and no pending changes.
+        exec(book, u"UPDATE Hospitals SET Name = '未发布' WHERE HospitalID = ?1"_s, { hospitalId(2) });
+        const QString made = replica(book);
+        QCOMPARE(hospitalName(made, 2), u"未发布"_s);
+        verifySound(made);
+        verifySound(book);
+    }
+
+    void theAdminToolMakesAndSyncsReplicas()
+    {
+        const QString book = path(u"admin%1"_s.arg(++m_count));
+        makeSampleBook(QStringLiteral(ZAVORA_MODEL_BOOK_FILE), book);
+        auto admin = [&](const QStringList &arguments) {
+            QProcess process;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(u"ZAVORA_PASSWORD"_s, QString());
+            process.setProcessEnvironment(env);
+            process.start(QStringLiteral(ZAVORA_ADMIN),
+                          arguments + QStringList{ u"--book"_s, book, u"--user"_s, u"管理员"_s });
+            process.waitForFinished(120000);
+            return std::pair{ process.exitCode(), QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError()) };
+        };
+        const QString north = path(u"adminnorth%1"_s.arg(m_count));
+        const QString full = path(u"adminfull%1"_s.arg(m_count));
+        auto [code, text] = admin({ u"office-db"_s, u"--unit"_s, u"北方办事处"_s, u"--out"_s, north });
+        QVERIFY2(code == 0, qPrintable(text));
+        QCOMPARE(replicaInfo(north).type, ReplicaType::Partial);
+        QCOMPARE(value(north, u"SELECT count(*) FROM Hospitals"_s).toInt(), 4);
+        std::tie(code, text) = admin({ u"replica"_s, u"--out"_s, full });
+        QVERIFY2(code == 0, qPrintable(text));
+        exec(book, u"UPDATE Hospitals SET Name = '改' WHERE HospitalID = ?1"_s, { hospitalId(1) });
+        exec(full, u"UPDATE Hospitals SET Name = '改' WHERE HospitalID = ?1"_s, { hospitalId(2) });
+        std::tie(code, text) = admin({ u"sync"_s, u"--with"_s, full, u"--mode"_s, u"export"_s });
+        QVERIFY2(code == 0, qPrintable(text));
+        QVERIFY2(text.contains(u"收到 0 行，送出 1 行，记录冲突 0 个"_s), qPrintable(text));
+        std::tie(code, text) = admin({ u"sync"_s, u"--with"_s, full, u"--mode"_s, u"sideways"_s });
+        QCOMPARE(code, 2);
+        std::tie(code, text) = admin({ u"office-db"_s, u"--unit"_s, u"无此单位"_s, u"--out"_s, north });
+        QCOMPARE(code, 1);
+        QVERIFY2(text.contains(u"没有名为“无此单位”"_s), qPrintable(text));
+    }
+
+    // kill -9 at each step of a sync: both books stay sound, each is as before or as
+    // after, and running the sync again gives what an uninterrupted one gives.
+    void aKilledSyncLeavesEachBookBeforeOrAfter_data()
+    {
+        QTest::addColumn<int>("step");
+        for (int s = int(SyncStep::Validated); s <= int(SyncStep::CommittedSecond); ++s)
+            QTest::newRow(qPrintable(u"step %1"_s.arg(s))) << s;
+    }
+    void aKilledSyncLeavesEachBookBeforeOrAfter()
+    {
+        QFETCH(int, step);
+        const QString book = master();
+        const QString target = replica(book);
+        exec(book, u"UPDATE Hospitals SET Name = '总部' WHERE HospitalID = ?1"_s, { hospitalId(1) });
+        exec(book, u"DELETE FROM Linkmans WHERE LinkmanID = ?1"_s, { linkmanId(3) });
+        exec(target, u"UPDATE Hospitals SET Name = '副本' WHERE HospitalID = ?1"_s, { hospitalId(1) });
+        exec(target, u"INSERT INTO HspCompetitiveProducts (HospitalID, Product) VALUES (?1, '新竞品')"_s, { hospitalId(2) });
+
+        // The same pair synced without interruption.
+        const QString refBook = path(u"refbook%1"_s.arg(++m_count));
+        const QString refTarget = path(u"reftarget%1"_s.arg(m_count));
+        QVERIFY(QFile::copy(book, refBook) && QFile::copy(target, refTarget));
+        const QStringList before = { dataFingerprint(book), dataFingerprint(target) };
+        auto run = [](const QStringList &args) {
+            QProcess tool;
+            tool.start(QStringLiteral(REPL_SYNCTOOL), args);
+            tool.waitForFinished(60000);
+            return tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+        };
+        QVERIFY(run({ refBook, refTarget, u"both"_s }));
+        const QStringList after = { dataFingerprint(refBook), dataFingerprint(refTarget) };
+
+        QVERIFY(!run({ book, target, u"both"_s, QString::number(step) }));
+        for (const QString &b : { book, target }) {
+            QCOMPARE(value(b, u"PRAGMA integrity_check"_s).toString(), u"ok"_s);
+            QVERIFY(!value(b, u"PRAGMA foreign_key_check"_s).isValid());
+        }
+        const QString nowBook = dataFingerprint(book);
+        const QString nowTarget = dataFingerprint(target);
+        QVERIFY(nowBook == before.at(0) || nowBook == after.at(0));
+        QVERIFY(nowTarget == before.at(1) || nowTarget == after.at(1));
+
+        QVERIFY(run({ book, target, u"both"_s }));
+        QCOMPARE(dataFingerprint(book), after.at(0));
+        QCOMPARE(dataFingerprint(target), after.at(1));
+        QCOMPARE(fullFingerprint(book), fullFingerprint(refBook));
+        QCOMPARE(fullFingerprint(target), fullFingerprint(refTarget));
+        verifySound(book);
+        verifySound(target);
+    }
+
+    // Random edits on several replicas, random pairs and modes, then a final round:
+    // full replicas identical (data and stamps), each office equal to its filter of the master.
+    void replicasConvergeInEveryOrder()
+    {
+        const QString failure = runConvergence(QStringLiteral(ZAVORA_MODEL_BOOK_FILE), m_dir.path(), 20261213, 300);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    }
+};
+
+ZAVORA_TEST_MAIN(TestReplication)
+#include "tst_replication.moc"
