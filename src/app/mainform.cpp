@@ -13,7 +13,7 @@
 #include "openbookform.h"
 #include "replicationcommands.h"
 #include "formhelpers.h"
-#include "guarded.h"
+#include "gridreport.h"
 #include "sidebar.h"
 #include "datamodule/zavoradata.h"
 #include "datamodule/zavoraguarder.h"
@@ -101,6 +101,10 @@ TMainForm::TMainForm(TZavoraGuarder &guarder, QWidget *parent)
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(mainCaption);
+    // A list window prints its grid through the report engine.
+    setGridPrintHook([](QTableView *grid, const QString &caption, bool preview, QWidget *owner) {
+        printGridReport(grid, caption, owner, preview ? GridPrintMode::Preview : GridPrintMode::Print);
+    });
     setCentralWidget(m_mdiArea);
     setStatusBar(m_statusBar);
     resize(1024, 700);
