@@ -1,5 +1,6 @@
 #include "book/bookconnection.h"
 
+#include "book/bookfile.h"
 #include "book/bookviews.h"
 #include "book/departmentscope.h"
 #include "book/errors.h"
@@ -92,20 +93,12 @@ int readIdentity(sqlite3 *db, Identity *identity, QString *error)
     return rc;
 }
 
-// A file URI for SQLite: the characters that end or escape a path in a URI are encoded.
-QString fileUri(const QString &path)
-{
-    QString encoded = QFileInfo(path).absoluteFilePath();
-    encoded.replace(u'%', u"%25"_s).replace(u'?', u"%3f"_s).replace(u'#', u"%23"_s);
-    return u"file:"_s + encoded;
-}
-
 void openDatabase(QSqlDatabase &db, const QString &path, bool immutable)
 {
     db.close();
     if (immutable) {
         db.setConnectOptions(u"QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY"_s);
-        db.setDatabaseName(fileUri(path) + u"?mode=ro&immutable=1"_s);
+        db.setDatabaseName(BookFile::immutableUri(path));
     } else {
         db.setConnectOptions();
         db.setDatabaseName(path);

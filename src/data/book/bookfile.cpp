@@ -59,9 +59,7 @@ void openSource(Handle &source, const QString &path)
         && !QFileInfo::exists(path + u"-wal"_s)) {
         sqlite3_close_v2(source.db);
         source.db = nullptr;
-        QString uri = QFileInfo(path).absoluteFilePath();
-        uri.replace(u'%', u"%25"_s).replace(u'?', u"%3f"_s).replace(u'#', u"%23"_s);
-        const QByteArray immutable = (u"file:"_s + uri + u"?mode=ro&immutable=1"_s).toUtf8();
+        const QByteArray immutable = BookFile::immutableUri(path).toUtf8();
         if (sqlite3_open_v2(immutable.constData(), &source.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr)
             != SQLITE_OK)
             throw DatabaseError::fromEngine(source.error());
@@ -74,6 +72,14 @@ void openSource(Handle &source, const QString &path)
 } // namespace
 
 namespace BookFile {
+
+QString immutableUri(const QString &path)
+{
+    // The characters that end or escape a path in a URI are encoded.
+    QString encoded = QFileInfo(path).absoluteFilePath();
+    encoded.replace(u'%', u"%25"_s).replace(u'?', u"%3f"_s).replace(u'#', u"%23"_s);
+    return u"file:"_s + encoded + u"?mode=ro&immutable=1"_s;
+}
 
 QStringList companionSuffixes()
 {

@@ -15,6 +15,9 @@ namespace BookFile {
 
 // The suffixes of the files SQLite keeps beside a database.
 QStringList companionSuffixes();
+// The SQLite URI that opens `path` read-only as an unchanging file (no WAL,
+// no locks), for a book in a folder that cannot be written.
+QString immutableUri(const QString &path);
 
 // Removes the -wal, -shm and -journal files of `path`; throws ZavoraError when
 // one of them stays.

@@ -14,23 +14,6 @@ std::unique_ptr<BookEngine> BookEngine::of(const QSqlDatabase &db)
     return std::make_unique<SqliteEngine>(handle);
 }
 
-QVariant EngineStatement::value(int column) const
-{
-    switch (cellType(column)) {
-    case CellType::Integer:
-        return int64(column);
-    case CellType::Real:
-        return real(column);
-    case CellType::Text:
-        return text(column);
-    case CellType::Blob:
-        return blob(column).toByteArray();
-    case CellType::Null:
-        break;
-    }
-    return {};
-}
-
 SqliteEngine::SqliteEngine(sqlite3 *db)
     : m_db(db)
 {

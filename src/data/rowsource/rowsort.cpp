@@ -63,6 +63,22 @@ void rankTexts(const std::vector<int> &rows, std::vector<qint64> &ranks, TextOf 
         ranks[rows[i]] = textOfRow[i] < 0 ? NullRank : rankOfText[textOfRow[i]];
 }
 
+// Ranks `rows` by `less` (a strict order on row indexes 0..n-1 of `rows`):
+// rows that tie share a rank; rows `isNull` says are null rank first.
+template<typename Less, typename IsNull>
+void rankByOrder(const std::vector<int> &rows, std::vector<qint64> &ranks, Less less, IsNull isNull)
+{
+    std::vector<int> order(rows.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), less);
+    qint64 rank = 0;
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (i > 0 && less(order[i - 1], order[i]))
+            ++rank;
+        ranks[rows[order[i]]] = isNull(order[i]) ? NullRank : rank;
+    }
+}
+
 // Ranks computed values by QVariant's order (text by collation).
 void rankValues(const RowSource &source, const Field &field, const std::vector<int> &rows,
                 std::vector<qint64> &ranks)
@@ -80,20 +96,14 @@ void rankValues(const RowSource &source, const Field &field, const std::vector<i
     std::vector<QVariant> values(rows.size());
     for (size_t i = 0; i < rows.size(); ++i)
         values[i] = source.storeValue(rows[i], field);
-    std::vector<int> order(rows.size());
-    std::iota(order.begin(), order.end(), 0);
-    const auto less = [&](int a, int b) {
-        if (values[a].isValid() != values[b].isValid())
-            return !values[a].isValid();
-        return QVariant::compare(values[a], values[b]) == QPartialOrdering::Less;
-    };
-    std::stable_sort(order.begin(), order.end(), less);
-    qint64 rank = 0;
-    for (size_t i = 0; i < order.size(); ++i) {
-        if (i > 0 && less(order[i - 1], order[i]))
-            ++rank;
-        ranks[rows[order[i]]] = values[order[i]].isValid() ? rank : NullRank;
-    }
+    rankByOrder(
+        rows, ranks,
+        [&](int a, int b) {
+            if (values[a].isValid() != values[b].isValid())
+                return !values[a].isValid();
+            return QVariant::compare(values[a], values[b]) == QPartialOrdering::Less;
+        },
+        [&](int i) { return !values[i].isValid(); });
 }
 
 } // namespace
@@ -161,17 +171,11 @@ std::vector<qint64> RowSort::ranks(const RowSource &source, const Field &field, 
             return true;
         });
         break;
-    default: {
-        std::vector<int> order = rows;
-        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return store.compare(column, a, b) < 0; });
-        qint64 rank = 0;
-        for (size_t i = 0; i < order.size(); ++i) {
-            if (i > 0 && store.compare(column, order[i - 1], order[i]) < 0)
-                ++rank;
-            ranks[order[i]] = store.isNull(column, order[i]) ? NullRank : rank;
-        }
+    default:
+        rankByOrder(
+            rows, ranks, [&](int a, int b) { return store.compare(column, rows[a], rows[b]) < 0; },
+            [&](int i) { return store.isNull(column, rows[i]); });
         break;
-    }
     }
     return ranks;
 }
