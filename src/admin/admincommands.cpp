@@ -3,6 +3,7 @@
 #include "adminsession.h"
 #include "book/bookfile.h"
 #include "book/sqlexec.h"
+#include "datamodule/listviews.h"
 #include "listexport.h"
 #include "replication.h"
 
@@ -52,45 +53,25 @@ int backup(AdminSession &session)
     return AdminExit::Ok;
 }
 
-// The lists `export` knows, with the data module's row source of each.
-const QList<std::pair<QString, QString>> &exportLists()
-{
-    static const QList<std::pair<QString, QString>> lists {
-        { u"visits"_s, u"adsVisits"_s },
-        { u"ploies"_s, u"adsPloies"_s },
-        { u"daily-expenses"_s, u"adsDailyExpenses"_s },
-        { u"product-sales"_s, u"adstProductSales"_s },
-        { u"business-sales"_s, u"adsBusinessSales"_s },
-        { u"business-corps"_s, u"adsBusinessCorps"_s },
-        { u"hospitals"_s, u"adsHospitals"_s },
-        { u"linkmans"_s, u"adsLinkmans"_s },
-        { u"products"_s, u"adsProducts"_s },
-        { u"employees"_s, u"adsEmployees"_s },
-        { u"trains"_s, u"adsTrains"_s },
-    };
-    return lists;
-}
-
-// A list as its window exports it: the visible fields (until the list windows
-// give their default views), to .xlsx or, for a name ending in .csv, UTF-8 CSV.
+// A list as its window exports it: the window's default view, to .xlsx or,
+// for a name ending in .csv, UTF-8 CSV.
 int exportList(AdminSession &session)
 {
     const QString list = session.argument();
-    QString sourceName;
-    QStringList names;
-    for (const auto &[name, source] : exportLists()) {
-        names << name;
-        if (name == list)
-            sourceName = source;
-    }
-    if (sourceName.isEmpty()) {
+    const ListView *view = findListView(list);
+    if (!view) {
+        QStringList names;
+        for (const ListView &known : listViews())
+            names << known.name;
         session.err(u"没有列表“%1”。可以导出的列表：%2。"_s.arg(list, names.join(u"、"_s)));
         return AdminExit::Usage;
     }
-    RowSource *source = session.data().rowSource(sourceName);
+    RowSource *source = session.data().rowSource(view->sourceName);
     source->open();
     const QString target = QFileInfo(session.option(u"out"_s)).absoluteFilePath();
-    ListExport::write(*source, source->fields().visibleFields(), target);
+    const QList<Field *> fields = view->selectedFields.isEmpty() ? source->fields().visibleFields()
+                                                                 : source->fields().fieldsByNames(view->selectedFields);
+    ListExport::write(*source, fields, target);
     session.out(u"已将 %1 条记录导出到 %2。"_s.arg(source->recordCount()).arg(QDir::toNativeSeparators(target)));
     return AdminExit::Ok;
 }

@@ -1,5 +1,10 @@
 #include "mainform.h"
 
+#include "activityactions.h"
+#include "customersactions.h"
+#include "personnelactions.h"
+#include "reportactions.h"
+
 #include "browseform.h"
 #include "guarded.h"
 
@@ -138,6 +143,7 @@ TMainForm::TMainForm(TZavoraGuarder &guarder, QWidget *parent)
                               TZvrOpenBookForm::nameOfBook(m_data->BookFileName()));
     });
     m_books = new BookController(*this, *m_data, guarder, m_systemMenu);
+    connectEntityActions();
     connectWaitingActions();
     m_books->loadSettings();
 
@@ -406,16 +412,31 @@ void TMainForm::closeEvent(QCloseEvent *event)
     TCustomSaleFormOf<QMainWindow>::closeEvent(event);
 }
 
-// Commands whose windows are not in the program yet say so rather than do nothing:
-// the list windows, the reports, the dictionaries and the replication commands.
+// The commands carried out by the entity folders: list windows, record
+// windows, reports and editors.
+void TMainForm::connectEntityActions()
+{
+    const QList<EntityActions> folders{activityActions(), customersActions(), personnelActions(),
+                                       reportActions()};
+    for (const EntityActions &folder : folders)
+        for (const EntityAction &entity : folder) {
+            QAction *command = action(entity.actionName);
+            Q_ASSERT(command);
+            m_connectedActions << command;
+            connect(command, &QAction::triggered, this, guarded([this, run = entity.run] { run(this, *m_data); }));
+        }
+}
+
+// Commands whose windows are not in the program yet say so rather than do nothing.
 void TMainForm::connectWaitingActions()
 {
     const QStringList waitingCategories{QStringLiteral("Data"), QStringLiteral("Hospital"),
                                         QStringLiteral("Inside"), QStringLiteral("Reports")};
     const QStringList waitingNames{QStringLiteral("actnFileDictionary")};
     for (QAction *waiting : m_actions->all()) {
-        if (!waitingCategories.contains(MainActions::category(waiting))
-            && !waitingNames.contains(waiting->objectName()))
+        if (m_connectedActions.contains(waiting)
+            || (!waitingCategories.contains(MainActions::category(waiting))
+                && !waitingNames.contains(waiting->objectName())))
             continue;
         connect(waiting, &QAction::triggered, this, [this, waiting] {
             QString caption = waiting->text();

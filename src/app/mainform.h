@@ -71,6 +71,7 @@ private:
     void arrangeChildren(int how);
     void childActivated(QMdiSubWindow *window);
     void mergeChildMenus(QWidget *child);
+    void connectEntityActions();
     void connectWaitingActions();
 
     TZavoraGuarder &m_guarder;
@@ -84,6 +85,7 @@ private:
     QMenu *m_windowMenu = nullptr;
     QList<QAction *> m_windowMenuFixed;
     QList<QAction *> m_mergedMenus;
+    QList<QAction *> m_connectedActions;
     BookController *m_books = nullptr;
     bool m_bookOpen = false;
 };

@@ -1,0 +1,6 @@
+#include "activityactions.h"
+
+EntityActions activityActions()
+{
+    return {};
+}

@@ -1,0 +1,6 @@
+#pragma once
+
+#include "entityactions.h"
+
+// The main window's commands that open this folder's windows.
+EntityActions activityActions();

@@ -1,0 +1,6 @@
+#include "customersactions.h"
+
+EntityActions customersActions()
+{
+    return {};
+}

@@ -1,0 +1,6 @@
+#include "personnelactions.h"
+
+EntityActions personnelActions()
+{
+    return {};
+}

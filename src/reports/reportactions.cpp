@@ -1,0 +1,6 @@
+#include "reportactions.h"
+
+EntityActions reportActions()
+{
+    return {};
+}
