@@ -229,15 +229,20 @@ QList<FieldDefinition> linkmanFields(bool ofOneHospital)
     return fields + audit(listed);
 }
 
-// `Age` counts calendar-year boundaries from the birth date to today, as the
-// statement's DateDiff("yyyy", ...) does; computed from the row so that it
-// follows an edited birth date at once.
+// `Age`: the completed years from the birth date to today; computed from the
+// row so that it follows an edited birth date at once.
 QVariant ageOf(const RecordRef &row)
 {
     const QVariant birth = row.value(u"BirthDate"_s);
     if (!birth.isValid())
         return {};
-    return QDate::currentDate().year() - birth.toDate().year();
+    // Completed years: one less while this year's birthday is still to come.
+    const QDate born = birth.toDate();
+    const QDate today = QDate::currentDate();
+    int age = today.year() - born.year();
+    if (today.month() < born.month() || (today.month() == born.month() && today.day() < born.day()))
+        --age;
+    return age;
 }
 
 QList<FieldDefinition> employeeFields()
