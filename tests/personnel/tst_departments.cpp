@@ -3,6 +3,7 @@
 // office, a parent inside the office's own subtree refused, one transaction
 // per save, and deleting refused while anything belongs to a unit.
 
+#include "dbcontrols.h"
 #include "departmentpropertiesform.h"
 #include "departmentsbrowseform.h"
 #include "departmenttree.h"

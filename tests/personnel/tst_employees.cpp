@@ -3,6 +3,7 @@
 // age in completed years, a new employee's first posting, one transaction
 // per save, cancelling, deleting an employee, and the procreation lookup.
 
+#include "dbcontrols.h"
 #include "departmenttree.h"
 #include "employeechangeforms.h"
 #include "employeelistview.h"
