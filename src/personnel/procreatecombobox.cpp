@@ -65,6 +65,8 @@ void ProcreateComboBox::chosen(int index)
     RowSource dictionary(u"SProcreates"_s);
     dictionary.setDatabase(m_data.connection());
     dictionary.setSql(u"SELECT ProcreateID, Description FROM SProcreates"_s);
+    dictionary.addField(u"ProcreateID"_s, FieldType::Guid).setVisible(false);
+    dictionary.addField(u"Description"_s, FieldType::Text).setDisplayLabel(u"生育状况"_s);
     dictionary.open();
     TDBLookupDialog lookup;
     lookup.setDataSource(&dictionary);

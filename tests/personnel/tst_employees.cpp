@@ -279,7 +279,9 @@ private slots:
                 clickButton(form, u"添加(&A)..."_s);
             }
             QCOMPARE(form->dbgTrains->model()->rowCount(), 2);
-            setText(form->findChild<QLineEdit *>(u"dbePay"_s), u"5000"_s);
+            auto *pay = form->findChild<QLineEdit *>(u"dbePay"_s);
+            setText(pay, u"5000"_s);
+            emit pay->editingFinished();
             clickButton(form, u"取消"_s);
         });
         trigger("actnProperties");
@@ -301,7 +303,9 @@ private slots:
             prompts.expectDialog<TLookupForm>([](TLookupForm *lookup) { clickButton(lookup, u"确定"_s); });
             clickButton(form, u"添加(&A)..."_s);
             choose(form->findChild<QComboBox *>(u"dblcbPosition"_s), m_position);
-            setText(form->findChild<QLineEdit *>(u"dbePay"_s), u"4500"_s);
+            auto *pay = form->findChild<QLineEdit *>(u"dbePay"_s);
+            setText(pay, u"4500"_s);
+            emit pay->editingFinished(); // the pay is read when the edit is left
             clickButton(form, u"确定"_s);
         });
         trigger("actnProperties");
@@ -433,20 +437,22 @@ private slots:
         QCOMPARE(captions(m_form->lvEmployees), QStringList{u"张三"_s});
     }
 
-    // Refresh with the list focused re-reads the list only; with the tree, the tree as well.
+    // Refresh with the list focused re-reads the list only; with the tree, the
+    // tree as well, back on the unit that was selected.
     void refreshRereadsThePaneInFocus()
     {
         select(P::departmentA1);
-        m_form->tvDepartments->expandAll();
         m_book->exec(u"UPDATE Employees SET Name = '张三三' WHERE EmployeeID = ?"_s, {P::zhangSan.toString()});
+        m_book->exec(u"UPDATE Departments SET Name = '部门乙' WHERE DepartmentID = ?"_s, {P::departmentB.toString()});
         focusList(-1);
         trigger("actnRefresh");
-        QVERIFY(m_form->tvDepartments->topLevelItem(0)->isExpanded());
         QVERIFY(captions(m_form->lvEmployees).contains(u"张三三"_s));
+        QCOMPARE(findDepartmentNode(m_form->tvDepartments, P::departmentB)->text(0), u"部门B"_s);
         m_form->tvDepartments->setFocus();
         trigger("actnRefresh");
-        QVERIFY(!m_form->tvDepartments->topLevelItem(0)->isExpanded());
+        QCOMPARE(findDepartmentNode(m_form->tvDepartments, P::departmentB)->text(0), u"部门乙"_s);
         QCOMPARE(m_form->tvDepartments->currentItem()->text(0), u"部门A1"_s);
+        QCOMPARE(m_form->lvEmployees->count(), 2);
     }
 
     // The plain employee list shows every employee, with or without position.

@@ -255,7 +255,8 @@ QList<FieldDefinition> employeeFields()
     QList<FieldDefinition> fields{
         hidden(u"EmployeeID"_s),
         shown(u"Code"_s, u"员工编码"_s),
-        withFlags(shown(u"Name"_s, u"姓名"_s), FieldDefinition::Required),
+        // Typed before the list opens: the personnel window's filter reads these types.
+        withType(withFlags(shown(u"Name"_s, u"姓名"_s), FieldDefinition::Required), FieldType::Text),
         hidden(u"SexID"_s),
         dictionary(u"SexDesc"_s, u"性别"_s, u"SexID"_s, list<&TZavoraData::adsSSex>),
         shown(u"BirthDate"_s, u"出生日期"_s),
@@ -263,11 +264,11 @@ QList<FieldDefinition> employeeFields()
         dictionary(u"Marriage"_s, u"婚姻状况"_s, u"MarriageID"_s, list<&TZavoraData::adsSMarriages>),
         hidden(u"NativePlaceID"_s),
         dictionary(u"NativePlace"_s, u"籍贯"_s, u"NativePlaceID"_s, list<&TZavoraData::adsSNativePlaces>),
-        shown(u"JoinDate"_s, u"雇用日期"_s),
+        withType(shown(u"JoinDate"_s, u"雇用日期"_s), FieldType::Date),
         // The posting columns are expressions of the view (the latest change
         // row's value or the employee's own): the engine declares no type.
         withType(hidden(u"PositionID"_s), FieldType::Integer),
-        dictionary(u"Position"_s, u"职位"_s, u"PositionID"_s, list<&TZavoraData::adsSPositions>),
+        withType(dictionary(u"Position"_s, u"职位"_s, u"PositionID"_s, list<&TZavoraData::adsSPositions>), FieldType::Text),
         withType(hidden(u"DepartmentID"_s), FieldType::Guid),
         department(),
         hidden(u"PsnAreaID"_s),
@@ -301,7 +302,7 @@ QList<FieldDefinition> employeeFields()
         hidden(u"Photo"_s, u"相片"_s),
         hidden(u"Remark"_s, u"备注"_s),
         hidden(u"FinishSchool"_s, u"毕业学校"_s),
-        hidden(u"Active"_s, u"在职"_s),
+        withType(hidden(u"Active"_s, u"在职"_s), FieldType::Boolean),
         hidden(u"Spell"_s, u"拼音码"_s),
         withType(hidden(u"EmployeeChangeID"_s), FieldType::Guid),
     };
