@@ -1,5 +1,5 @@
 // Speed of the replication service on a large book:
-//     bench_replication BOOK [changed-rows] [folder]
+//     bench_replication BOOK [changed-rows] [folder] [--sync-only]
 // BOOK is a sample book (zavora-samplebook … --visits 1000000); it is copied, never
 // changed. Measures making it replicable, a full replica, a sync carrying
 // `changed-rows` (default 100000) changed visits each way, an office database of
@@ -74,6 +74,7 @@ int main(int argc, char **argv)
     }
     const QString source = args.at(1);
     const int changed = args.size() > 2 ? args.at(2).toInt() : 100000;
+    const bool syncOnly = args.contains(u"--sync-only"_s);
     QTemporaryDir temporary(args.size() > 3 ? args.at(3) + u"/bench-XXXXXX"_s : QString());
     const QString a = temporary.filePath(u"a.zvr"_s);
     const QString b = temporary.filePath(u"b.zvr"_s);
@@ -94,11 +95,23 @@ int main(int argc, char **argv)
             db.exec(u"UPDATE Visits SET Sale = ifnull(Sale, 0) + 1 WHERE rowid IN (SELECT rowid FROM Visits ORDER BY rowid DESC LIMIT %1)"_s.arg(changed));
         }
         std::printf("%d visits changed on each side: %.2f s\n", changed, seconds(timer));
-        const SyncResult result = synchronize(a, b, SyncMode::Both);
+        // The time of each step of the sync, so that a slow one shows.
+        SyncOptions timed;
+        QElapsedTimer stepTimer;
+        stepTimer.start();
+        QStringList steps;
+        timed.onStep = [&](SyncStep step) {
+            steps << u"%1:%2"_s.arg(int(step)).arg(stepTimer.nsecsElapsed() / 1e9, 0, 'f', 2);
+            stepTimer.restart();
+        };
+        const SyncResult result = synchronize(a, b, SyncMode::Both, timed);
+        std::printf("  steps (step:seconds) %s\n", qPrintable(steps.join(u' ')));
         std::printf("sync both ways: %.2f s (%d rows in, %d rows out, %d conflicts)\n", seconds(timer), result.rowsIn,
                     result.rowsOut, result.conflicts);
         synchronize(a, b, SyncMode::Both);
         std::printf("sync again, nothing changed: %.2f s\n", seconds(timer));
+        if (syncOnly)
+            return 0;
 
         // The office with the most units.
         SqliteConnection da(a, 5000);

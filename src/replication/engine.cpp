@@ -284,14 +284,6 @@ void Side::recordConflict(const TableDef &table, const QVariant &pk, const QStri
 
 namespace {
 
-struct DirtyRow
-{
-    QVariant pk;
-    bool inserted = false;
-    bool deleted = false;
-    QStringList columns;
-};
-
 // New rows of integer-keyed tables get a random key before they are first published,
 // so that two replicas never hand out the same number. References to them follow.
 void renumberNewKeys(Side &side)
@@ -335,59 +327,113 @@ void renumberNewKeys(Side &side)
 
 } // namespace
 
+namespace {
+
+// A text as an SQL literal.
+QString literal(const QString &text)
+{
+    QString copy = text;
+    return u'\'' + copy.replace(u'\'', u"''"_s) + u'\'';
+}
+
+// The value of the cell named by the SQL expression `column` in row `alias`: one CASE
+// over the table's tracked columns, so that a statement can read any cell of a row.
+QString cellOf(const TableDef &table, const QString &alias, const QString &column)
+{
+    QString sql = u"CASE "_s + column;
+    for (const QString &name : table.columns)
+        sql += u" WHEN %1 THEN %2.%3"_s.arg(literal(name), alias, quoted(name));
+    return sql + u" END"_s;
+}
+
+QString columnList(const TableDef &table)
+{
+    QStringList names;
+    for (const QString &name : table.columns)
+        names << literal(name);
+    return names.join(u", "_s);
+}
+
+QString columnsJson(const TableDef &table)
+{
+    return QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(table.columns)).toJson(QJsonDocument::Compact));
+}
+
+} // namespace
+
+// Set-based: per table one statement works out the dirty rows' new stamps, one writes
+// them and one or two write the changed cells' stamps with their values.
 void stamp(Side &side, bool randomizeKeys)
 {
     if (randomizeKeys)
         renumberNewKeys(side);
     side.setApplying(true);
+    side.db.exec(u"CREATE TEMP TABLE IF NOT EXISTS stamp_row (pk PRIMARY KEY, ins INTEGER, alive INTEGER, "
+                 u"ver INTEGER, ctr INTEGER) WITHOUT ROWID; DELETE FROM temp.stamp_row"_s);
 
     // Everything stamped now is published with the next seq.
     const qint64 seq = side.info.seq + 1;
     bool any = false;
     for (const TableDef &table : side.catalogue.tables()) {
-        QList<DirtyRow> rows;
         {
-            Statement &dirty = side.statement(u"SELECT pk, col FROM repl_dirty WHERE tbl = ?1 ORDER BY pk, col"_s);
-            dirty.bindText(1, table.name);
-            while (dirty.step()) {
-                const QVariant pk = dirty.value(0);
-                if (rows.isEmpty() || rows.last().pk != pk)
-                    rows << DirtyRow{ pk, false, false, {} };
-                const QString col = dirty.text(1);
-                if (col == u"+")
-                    rows.last().inserted = true;
-                else if (col == u"-")
-                    rows.last().deleted = true;
-                else
-                    rows.last().columns << col;
-            }
+            Statement &dirty = side.statement(u"SELECT 1 FROM repl_dirty WHERE tbl = ?1 LIMIT 1"_s);
+            const bool has = dirty.bindText(1, table.name).step();
+            dirty.reset();
+            if (!has)
+                continue;
         }
-        for (const DirtyRow &dirty : std::as_const(rows)) {
-            const bool exists = side.rowExists(table, dirty.pk);
-            const std::optional<RowRegister> previous = side.row(table, dirty.pk);
-            // A row inserted and gone again before it was ever published.
-            if (!previous && !exists && dirty.inserted)
-                continue;
-            const Stamp stamp{ (previous ? previous->stamp.ver : 0) + 1, side.info.priority,
-                               side.info.replicaGuid, ++side.info.ctr };
-            side.putRow(table, dirty.pk, RowRegister{ exists, stamp }, seq);
-            any = true;
-            if (!exists)
-                continue;
-            const QStringList columns = dirty.inserted ? table.columns : dirty.columns;
-            if (columns.isEmpty())
-                continue;
-            const QVariantList values = side.rowValues(table, dirty.pk);
-            const QStringList all = table.allColumns();
-            for (const QString &column : columns) {
-                const int index = all.indexOf(column);
-                if (index < 0)
-                    continue;
-                const std::optional<CellRegister> cell = side.cell(table, dirty.pk, column);
-                const Stamp cellStamp{ (cell ? cell->stamp.ver : 0) + 1, stamp.prio, stamp.rid, stamp.ctr };
-                side.putCell(table, dirty.pk, column, CellRegister{ cellStamp, values.at(index) }, seq);
-            }
+        const QString name = quoted(table.name);
+        // A row inserted and gone again before it was ever published gets no stamp.
+        side.statement(u"INSERT INTO temp.stamp_row (pk, ins, alive, ver, ctr) "
+                       u"SELECT pk, ins, alive, coalesce(prev, 0) + 1, ?2 + row_number() OVER (ORDER BY pk) FROM ("
+                       u"SELECT d.pk AS pk, max(d.col = '+') AS ins, "
+                       u"EXISTS (SELECT 1 FROM main.%1 AS t WHERE %2) AS alive, "
+                       u"(SELECT r.ver FROM repl_row AS r WHERE r.tbl = ?1 AND r.pk = d.pk) AS prev "
+                       u"FROM repl_dirty AS d WHERE d.tbl = ?1 GROUP BY d.pk) "
+                       u"WHERE prev IS NOT NULL OR alive OR NOT ins"_s.arg(name, table.pkMatch(u"t"_s, u"d.pk"_s)))
+            .bindText(1, table.name)
+            .bindInt(2, side.info.ctr)
+            .run();
+        const int stamped = sqlite3_changes(side.db.handle());
+        if (stamped == 0)
+            continue;
+        side.info.ctr += stamped;
+        any = true;
+        side.statement(u"INSERT OR REPLACE INTO repl_row (tbl, pk, alive, ver, prio, rid, ctr, seq) "
+                       u"SELECT ?1, pk, alive, ver, ?2, ?3, ctr, ?4 FROM temp.stamp_row"_s)
+            .bindText(1, table.name)
+            .bindInt(2, side.info.priority)
+            .bindText(3, side.info.replicaGuid)
+            .bindInt(4, seq)
+            .run();
+        if (!table.columns.isEmpty()) {
+            // Each cell's version counts on from its own; its order is the row's.
+            const QString cells = u"INSERT OR REPLACE INTO repl_cell (tbl, pk, col, ver, prio, rid, ctr, seq, val) "
+                                  u"SELECT ?1, s.pk, %1 AS col, coalesce(c.ver, 0) + 1, ?2, ?3, s.ctr, ?4, %2 "
+                                  u"FROM temp.stamp_row AS s %3 JOIN main.%4 AS t ON %5 "
+                                  u"LEFT JOIN repl_cell AS c ON c.tbl = ?1 AND c.pk = s.pk AND c.col = %1 "
+                                  u"WHERE s.alive AND %6"_s;
+            const QString rowMatch = table.pkMatch(u"t"_s, u"s.pk"_s);
+            // Updated rows: the columns that changed.
+            side.statement(cells.arg(u"d.col"_s, cellOf(table, u"t"_s, u"d.col"_s),
+                                     u"JOIN repl_dirty AS d ON d.tbl = ?1 AND d.pk = s.pk"_s, name, rowMatch,
+                                     u"NOT s.ins AND d.col IN (%1)"_s.arg(columnList(table))))
+                .bindText(1, table.name)
+                .bindInt(2, side.info.priority)
+                .bindText(3, side.info.replicaGuid)
+                .bindInt(4, seq)
+                .run();
+            // New rows: every column.
+            side.statement(cells.arg(u"k.value"_s, cellOf(table, u"t"_s, u"k.value"_s), u"JOIN json_each(?5) AS k"_s,
+                                     name, rowMatch, u"s.ins"_s))
+                .bindText(1, table.name)
+                .bindInt(2, side.info.priority)
+                .bindText(3, side.info.replicaGuid)
+                .bindInt(4, seq)
+                .bindText(5, columnsJson(table))
+                .run();
         }
+        side.db.exec(u"DELETE FROM temp.stamp_row"_s);
     }
     side.db.exec(u"DELETE FROM repl_dirty"_s);
     if (any)
