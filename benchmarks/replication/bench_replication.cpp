@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <ctime>
 
 using namespace Qt::StringLiterals;
 using namespace Replication;
@@ -100,8 +101,15 @@ int main(int argc, char **argv)
         QElapsedTimer stepTimer;
         stepTimer.start();
         QStringList steps;
+        std::clock_t cpu = std::clock();
         timed.onStep = [&](SyncStep step) {
-            steps << u"%1:%2"_s.arg(int(step)).arg(stepTimer.nsecsElapsed() / 1e9, 0, 'f', 2);
+            // Wall time, and in brackets the processor time of this program (which a
+            // loaded machine does not stretch).
+            const std::clock_t now = std::clock();
+            steps << u"%1:%2(%3)"_s.arg(int(step))
+                         .arg(stepTimer.nsecsElapsed() / 1e9, 0, 'f', 2)
+                         .arg(double(now - cpu) / CLOCKS_PER_SEC, 0, 'f', 2);
+            cpu = now;
             stepTimer.restart();
         };
         const SyncResult result = synchronize(a, b, SyncMode::Both, timed);

@@ -87,9 +87,40 @@ Info readInfo(const SqliteConnection &db)
 
 // ---- Side -------------------------------------------------------------------------
 
+namespace {
+
+Stamp stampArguments(sqlite3_value **argv)
+{
+    const auto text = [](sqlite3_value *value) {
+        const auto *utf8 = reinterpret_cast<const char *>(sqlite3_value_text(value));
+        return utf8 ? QString::fromUtf8(utf8, sqlite3_value_bytes(value)) : QString();
+    };
+    return Stamp{ sqlite3_value_int64(argv[0]), sqlite3_value_int64(argv[1]), text(argv[2]),
+                  sqlite3_value_int64(argv[3]) };
+}
+
+// repl_cmp(ver, prio, rid, ctr, ver, prio, rid, ctr): compare() of two stamps in SQL;
+// a stamp of NULLs is the common base.
+void compareFunction(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    sqlite3_result_int(context, compare(stampArguments(argv), stampArguments(argv + 4)));
+}
+
+// repl_concurrent(...): concurrent() of two stamps.
+void concurrentFunction(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    sqlite3_result_int(context, concurrent(stampArguments(argv), stampArguments(argv + 4)) ? 1 : 0);
+}
+
+} // namespace
+
 Side::Side(const QString &path, int busyTimeoutMs)
     : db(path, busyTimeoutMs)
 {
+    const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+    sqlite3_create_function_v2(db.handle(), "repl_cmp", 8, flags, nullptr, compareFunction, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db.handle(), "repl_concurrent", 8, flags, nullptr, concurrentFunction, nullptr, nullptr,
+                               nullptr);
 }
 
 void Side::loadState()
@@ -354,6 +385,13 @@ QString columnList(const TableDef &table)
     return names.join(u", "_s);
 }
 
+// Stamps are written in place: an upsert changes the stored row instead of deleting it
+// and inserting it again, as INSERT OR REPLACE would.
+const QString rowUpsert = u" ON CONFLICT (tbl, pk) DO UPDATE SET alive = excluded.alive, ver = excluded.ver, "
+                          u"prio = excluded.prio, rid = excluded.rid, ctr = excluded.ctr, seq = excluded.seq"_s;
+const QString cellUpsert = u" ON CONFLICT (tbl, pk, col) DO UPDATE SET ver = excluded.ver, prio = excluded.prio, "
+                           u"rid = excluded.rid, ctr = excluded.ctr, seq = excluded.seq, val = excluded.val"_s;
+
 QString columnsJson(const TableDef &table)
 {
     return QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(table.columns)).toJson(QJsonDocument::Compact));
@@ -399,8 +437,8 @@ void stamp(Side &side, bool randomizeKeys)
             continue;
         side.info.ctr += stamped;
         any = true;
-        side.statement(u"INSERT OR REPLACE INTO repl_row (tbl, pk, alive, ver, prio, rid, ctr, seq) "
-                       u"SELECT ?1, pk, alive, ver, ?2, ?3, ctr, ?4 FROM temp.stamp_row"_s)
+        side.statement(u"INSERT INTO repl_row (tbl, pk, alive, ver, prio, rid, ctr, seq) "
+                       u"SELECT ?1, pk, alive, ver, ?2, ?3, ctr, ?4 FROM temp.stamp_row WHERE true"_s + rowUpsert)
             .bindText(1, table.name)
             .bindInt(2, side.info.priority)
             .bindText(3, side.info.replicaGuid)
@@ -408,11 +446,11 @@ void stamp(Side &side, bool randomizeKeys)
             .run();
         if (!table.columns.isEmpty()) {
             // Each cell's version counts on from its own; its order is the row's.
-            const QString cells = u"INSERT OR REPLACE INTO repl_cell (tbl, pk, col, ver, prio, rid, ctr, seq, val) "
+            const QString cells = u"INSERT INTO repl_cell (tbl, pk, col, ver, prio, rid, ctr, seq, val) "
                                   u"SELECT ?1, s.pk, %1 AS col, coalesce(c.ver, 0) + 1, ?2, ?3, s.ctr, ?4, %2 "
                                   u"FROM temp.stamp_row AS s %3 JOIN main.%4 AS t ON %5 "
                                   u"LEFT JOIN repl_cell AS c ON c.tbl = ?1 AND c.pk = s.pk AND c.col = %1 "
-                                  u"WHERE s.alive AND %6"_s;
+                                  u"WHERE s.alive AND %6"_s + cellUpsert;
             const QString rowMatch = table.pkMatch(u"t"_s, u"s.pk"_s);
             // Updated rows: the columns that changed.
             side.statement(cells.arg(u"d.col"_s, cellOf(table, u"t"_s, u"d.col"_s),
@@ -424,14 +462,19 @@ void stamp(Side &side, bool randomizeKeys)
                 .bindInt(4, seq)
                 .run();
             // New rows: every column.
-            side.statement(cells.arg(u"k.value"_s, cellOf(table, u"t"_s, u"k.value"_s), u"JOIN json_each(?5) AS k"_s,
-                                     name, rowMatch, u"s.ins"_s))
-                .bindText(1, table.name)
-                .bindInt(2, side.info.priority)
-                .bindText(3, side.info.replicaGuid)
-                .bindInt(4, seq)
-                .bindText(5, columnsJson(table))
-                .run();
+            Statement &inserted = side.statement(u"SELECT 1 FROM temp.stamp_row WHERE ins AND alive LIMIT 1"_s);
+            const bool anyInserted = inserted.step();
+            inserted.reset();
+            if (anyInserted) {
+                side.statement(cells.arg(u"k.value"_s, cellOf(table, u"t"_s, u"k.value"_s),
+                                         u"CROSS JOIN json_each(?5) AS k"_s, name, rowMatch, u"s.ins"_s))
+                    .bindText(1, table.name)
+                    .bindInt(2, side.info.priority)
+                    .bindText(3, side.info.replicaGuid)
+                    .bindInt(4, seq)
+                    .bindText(5, columnsJson(table))
+                    .run();
+            }
         }
         side.db.exec(u"DELETE FROM temp.stamp_row"_s);
     }
@@ -739,35 +782,159 @@ void applyCell(Side &dst, const TableDef &table, const QVariant &pk, const QStri
 
 } // namespace
 
+namespace {
+
+const QString incomingVsLocal = u"i.ver, i.prio, i.rid, i.ctr, r.ver, r.prio, r.rid, r.ctr"_s;
+
+// src's stamps of one table with seq in (from, to] (members only, tracked cells only),
+// copied into dst's temporary tables in_row and in_cell.
+void receiveStamps(Side &src, Side &dst, const TableDef &table, qint64 from, qint64 to, const Membership *members)
+{
+    dst.db.exec(u"CREATE TEMP TABLE IF NOT EXISTS in_row (pk PRIMARY KEY, alive, ver, prio, rid, ctr) WITHOUT ROWID; "
+                u"CREATE TEMP TABLE IF NOT EXISTS in_cell (pk, col, ver, prio, rid, ctr, val, PRIMARY KEY (pk, col)) "
+                u"WITHOUT ROWID; "
+                u"CREATE TEMP TABLE IF NOT EXISTS fast_cell (col, pk, present, differs, PRIMARY KEY (col, pk)) "
+                u"WITHOUT ROWID; "
+                u"DELETE FROM temp.in_row; DELETE FROM temp.in_cell; DELETE FROM temp.fast_cell"_s);
+    const bool filtered = members && members->filtered(table.name);
+    {
+        Statement rows(src.db, u"SELECT pk, alive, ver, prio, rid, ctr FROM repl_row "
+                               u"WHERE tbl = ?1 AND seq > ?2 AND seq <= ?3"_s);
+        rows.bindText(1, table.name).bindInt(2, from).bindInt(3, to);
+        Statement &insert = dst.statement(u"INSERT INTO temp.in_row VALUES (?1, ?2, ?3, ?4, ?5, ?6)"_s);
+        while (rows.step()) {
+            if (filtered && !members->contains(table.name, keyText(rows.value(0))))
+                continue;
+            insert.reset();
+            for (int i = 0; i < 6; ++i)
+                insert.bindValue(i + 1, rows.rawValue(i));
+            insert.run();
+        }
+    }
+    if (table.columns.isEmpty())
+        return;
+    Statement cells(src.db, u"SELECT pk, col, ver, prio, rid, ctr, val FROM repl_cell "
+                            u"WHERE tbl = ?1 AND seq > ?2 AND seq <= ?3 AND col IN (%1)"_s.arg(columnList(table)));
+    cells.bindText(1, table.name).bindInt(2, from).bindInt(3, to);
+    Statement &insert = dst.statement(u"INSERT INTO temp.in_cell VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)"_s);
+    while (cells.step()) {
+        if (filtered && !members->contains(table.name, keyText(cells.value(0))))
+            continue;
+        insert.reset();
+        for (int i = 0; i < 7; ++i)
+            insert.bindValue(i + 1, cells.rawValue(i));
+        insert.run();
+    }
+}
+
+// The rows of in_row: where the incoming stamp wins and the row lives on both sides
+// (an update), only the row's stamp changes, for all such rows at once. Integer keys
+// may collide and go row by row, as do new rows, deletes and concurrent versions.
+void applyRows(Side &src, Side &dst, const TableDef &table, QSet<QString> &touched)
+{
+    const QString local = u"LEFT JOIN repl_row AS r ON r.tbl = ?1 AND r.pk = i.pk"_s;
+    if (table.kind != KeyKind::Integer) {
+        dst.statement(u"INSERT INTO repl_row (tbl, pk, alive, ver, prio, rid, ctr, seq) "
+                      u"SELECT ?1, i.pk, 1, i.ver, i.prio, i.rid, i.ctr, ?2 FROM temp.in_row AS i %1 "
+                      u"WHERE i.alive AND repl_cmp(%2) > 0 AND EXISTS (SELECT 1 FROM main.%3 AS t WHERE %4)"_s.arg(
+                          local, incomingVsLocal, quoted(table.name), table.pkMatch(u"t"_s, u"i.pk"_s))
+                      + rowUpsert)
+            .bindText(1, table.name)
+            .bindInt(2, dst.applySeq)
+            .run();
+        if (sqlite3_changes(dst.db.handle()) > 0)
+            dst.wroteApplied = true;
+    }
+    // What is left to look at: stamps that still win, and concurrent ones that lose.
+    QList<std::pair<QVariant, RowRegister>> rest;
+    {
+        Statement &query = dst.statement(u"SELECT i.pk, i.alive, i.ver, i.prio, i.rid, i.ctr FROM temp.in_row AS i %1 "
+                                         u"WHERE repl_cmp(%2) > 0 OR (repl_cmp(%2) < 0 AND repl_concurrent(%2))"_s.arg(
+                                             local, incomingVsLocal));
+        query.bindText(1, table.name);
+        while (query.step())
+            rest.append({ query.value(0), RowRegister{ query.int64(1) != 0, readStamp(query, 2) } });
+        query.reset();
+    }
+    for (const auto &[pk, incoming] : std::as_const(rest))
+        applyRow(src, dst, table, pk, incoming, touched);
+}
+
+// The cells of in_cell: a cell whose incoming stamp wins over the local one without
+// being concurrent with it cannot conflict; all such cells are written at once, a
+// column at a time. Concurrent versions go cell by cell.
+void applyCells(Side &dst, const TableDef &table, QSet<QString> &touched)
+{
+    if (table.columns.isEmpty())
+        return;
+    const QString name = quoted(table.name);
+    const QString current = cellOf(table, u"t"_s, u"i.col"_s);
+    dst.statement(u"INSERT INTO temp.fast_cell (pk, col, present, differs) "
+                  u"SELECT i.pk, i.col, t.rowid IS NOT NULL, "
+                  u"t.rowid IS NOT NULL AND NOT (i.val IS %1 AND typeof(i.val) = typeof(%1)) "
+                  u"FROM temp.in_cell AS i LEFT JOIN main.%2 AS t ON %3 "
+                  u"LEFT JOIN repl_cell AS r ON r.tbl = ?1 AND r.pk = i.pk AND r.col = i.col "
+                  u"WHERE repl_cmp(%4) > 0 AND NOT repl_concurrent(%4)"_s.arg(
+                      current, name, table.pkMatch(u"t"_s, u"i.pk"_s), incomingVsLocal))
+        .bindText(1, table.name)
+        .run();
+    if (sqlite3_changes(dst.db.handle()) > 0) {
+        const QString key = quoted(table.keyColumns.first());
+        QStringList changedColumns;
+        {
+            Statement &columns = dst.statement(u"SELECT DISTINCT col FROM temp.fast_cell WHERE differs"_s);
+            while (columns.step())
+                changedColumns << columns.text(0);
+            columns.reset();
+        }
+        for (const QString &column : std::as_const(changedColumns)) {
+            dst.statement(u"UPDATE main.%1 SET %2 = (SELECT i.val FROM temp.in_cell AS i WHERE i.pk = main.%1.%3 "
+                          u"AND i.col = ?1) WHERE %3 IN (SELECT pk FROM temp.fast_cell WHERE col = ?1 AND differs)"_s
+                              .arg(name, quoted(column), key))
+                .bindText(1, column)
+                .run();
+        }
+        {
+            Statement &changed = dst.statement(u"SELECT DISTINCT pk FROM temp.fast_cell WHERE differs"_s);
+            while (changed.step())
+                touched.insert(keyText(changed.value(0)));
+            changed.reset();
+        }
+        dst.statement(u"INSERT INTO repl_cell (tbl, pk, col, ver, prio, rid, ctr, seq, val) "
+                      u"SELECT ?1, i.pk, i.col, i.ver, i.prio, i.rid, i.ctr, ?2, i.val "
+                      u"FROM temp.fast_cell AS f JOIN temp.in_cell AS i ON i.pk = f.pk AND i.col = f.col WHERE true"_s
+                      + cellUpsert)
+            .bindText(1, table.name)
+            .bindInt(2, dst.applySeq)
+            .run();
+        dst.wroteApplied = true;
+    }
+    // The rest: a local stamp that is concurrent with the incoming one.
+    QList<std::tuple<QVariant, QString, CellRegister>> rest;
+    {
+        Statement &query = dst.statement(u"SELECT i.pk, i.col, i.ver, i.prio, i.rid, i.ctr, i.val FROM temp.in_cell AS i "
+                                         u"JOIN repl_cell AS r ON r.tbl = ?1 AND r.pk = i.pk AND r.col = i.col "
+                                         u"WHERE repl_concurrent(%1)"_s.arg(incomingVsLocal));
+        query.bindText(1, table.name);
+        while (query.step())
+            rest.append({ query.value(0), query.text(1), CellRegister{ readStamp(query, 2), query.value(6) } });
+        query.reset();
+    }
+    for (const auto &[pk, column, incoming] : std::as_const(rest))
+        applyCell(dst, table, pk, column, incoming, touched);
+}
+
+} // namespace
+
 void apply(Side &src, Side &dst, qint64 from, qint64 to, const Membership *members)
 {
     for (const TableDef &table : dst.catalogue.tables()) {
         if (!src.catalogue.find(table.name))
             continue;
+        receiveStamps(src, dst, table, from, to, members);
         QSet<QString> touched;
-        {
-            Statement rows(src.db, u"SELECT pk, alive, ver, prio, rid, ctr FROM repl_row "
-                                   u"WHERE tbl = ?1 AND seq > ?2 AND seq <= ?3"_s);
-            rows.bindText(1, table.name).bindInt(2, from).bindInt(3, to);
-            while (rows.step()) {
-                const QVariant pk = rows.value(0);
-                if (members && !members->contains(table.name, keyText(pk)))
-                    continue;
-                applyRow(src, dst, table, pk, RowRegister{ rows.int64(1) != 0, readStamp(rows, 2) }, touched);
-            }
-        }
-        {
-            Statement cells(src.db, u"SELECT pk, col, ver, prio, rid, ctr, val FROM repl_cell "
-                                    u"WHERE tbl = ?1 AND seq > ?2 AND seq <= ?3"_s);
-            cells.bindText(1, table.name).bindInt(2, from).bindInt(3, to);
-            while (cells.step()) {
-                const QVariant pk = cells.value(0);
-                if (members && !members->contains(table.name, keyText(pk)))
-                    continue;
-                applyCell(dst, table, pk, cells.text(1), CellRegister{ readStamp(cells, 2), cells.value(6) },
-                          touched);
-            }
-        }
+        applyRows(src, dst, table, touched);
+        applyCells(dst, table, touched);
         dst.rowsChanged += int(touched.size());
     }
 }
