@@ -786,8 +786,8 @@ namespace {
 
 const QString incomingVsLocal = u"i.ver, i.prio, i.rid, i.ctr, r.ver, r.prio, r.rid, r.ctr"_s;
 
-// src's stamps of one table with seq in (from, to] (members only, tracked cells only),
-// copied into dst's temporary tables in_row and in_cell.
+// src's stamps of one table with seq in (from, to] (tracked cells only; for a partial
+// replica the rows it receives), copied into dst's temporary tables in_row and in_cell.
 void receiveStamps(Side &src, Side &dst, const TableDef &table, qint64 from, qint64 to, const Membership *members)
 {
     dst.db.exec(u"CREATE TEMP TABLE IF NOT EXISTS in_row (pk PRIMARY KEY, alive, ver, prio, rid, ctr) WITHOUT ROWID; "
@@ -797,13 +797,25 @@ void receiveStamps(Side &src, Side &dst, const TableDef &table, qint64 from, qin
                 u"WITHOUT ROWID; "
                 u"DELETE FROM temp.in_row; DELETE FROM temp.in_cell; DELETE FROM temp.fast_cell"_s);
     const bool filtered = members && members->filtered(table.name);
+    // A partial replica receives its filter's rows, and the rows outside it that it
+    // still holds (kept for edits not yet sent): they stay current until they leave.
+    QHash<QString, bool> held;
+    auto wanted = [&](const QVariant &pk) {
+        const QString key = keyText(pk);
+        if (members->contains(table.name, key))
+            return true;
+        auto it = held.constFind(key);
+        if (it == held.cend())
+            it = held.insert(key, dst.rowExists(table, pk));
+        return *it;
+    };
     {
         Statement rows(src.db, u"SELECT pk, alive, ver, prio, rid, ctr FROM repl_row "
                                u"WHERE tbl = ?1 AND seq > ?2 AND seq <= ?3"_s);
         rows.bindText(1, table.name).bindInt(2, from).bindInt(3, to);
         Statement &insert = dst.statement(u"INSERT INTO temp.in_row VALUES (?1, ?2, ?3, ?4, ?5, ?6)"_s);
         while (rows.step()) {
-            if (filtered && !members->contains(table.name, keyText(rows.value(0))))
+            if (filtered && !wanted(rows.value(0)))
                 continue;
             insert.reset();
             for (int i = 0; i < 6; ++i)
@@ -818,7 +830,7 @@ void receiveStamps(Side &src, Side &dst, const TableDef &table, qint64 from, qin
     cells.bindText(1, table.name).bindInt(2, from).bindInt(3, to);
     Statement &insert = dst.statement(u"INSERT INTO temp.in_cell VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)"_s);
     while (cells.step()) {
-        if (filtered && !members->contains(table.name, keyText(cells.value(0))))
+        if (filtered && !wanted(cells.value(0)))
             continue;
         insert.reset();
         for (int i = 0; i < 7; ++i)
@@ -992,10 +1004,11 @@ void moveInAndEvict(Side &full, Side &partial, const Membership &members, qint64
         for (auto it = have.cbegin(); it != have.cend(); ++it) {
             if (members.contains(table.name, it.key()))
                 continue;
+            // What this sync wrote came from the full book, which holds it.
             Statement &pending = partial.statement(
-                u"SELECT 1 FROM repl_row WHERE tbl = ?1 AND pk = ?2 AND seq > ?3 "
-                u"UNION ALL SELECT 1 FROM repl_cell WHERE tbl = ?1 AND pk = ?2 AND seq > ?3"_s);
-            pending.bindText(1, table.name).bind(2, it.value()).bindInt(3, fullReceived);
+                u"SELECT 1 FROM repl_row WHERE tbl = ?1 AND pk = ?2 AND seq > ?3 AND seq <> ?4 "
+                u"UNION ALL SELECT 1 FROM repl_cell WHERE tbl = ?1 AND pk = ?2 AND seq > ?3 AND seq <> ?4"_s);
+            pending.bindText(1, table.name).bind(2, it.value()).bindInt(3, fullReceived).bindInt(4, partial.applySeq);
             if (pending.step())
                 continue;
             partial.statement(u"DELETE FROM main.%1 WHERE %2"_s.arg(quoted(table.name), table.pkCondition()))
