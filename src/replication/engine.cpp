@@ -793,9 +793,11 @@ void receiveStamps(Side &src, Side &dst, const TableDef &table, qint64 from, qin
     dst.db.exec(u"CREATE TEMP TABLE IF NOT EXISTS in_row (pk PRIMARY KEY, alive, ver, prio, rid, ctr) WITHOUT ROWID; "
                 u"CREATE TEMP TABLE IF NOT EXISTS in_cell (pk, col, ver, prio, rid, ctr, val, PRIMARY KEY (pk, col)) "
                 u"WITHOUT ROWID; "
-                u"CREATE TEMP TABLE IF NOT EXISTS fast_cell (col, pk, present, differs, PRIMARY KEY (col, pk)) "
+                u"CREATE TEMP TABLE IF NOT EXISTS row_plan (pk PRIMARY KEY, plan, alive, ver, prio, rid, ctr) "
                 u"WITHOUT ROWID; "
-                u"DELETE FROM temp.in_row; DELETE FROM temp.in_cell; DELETE FROM temp.fast_cell"_s);
+                u"CREATE TEMP TABLE IF NOT EXISTS cell_plan (col, pk, plan, differs, ver, prio, rid, ctr, val, "
+                u"PRIMARY KEY (col, pk)) WITHOUT ROWID; "
+                u"DELETE FROM temp.in_row; DELETE FROM temp.in_cell"_s);
     const bool filtered = members && members->filtered(table.name);
     // A partial replica receives its filter's rows, and the rows outside it that it
     // still holds (kept for edits not yet sent): they stay current until they leave.
@@ -839,31 +841,33 @@ void receiveStamps(Side &src, Side &dst, const TableDef &table, qint64 from, qin
     }
 }
 
-// The rows of in_row: where the incoming stamp wins and the row lives on both sides
-// (an update), only the row's stamp changes, for all such rows at once. Integer keys
-// may collide and go row by row, as do new rows, deletes and concurrent versions.
+// The rows of in_row, sorted in one pass: where the incoming stamp wins and the row
+// lives on both sides (an update), only the row's stamp changes, for all such rows at
+// once (plan 1). New rows, deletes, concurrent versions and integer keys (which may
+// collide) go row by row (plan 2); the rest needs nothing.
 void applyRows(Side &src, Side &dst, const TableDef &table, QSet<QString> &touched)
 {
-    const QString local = u"LEFT JOIN repl_row AS r ON r.tbl = ?1 AND r.pk = i.pk"_s;
-    if (table.kind != KeyKind::Integer) {
-        dst.statement(u"INSERT INTO repl_row (tbl, pk, alive, ver, prio, rid, ctr, seq) "
-                      u"SELECT ?1, i.pk, 1, i.ver, i.prio, i.rid, i.ctr, ?2 FROM temp.in_row AS i %1 "
-                      u"WHERE i.alive AND repl_cmp(%2) > 0 AND EXISTS (SELECT 1 FROM main.%3 AS t WHERE %4)"_s.arg(
-                          local, incomingVsLocal, quoted(table.name), table.pkMatch(u"t"_s, u"i.pk"_s))
-                      + rowUpsert)
-            .bindText(1, table.name)
-            .bindInt(2, dst.applySeq)
-            .run();
-        if (sqlite3_changes(dst.db.handle()) > 0)
-            dst.wroteApplied = true;
-    }
-    // What is left to look at: stamps that still win, and concurrent ones that lose.
+    dst.db.exec(u"DELETE FROM temp.row_plan"_s);
+    const QString wins = u"repl_cmp(%1) > 0"_s.arg(incomingVsLocal);
+    dst.statement(u"INSERT INTO temp.row_plan (pk, plan, alive, ver, prio, rid, ctr) "
+                  u"SELECT pk, plan, alive, ver, prio, rid, ctr FROM ("
+                  u"SELECT i.*, CASE WHEN %1 AND i.alive AND ?2 AND EXISTS (SELECT 1 FROM main.%2 AS t WHERE %3) THEN 1 "
+                  u"WHEN %1 OR (repl_cmp(%4) < 0 AND repl_concurrent(%4)) THEN 2 END AS plan "
+                  u"FROM temp.in_row AS i LEFT JOIN repl_row AS r ON r.tbl = ?1 AND r.pk = i.pk) WHERE plan IS NOT NULL"_s
+                      .arg(wins, quoted(table.name), table.pkMatch(u"t"_s, u"i.pk"_s), incomingVsLocal))
+        .bindText(1, table.name)
+        .bindInt(2, table.kind != KeyKind::Integer ? 1 : 0)
+        .run();
+    dst.statement(u"INSERT INTO repl_row (tbl, pk, alive, ver, prio, rid, ctr, seq) "
+                  u"SELECT ?1, pk, 1, ver, prio, rid, ctr, ?2 FROM temp.row_plan WHERE plan = 1"_s + rowUpsert)
+        .bindText(1, table.name)
+        .bindInt(2, dst.applySeq)
+        .run();
+    if (sqlite3_changes(dst.db.handle()) > 0)
+        dst.wroteApplied = true;
     QList<std::pair<QVariant, RowRegister>> rest;
     {
-        Statement &query = dst.statement(u"SELECT i.pk, i.alive, i.ver, i.prio, i.rid, i.ctr FROM temp.in_row AS i %1 "
-                                         u"WHERE repl_cmp(%2) > 0 OR (repl_cmp(%2) < 0 AND repl_concurrent(%2))"_s.arg(
-                                             local, incomingVsLocal));
-        query.bindText(1, table.name);
+        Statement &query = dst.statement(u"SELECT pk, alive, ver, prio, rid, ctr FROM temp.row_plan WHERE plan = 2"_s);
         while (query.step())
             rest.append({ query.value(0), RowRegister{ query.int64(1) != 0, readStamp(query, 2) } });
         query.reset();
@@ -872,68 +876,78 @@ void applyRows(Side &src, Side &dst, const TableDef &table, QSet<QString> &touch
         applyRow(src, dst, table, pk, incoming, touched);
 }
 
-// The cells of in_cell: a cell whose incoming stamp wins over the local one without
-// being concurrent with it cannot conflict; all such cells are written at once, a
-// column at a time. Concurrent versions go cell by cell.
-void applyCells(Side &dst, const TableDef &table, QSet<QString> &touched)
+// The cells of in_cell, sorted in one pass: a cell whose incoming stamp wins over the
+// local one without being concurrent with it cannot conflict; all such cells are
+// written at once, a column at a time (plan 1). Concurrent versions go cell by cell
+// (plan 2); the rest needs nothing. Returns how many rows changed.
+int applyCells(Side &dst, const TableDef &table, QSet<QString> &touched)
 {
     if (table.columns.isEmpty())
-        return;
+        return int(touched.size());
+    dst.db.exec(u"DELETE FROM temp.cell_plan"_s);
     const QString name = quoted(table.name);
     const QString current = cellOf(table, u"t"_s, u"i.col"_s);
-    dst.statement(u"INSERT INTO temp.fast_cell (pk, col, present, differs) "
-                  u"SELECT i.pk, i.col, t.rowid IS NOT NULL, "
-                  u"t.rowid IS NOT NULL AND NOT (i.val IS %1 AND typeof(i.val) = typeof(%1)) "
+    dst.statement(u"INSERT INTO temp.cell_plan (col, pk, plan, differs, ver, prio, rid, ctr, val) "
+                  u"SELECT col, pk, plan, differs, ver, prio, rid, ctr, val FROM ("
+                  u"SELECT i.*, CASE WHEN NOT repl_concurrent(%4) THEN (CASE WHEN repl_cmp(%4) > 0 THEN 1 END) "
+                  u"WHEN r.pk IS NOT NULL THEN 2 END AS plan, "
+                  u"t.rowid IS NOT NULL AND NOT (i.val IS %1 AND typeof(i.val) = typeof(%1)) AS differs "
                   u"FROM temp.in_cell AS i LEFT JOIN main.%2 AS t ON %3 "
-                  u"LEFT JOIN repl_cell AS r ON r.tbl = ?1 AND r.pk = i.pk AND r.col = i.col "
-                  u"WHERE repl_cmp(%4) > 0 AND NOT repl_concurrent(%4)"_s.arg(
-                      current, name, table.pkMatch(u"t"_s, u"i.pk"_s), incomingVsLocal))
+                  u"LEFT JOIN repl_cell AS r ON r.tbl = ?1 AND r.pk = i.pk AND r.col = i.col) WHERE plan IS NOT NULL"_s
+                      .arg(current, name, table.pkMatch(u"t"_s, u"i.pk"_s), incomingVsLocal))
         .bindText(1, table.name)
         .run();
-    if (sqlite3_changes(dst.db.handle()) > 0) {
+    int fastChanged = 0;
+    bool fastTouched = false;
+    QStringList changedColumns;
+    {
+        Statement &columns = dst.statement(u"SELECT DISTINCT col FROM temp.cell_plan WHERE plan = 1 AND differs"_s);
+        while (columns.step())
+            changedColumns << columns.text(0);
+        columns.reset();
+    }
+    if (!changedColumns.isEmpty()) {
         const QString key = quoted(table.keyColumns.first());
-        QStringList changedColumns;
-        {
-            Statement &columns = dst.statement(u"SELECT DISTINCT col FROM temp.fast_cell WHERE differs"_s);
-            while (columns.step())
-                changedColumns << columns.text(0);
-            columns.reset();
-        }
-        for (const QString &column : std::as_const(changedColumns)) {
-            dst.statement(u"UPDATE main.%1 SET %2 = (SELECT i.val FROM temp.in_cell AS i WHERE i.pk = main.%1.%3 "
-                          u"AND i.col = ?1) WHERE %3 IN (SELECT pk FROM temp.fast_cell WHERE col = ?1 AND differs)"_s
-                              .arg(name, quoted(column), key))
+        for (const QString &column : std::as_const(changedColumns))
+            dst.statement(u"UPDATE main.%1 SET %2 = p.val FROM temp.cell_plan AS p "
+                          u"WHERE p.col = ?1 AND p.plan = 1 AND p.differs AND main.%1.%3 = p.pk"_s.arg(
+                              name, quoted(column), key))
                 .bindText(1, column)
                 .run();
-        }
-        {
-            Statement &changed = dst.statement(u"SELECT DISTINCT pk FROM temp.fast_cell WHERE differs"_s);
-            while (changed.step())
-                touched.insert(keyText(changed.value(0)));
-            changed.reset();
-        }
-        dst.statement(u"INSERT INTO repl_cell (tbl, pk, col, ver, prio, rid, ctr, seq, val) "
-                      u"SELECT ?1, i.pk, i.col, i.ver, i.prio, i.rid, i.ctr, ?2, i.val "
-                      u"FROM temp.fast_cell AS f JOIN temp.in_cell AS i ON i.pk = f.pk AND i.col = f.col WHERE true"_s
-                      + cellUpsert)
-            .bindText(1, table.name)
-            .bindInt(2, dst.applySeq)
-            .run();
-        dst.wroteApplied = true;
+        fastTouched = true;
+        Statement &count = dst.statement(u"SELECT count(DISTINCT pk) FROM temp.cell_plan WHERE plan = 1 AND differs"_s);
+        count.step();
+        fastChanged = int(count.int64(0));
+        count.reset();
     }
-    // The rest: a local stamp that is concurrent with the incoming one.
+    dst.statement(u"INSERT INTO repl_cell (tbl, pk, col, ver, prio, rid, ctr, seq, val) "
+                  u"SELECT ?1, pk, col, ver, prio, rid, ctr, ?2, val FROM temp.cell_plan WHERE plan = 1"_s + cellUpsert)
+        .bindText(1, table.name)
+        .bindInt(2, dst.applySeq)
+        .run();
+    if (sqlite3_changes(dst.db.handle()) > 0)
+        dst.wroteApplied = true;
+
     QList<std::tuple<QVariant, QString, CellRegister>> rest;
     {
-        Statement &query = dst.statement(u"SELECT i.pk, i.col, i.ver, i.prio, i.rid, i.ctr, i.val FROM temp.in_cell AS i "
-                                         u"JOIN repl_cell AS r ON r.tbl = ?1 AND r.pk = i.pk AND r.col = i.col "
-                                         u"WHERE repl_concurrent(%1)"_s.arg(incomingVsLocal));
-        query.bindText(1, table.name);
+        Statement &query = dst.statement(u"SELECT pk, col, ver, prio, rid, ctr, val FROM temp.cell_plan WHERE plan = 2"_s);
         while (query.step())
             rest.append({ query.value(0), query.text(1), CellRegister{ readStamp(query, 2), query.value(6) } });
         query.reset();
     }
+    // The rows the row pass changed (new, deleted) have no cell that wins here: their
+    // cells came with them. So the two counts add up, unless cells go one by one too.
+    if (rest.isEmpty())
+        return int(touched.size()) + fastChanged;
+    if (fastTouched) {
+        Statement &changed = dst.statement(u"SELECT DISTINCT pk FROM temp.cell_plan WHERE plan = 1 AND differs"_s);
+        while (changed.step())
+            touched.insert(keyText(changed.value(0)));
+        changed.reset();
+    }
     for (const auto &[pk, column, incoming] : std::as_const(rest))
         applyCell(dst, table, pk, column, incoming, touched);
+    return int(touched.size());
 }
 
 } // namespace
@@ -946,8 +960,7 @@ void apply(Side &src, Side &dst, qint64 from, qint64 to, const Membership *membe
         receiveStamps(src, dst, table, from, to, members);
         QSet<QString> touched;
         applyRows(src, dst, table, touched);
-        applyCells(dst, table, touched);
-        dst.rowsChanged += int(touched.size());
+        dst.rowsChanged += applyCells(dst, table, touched);
     }
 }
 
