@@ -4,15 +4,29 @@
 
 #include <QHeaderView>
 #include <QListView>
+#include <QPainter>
 #include <QStandardItemModel>
 #include <QTreeView>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+// Image 1 a man, image 2 a woman: the same figure, the second in rose.
 QIcon employeeImage(int index)
 {
-    return zavoraIcon(index == 2 ? u"user-identity"_s : u"user"_s);
+    const QIcon figure = zavoraIcon(u"user"_s);
+    if (index != 2)
+        return figure;
+    QIcon tinted;
+    for (int size : {16, 32}) {
+        QPixmap pixmap = figure.pixmap(size, size);
+        QPainter painter(&pixmap);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        painter.fillRect(pixmap.rect(), QColor(200, 50, 120));
+        painter.end();
+        tinted.addPixmap(pixmap);
+    }
+    return tinted;
 }
 } // namespace
 

@@ -181,6 +181,7 @@ QWidget *TEmployeePropertiesForm::otherPage()
     dbgTrains->setObjectName(u"dbgTrains"_s);
     dbgTrains->setRowSource(&m_data.adsEmployeeTrains);
     dbgTrains->setMinimumHeight(120);
+    dbgTrains->setAutoFit(true);
     trainsLabel->setBuddy(dbgTrains);
     QPushButton *add = button(u"添加(&A)..."_s, "btnAddTrain", page);
     QPushButton *remove = button(u"删除(&D)"_s, "btnDeleteTrain", page);
