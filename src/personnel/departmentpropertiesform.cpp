@@ -9,6 +9,7 @@
 #include "guarded.h"
 #include "organization.h"
 #include "propertyform.h"
+#include "savebuttons.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -77,16 +78,7 @@ TDepartmentPropertiesForm::TDepartmentPropertiesForm(TZavoraData &book, QWidget 
 
     connect(dbeOfficeName, &QLineEdit::textChanged, this,
             [this](const QString &text) { setWindowTitle(u"办事处 - "_s + text); });
-    connect(btnOK, &QPushButton::clicked, this, [this] {
-        try {
-            save();
-        } catch (const std::exception &error) {
-            ZavoraApplication::showError(error);
-            return;
-        }
-        accept();
-    });
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connectSaveButtons(this, btnOK, btnCancel, [this] { save(); });
 }
 
 void TDepartmentPropertiesForm::showPage(Page page, const Guid &parentKey, bool newUnit)
@@ -259,19 +251,27 @@ void openOn(RowSource &source, const QString &parameter, const QVariant &key)
     source.open();
 }
 
+// A new office or department under the office above `parentKey`.
+bool newUnit(TZavoraData &data, const Guid &parentKey, TDepartmentPropertiesForm::Page page)
+{
+    const bool office = page == TDepartmentPropertiesForm::OfficePage;
+    const Guid parent = Organization::parentForNewUnit(data.connection(), parentKey);
+    const QString name = office ? u"新办事处"_s : u"新部门"_s;
+    return runUnitWindow(data, [&](TDepartmentPropertiesForm &form) {
+        RowSource &unit = office ? data.adsOfficeProperties : data.adsDeptProperties;
+        openOn(unit, office ? u"OfficeID"_s : u"DeptID"_s, QVariant());
+        unit.append();
+        unit.setValue(u"Name"_s, name);
+        form.showPage(page, parent, true);
+        form.setWindowTitle((office ? u"办事处 - "_s : u"部门 - "_s) + name);
+    });
+}
+
 } // namespace
 
 bool NewOffice(TZavoraData &data, const Guid &parentKey)
 {
-    const Guid parent = Organization::parentForNewUnit(data.connection(), parentKey);
-    return runUnitWindow(data, [&](TDepartmentPropertiesForm &form) {
-        RowSource &office = data.adsOfficeProperties;
-        openOn(office, u"OfficeID"_s, QVariant());
-        office.append();
-        office.setValue(u"Name"_s, u"新办事处"_s);
-        form.showPage(TDepartmentPropertiesForm::OfficePage, parent, true);
-        form.setWindowTitle(u"办事处 - 新办事处"_s);
-    });
+    return newUnit(data, parentKey, TDepartmentPropertiesForm::OfficePage);
 }
 
 bool EditOffice(TZavoraData &data, const Guid &officeKey)
@@ -295,15 +295,7 @@ bool EditOffice(TZavoraData &data, const Guid &officeKey)
 
 bool NewDepartment(TZavoraData &data, const Guid &parentKey)
 {
-    const Guid parent = Organization::parentForNewUnit(data.connection(), parentKey);
-    return runUnitWindow(data, [&](TDepartmentPropertiesForm &form) {
-        RowSource &department = data.adsDeptProperties;
-        openOn(department, u"DeptID"_s, QVariant());
-        department.append();
-        department.setValue(u"Name"_s, u"新部门"_s);
-        form.showPage(TDepartmentPropertiesForm::DepartmentPage, parent, true);
-        form.setWindowTitle(u"部门 - 新部门"_s);
-    });
+    return newUnit(data, parentKey, TDepartmentPropertiesForm::DepartmentPage);
 }
 
 bool EditDepartment(TZavoraData &data, const Guid &departmentKey)

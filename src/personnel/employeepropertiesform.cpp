@@ -12,6 +12,7 @@
 #include "organization.h"
 #include "procreatecombobox.h"
 #include "propertyform.h"
+#include "savebuttons.h"
 #include "zvrdbgrid.h"
 
 #include <QBuffer>
@@ -70,16 +71,7 @@ TEmployeePropertiesForm::TEmployeePropertiesForm(TZavoraData &book, QWidget *par
 
     connect(dbeName, &QLineEdit::textChanged, this,
             [this](const QString &text) { setWindowTitle(u"员工资料 - "_s + text); });
-    connect(btnOK, &QPushButton::clicked, this, [this] {
-        try {
-            save();
-        } catch (const std::exception &error) {
-            ZavoraApplication::showError(error);
-            return;
-        }
-        accept();
-    });
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connectSaveButtons(this, btnOK, btnCancel, [this] { save(); });
     connect(print, &QPushButton::clicked, this, guarded([this] { PrintReport(false); }));
     connect(preview, &QPushButton::clicked, this, guarded([this] { PrintReport(true); }));
 }
