@@ -3,13 +3,17 @@
 
 #include "admintool.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 
 #include <cstdio>
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    // Reports lay out text with fonts, which needs a GUI application; a job
+    // started without a display draws on no screen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Tarsimo"));
     QCoreApplication::setApplicationName(QStringLiteral("Zavora"));
     const auto print = [](FILE *stream) {
