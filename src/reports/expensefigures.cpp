@@ -64,9 +64,12 @@ namespace {
 // Sources of expense, as the statement's first column tells them apart.
 enum Kind { Visits = 1, Promotions = 2, DailyExpenses = 3 };
 
-// One pass per source over the range (an index on the date finds it), grouped
-// by [employee,] product or item [, month]; the three parts in one statement.
-// The six "?" take the range three times.
+// One pass per source over the range, grouped by [employee,] product or item
+// [, month]; the three parts in one statement. The six "?" take the range
+// three times. The grouping keys are written with a unary plus so that the
+// date index finds the range: an index on (employee or product, date) would
+// save the engine a sort but read the table in scattered order, two to three
+// times slower over a year of a large book.
 QString sumsStatement(bool byEmployee, bool byMonth)
 {
     struct Part
@@ -85,8 +88,8 @@ QString sumsStatement(bool byEmployee, bool byMonth)
     for (const Part &p : parts) {
         QStringList groupBy;
         if (byEmployee)
-            groupBy << p.employee;
-        groupBy << p.item;
+            groupBy << u'+' + p.employee;
+        groupBy << u'+' + p.item;
         const QString month = u"substr(%1, 1, 7)"_s.arg(p.date);
         if (byMonth)
             groupBy << month;

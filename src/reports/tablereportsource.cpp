@@ -37,15 +37,24 @@ void TableReportSource::first()
     m_row = m_begin;
 }
 
+int TableReportSource::columnOf(const QString &field) const
+{
+    for (const auto &[asked, column] : std::as_const(m_asked))
+        if (asked.constData() == field.constData() && asked.size() == field.size())
+            return column;
+    const int column = m_columns.value(field, -1);
+    if (m_asked.size() < 32)
+        m_asked.append({ field, column });
+    return column;
+}
+
 QVariant TableReportSource::value(const QString &field) const
 {
     if (atEnd())
         return QVariant();
-    const auto column = m_columns.constFind(field);
-    if (column == m_columns.cend())
-        return QVariant();
+    const int column = columnOf(field);
     const QVariantList &row = m_rows[m_row];
-    return *column < row.size() ? row[*column] : QVariant();
+    return column >= 0 && column < row.size() ? row[column] : QVariant();
 }
 
 QString TableReportSource::text(const QString &field) const

@@ -39,7 +39,13 @@ public:
     static QString textOf(const QVariant &value);
 
 private:
+    int columnOf(const QString &field) const;
+
     QHash<QString, int> m_columns;
+    // Field names as the report's items ask for them, by the address of their
+    // text: a report asks with the same few strings on every row. Kept strings
+    // keep their text, so an address is never another string's.
+    mutable QList<std::pair<QString, int>> m_asked;
     QList<QVariantList> m_rows;
     int m_begin = 0;
     int m_end = 0;
