@@ -25,15 +25,16 @@ ReportFont boldFont()
 }
 
 // One column of a detail report: its heading, field, left edge and width in
-// millimetres; amounts stand at the right, long texts break into lines.
+// millimetres. Amounts stand at the right; dates and amounts keep one line,
+// other texts break into lines and the row grows to show them.
 struct Column
 {
+    enum Kind { Text, Date, Amount };
     QString title;
     QString field;
     double x;
     double width;
-    bool amount = false;
-    bool grows = false;
+    Kind kind = Text;
 };
 
 void addColumns(TCustomSaleReport &report, const QList<Column> &columns, int rowHeight)
@@ -41,19 +42,20 @@ void addColumns(TCustomSaleReport &report, const QList<Column> &columns, int row
     ReportDefinition &d = report.definition();
     ReportBand header(BandKind::ColumnHeader, mm(7));
     header.frame = ReportBand::Top | ReportBand::Bottom;
+    // Amounts keep clear of the column after them.
+    auto width = [](const Column &c) { return mm(c.width - (c.kind == Column::Amount ? 2.5 : 1)); };
     for (const Column &c : columns)
-        header.add(ReportItem::label(c.title, mm(c.x + 0.5), 0, mm(c.width - 1), mm(7), boldFont(),
-                                     c.amount ? Right : Left));
+        header.add(ReportItem::label(c.title, mm(c.x + 0.5), 0, width(c), mm(7), boldFont(),
+                                     c.kind == Column::Amount ? Right : Left));
     d.columnHeader = std::move(header);
     d.master.detail = ReportBand(BandKind::Detail, rowHeight);
+    // Every text of a row stands on the row's first line, also when one grows.
+    const int top = mm(0.75);
     for (const Column &c : columns) {
-        ReportItem &item = d.master.detail.add(ReportItem::data(c.field, mm(c.x + 0.5), 0, mm(c.width - 1), rowHeight,
-                                                                ReportFont(), c.amount ? Right : Left));
-        // A growing text starts on the first line of the row, as the others stand.
-        if (c.grows) {
-            item.canGrow = true;
-            item.alignment = Qt::AlignLeft | Qt::AlignTop;
-        }
+        ReportItem &item = d.master.detail.add(
+            ReportItem::data(c.field, mm(c.x + 0.5), top, width(c), rowHeight - top, ReportFont(),
+                             (c.kind == Column::Amount ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop));
+        item.canGrow = c.kind == Column::Text;
     }
 }
 
@@ -99,15 +101,15 @@ TVisitDetailReport::TVisitDetailReport(const QSqlDatabase &book, const QString &
     addDateRangeLabel(definition());
     const QList<Column> columns {
         { u"雇员"_s, u"Employee"_s, 0, 22 },
-        { u"日期"_s, u"Date"_s, 22, 22 },
-        { u"产品"_s, u"Product"_s, 44, 28 },
-        { u"医院"_s, u"Hospital"_s, 72, 42, false, true },
-        { u"科室"_s, u"HspDepartment"_s, 114, 22 },
-        { u"目标人"_s, u"Linkman"_s, 136, 20 },
-        { u"金额"_s, u"Expense"_s, 156, 22, true },
-        { u"效果"_s, u"EffectEvaluate"_s, 178, 18 },
-        { u"凭证形式"_s, u"Voucher"_s, 196, 20 },
-        { u"备注"_s, u"Remark"_s, 216, 61, false, true },
+        { u"日期"_s, u"Date"_s, 22, 21, Column::Date },
+        { u"产品"_s, u"Product"_s, 43, 30 },
+        { u"医院"_s, u"Hospital"_s, 73, 42 },
+        { u"科室"_s, u"HspDepartment"_s, 115, 22 },
+        { u"目标人"_s, u"Linkman"_s, 137, 20 },
+        { u"金额"_s, u"Expense"_s, 157, 22, Column::Amount },
+        { u"效果"_s, u"EffectEvaluate"_s, 179, 18 },
+        { u"凭证形式"_s, u"Voucher"_s, 197, 19 },
+        { u"备注"_s, u"Remark"_s, 216, 61 },
     };
     QStringList fields;
     for (const Column &c : columns)
@@ -165,14 +167,14 @@ TPloyDetailReport::TPloyDetailReport(const QSqlDatabase &book, const QString &us
     setTitle(u"推广费用明细表"_s);
     addDateRangeLabel(definition());
     const QList<Column> columns {
-        { u"推广名称"_s, u"Description"_s, 0, 40, false, true },
-        { u"地区"_s, u"Area"_s, 40, 16 },
-        { u"产品"_s, u"Product"_s, 56, 24 },
-        { u"形式"_s, u"PloyType"_s, 80, 18 },
-        { u"开始日期"_s, u"BeginDate"_s, 98, 21 },
-        { u"结束日期"_s, u"EndDate"_s, 119, 21 },
+        { u"推广名称"_s, u"Description"_s, 0, 40 },
+        { u"地区"_s, u"Area"_s, 40, 14 },
+        { u"产品"_s, u"Product"_s, 54, 28 },
+        { u"形式"_s, u"PloyType"_s, 82, 18 },
+        { u"开始日期"_s, u"BeginDate"_s, 100, 20, Column::Date },
+        { u"结束日期"_s, u"EndDate"_s, 120, 20, Column::Date },
         { u"主持"_s, u"Department"_s, 140, 22 },
-        { u"备注"_s, u"Remark"_s, 162, 28, false, true },
+        { u"备注"_s, u"Remark"_s, 162, 28 },
     };
     QStringList fields;
     for (const Column &c : columns)
