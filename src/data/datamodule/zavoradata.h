@@ -43,7 +43,7 @@ public:
     bool BookReadOnly() const;
     // The book connection (invalid while no book is connected).
     QSqlDatabase connection() const { return m_db; }
-    // The login state the book was opened under (user, login department).
+    // The login state of the open book (the user's name for printed reports).
     const TZavoraGuarder &guarder() const { return m_guarder; }
 
     // Closes any open book, opens `path`, runs the login (preselecting the
