@@ -55,6 +55,10 @@ private slots:
     {
         QCOMPARE(m_form->windowTitle(), u"培训"_s);
         QCOMPARE(m_form->SelectedFields(), u"Description; StartDate; EndDate; Department; Remark"_s);
+        QStringList titles;
+        for (int column = 0; column < m_form->Grid()->model()->columnCount(); ++column)
+            titles << m_form->Grid()->model()->headerData(column, Qt::Horizontal).toString();
+        QCOMPARE(titles, QStringList({u"名称"_s, u"开始日期"_s, u"结束日期"_s, u"部门/办事处"_s, u"备注"_s}));
         m_form->UpdateStatusBar();
         QCOMPARE(m_host->panels.value(3), u"共有培训 3 条"_s);
         // A training whose unit was deleted shows an empty unit.

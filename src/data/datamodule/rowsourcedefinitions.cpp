@@ -514,10 +514,10 @@ QList<FieldDefinition> trainFields()
     return {
         hidden(u"TrainID"_s),
         hidden(u"DepartmentID"_s),
-        department(u"部门/办事处"_s, list<&TZavoraData::adsSDepartments>),
         withFlags(shown(u"Description"_s, u"名称"_s, 20), FieldDefinition::Required),
         shown(u"StartDate"_s, u"开始日期"_s),
         shown(u"EndDate"_s, u"结束日期"_s),
+        department(u"部门/办事处"_s, list<&TZavoraData::adsSDepartments>),
         shown(u"Remark"_s, u"备注"_s),
     };
 }
