@@ -393,6 +393,11 @@ QList<FieldDefinition> ployFields()
         hidden(u"PloyTypeID"_s),
         dictionary(u"PloyType"_s, u"类型"_s, u"PloyTypeID"_s, list<&TZavoraData::adsSPloyTypes>),
         shown(u"Expense"_s, u"开支"_s),
+        // The participants' expenses, which the list shows as its "开支"; the
+        // engine adds ten-thousandths, so the sum stays exact. Not a column of
+        // the view, so never written: the promotion window keeps it in step
+        // with the participants it saves.
+        withType(shown(u"ExpenseSum"_s, u"开支"_s), FieldType::Money),
         hidden(u"AreaID"_s),
         area(),
         hidden(u"DepartmentID"_s),
@@ -404,8 +409,6 @@ QList<FieldDefinition> ployFields()
         dictionary(u"Effect"_s, u"效果"_s, u"EffectID"_s, list<&TZavoraData::adsSEffectEvaluates>, u"EffectEvaluateID"_s),
         hidden(u"Remark"_s),
         shown(u"Sale"_s, u"销量"_s),
-        // The participants' expenses; the engine adds ten-thousandths, so the sum stays exact.
-        withFlags(withType(shown(u"ExpenseSum"_s), FieldType::Money), FieldDefinition::ReadOnly),
     };
 }
 
@@ -417,7 +420,8 @@ QList<FieldDefinition> ployEmployeeFields()
         employee(u"雇员"_s, 10),
         hidden(u"PloyRoleID"_s),
         dictionary(u"PloyRole"_s, u"角色"_s, u"PloyRoleID"_s, list<&TZavoraData::adsSPloyRoles>, {}, 12),
-        shown(u"Expense"_s, u"开支"_s, 12),
+        // Four decimals: the equal split's shares differ in the last of them.
+        withFormat(shown(u"Expense"_s, u"开支"_s, 12), DisplayFormat::Exact),
     };
 }
 
