@@ -159,6 +159,7 @@ TPloyPropertiesForm::TPloyPropertiesForm(TZavoraData &book, QWidget *parent)
     dbgPloyEmployees = new TFooterDBGrid(detail);
     dbgPloyEmployees->setObjectName(u"dbgPloyEmployees"_s);
     dbgPloyEmployees->setRowSource(participants);
+    dbgPloyEmployees->setAutoFit(true);
     sbAdd = new QPushButton(u"添加(&A)"_s, detail);
     sbAdd->setObjectName(u"sbAdd"_s);
     sbEdit = new QPushButton(u"编缉(&E)"_s, detail);

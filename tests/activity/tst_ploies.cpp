@@ -340,6 +340,8 @@ private slots:
         auto list = showList<TPloiesBrowseForm>(book);
         list->UpdateStatusBar();
         QCOMPARE(status.panel(3), QString()); // no count of another list left standing
+        QCOMPARE(gridTitles(list->Grid()), QStringList({u"名称"_s, u"产品"_s, u"地区"_s, u"开始日期"_s, u"结束日期"_s,
+                                                        u"开支"_s, u"类型"_s, u"主持部门"_s, u"效果"_s, u"地址"_s}));
         ScriptedPrompter prompts;
         prompts.expectDialog<TPloyPropertiesForm>([](TPloyPropertiesForm *dialog) {
             QCOMPARE(dialog->dblcbDepartment->currentText(), u"办事处A"_s);
