@@ -104,6 +104,7 @@ StatusPanels::~StatusPanels()
 void StatusPanels::addChildForm(QWidget *form)
 {
     m_forms.prepend(form);
+    QObject::connect(form, &QObject::destroyed, [this, form] { m_forms.removeOne(form); });
     form->show();
 }
 

@@ -1,6 +1,9 @@
 // The visit list and the visit dialog, driven through their widgets.
 
+#include "activityactions.h"
 #include "activitybook.h"
+#include "dailyexpenseforms.h"
+#include "ployforms.h"
 #include "activitytesthelpers.h"
 #include "book/money.h"
 #include "dbcontrols.h"
@@ -134,6 +137,32 @@ private slots:
         QCOMPARE(visits.state(), RowSourceState::Browse);
         QVERIFY(!visits.value(u"HospitalID"_s).isValid());
         QVERIFY(book.scalar(u"SELECT HospitalID FROM Visits WHERE VisitID = ?"_s, {zhangsanVisit}).isNull());
+    }
+
+    // The main window's three commands open the three lists, each once.
+    void theMainWindowsCommandsOpenTheLists()
+    {
+        ActivityBook book;
+        StatusPanels host;
+        const EntityActions actions = activityActions();
+        QStringList names;
+        for (const EntityAction &action : actions)
+            names << action.actionName;
+        QCOMPARE(names, QStringList({u"actnDataVisitBrowse"_s, u"actnDataPloiesExplorer"_s,
+                                     u"actnDataOtherDailyExpense"_s}));
+        for (const EntityAction &action : actions)
+            action.run(nullptr, book.data());
+        actions.first().run(nullptr, book.data());
+        const QList<QWidget *> forms = host.childForms();
+        QCOMPARE(forms.size(), 3); // the visit list brought forward, not made again
+        const auto count = [&forms](const QMetaObject &form) {
+            return std::count_if(forms.begin(), forms.end(), [&form](QWidget *f) { return form.cast(f) != nullptr; });
+        };
+        QCOMPARE(count(TVisitBrowseForm::staticMetaObject), 1);
+        QCOMPARE(count(TPloiesBrowseForm::staticMetaObject), 1);
+        QCOMPARE(count(TDailyExpenseBrowsesForm::staticMetaObject), 1);
+        while (!host.childForms().isEmpty())
+            delete host.childForms().first();
     }
 
     void editingAVisitThatIsNotListedDoesNothing()
