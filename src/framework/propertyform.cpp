@@ -3,6 +3,7 @@
 #include "book/guid.h"
 #include "formhelpers.h"
 #include "guarded.h"
+#include "book/transaction.h"
 #include "rowsource/rowsource.h"
 #include "zavoraapplication.h"
 
@@ -28,6 +29,25 @@ void cancelPending(RowSource *source)
 {
     if (isEditing(source))
         source->cancel();
+}
+
+void saveRecordWithDetails(RowSource &record, const QList<RowSource *> &details)
+{
+    Transaction transaction(record.database());
+    if (isEditing(&record))
+        record.post(RowSource::OnRollback::KeepEditing);
+    for (RowSource *detail : details)
+        if (detail->isOpen())
+            detail->applyUpdates();
+    transaction.commit();
+}
+
+void discardRecordWithDetails(RowSource &record, const QList<RowSource *> &details)
+{
+    for (RowSource *detail : details)
+        if (detail->isOpen())
+            detail->cancelUpdates();
+    cancelPending(&record);
 }
 
 TZavoraPropertyForm::TZavoraPropertyForm(QWidget *parent)
@@ -126,7 +146,15 @@ namespace RecordForms {
 
 namespace {
 
-bool run(RowSource &source, const Create &create)
+void openIfClosed(RowSource &source)
+{
+    if (!source.isOpen())
+        source.open();
+}
+
+} // namespace
+
+bool openCurrent(RowSource &source, const Create &create)
 {
     std::unique_ptr<QDialog> dialog = create();
     const bool ok = ShowModalForm(dialog.get());
@@ -135,14 +163,6 @@ bool run(RowSource &source, const Create &create)
         cancelPending(&source);
     return ok;
 }
-
-void openIfClosed(RowSource &source)
-{
-    if (!source.isOpen())
-        source.open();
-}
-
-} // namespace
 
 bool openNew(RowSource &source, const Create &create, const Initialise &initialise)
 {
@@ -155,7 +175,7 @@ bool openNew(RowSource &source, const Create &create, const Initialise &initiali
         cancelPending(&source);
         throw;
     }
-    return run(source, create);
+    return openCurrent(source, create);
 }
 
 bool openEdit(RowSource &source, const QString &keyFields, const QVariantList &keys, const Create &create,
@@ -164,7 +184,7 @@ bool openEdit(RowSource &source, const QString &keyFields, const QVariantList &k
     openIfClosed(source);
     if (!source.locate(keyFields, keys) && abandonWhenMissing)
         return false;
-    return run(source, create);
+    return openCurrent(source, create);
 }
 
 bool openRecord(RowSource &source, const QString &keyField, const Guid &key, const Create &create,

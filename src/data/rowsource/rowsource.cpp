@@ -1148,7 +1148,7 @@ void RowSource::edit()
     setState(RowSourceState::Edit);
 }
 
-void RowSource::post()
+void RowSource::post(OnRollback onRollback)
 {
     checkActive();
     if (m_state != RowSourceState::Edit && m_state != RowSourceState::Insert)
@@ -1168,10 +1168,10 @@ void RowSource::post()
         if (inserting) {
             std::vector<int> assigned;
             RowWriter(*this).insert(row, &assigned);
-            undoOnRollback(ChangeLog::Kind::Insert, row, {});
+            undoOnRollback(ChangeLog::Kind::Insert, row, {}, onRollback, assigned);
         } else {
             RowWriter(*this).update(row, m_editSnapshot);
-            undoOnRollback(ChangeLog::Kind::Update, row, m_editSnapshot);
+            undoOnRollback(ChangeLog::Kind::Update, row, m_editSnapshot, onRollback);
         }
     }
     m_editSnapshot.clear();
@@ -1246,15 +1246,19 @@ void RowSource::undoAssignedKeys(const std::vector<int> &rows)
     notify([](RowSourceLink *link) { link->reset(); });
 }
 
-void RowSource::undoOnRollback(ChangeLog::Kind kind, int storeRow, std::vector<QVariant> original)
+void RowSource::undoOnRollback(ChangeLog::Kind kind, int storeRow, std::vector<QVariant> original,
+                               OnRollback onRollback, std::vector<int> assigned)
 {
     Transaction *transaction = Transaction::current(database());
     if (!transaction)
         return;
     const QPointer<RowSource> self(this);
     const quint64 reading = m_reading;
-    transaction->onRollback([self, reading, kind, storeRow, original = std::move(original)] {
+    transaction->onRollback([self, reading, kind, storeRow, original = std::move(original), onRollback,
+                             assigned = std::move(assigned)] {
         if (!self || self->m_reading != reading)
+            return;
+        if (onRollback == OnRollback::KeepEditing && self->returnToEditing(kind, storeRow, original, assigned))
             return;
         if (self->m_state == RowSourceState::Edit || self->m_state == RowSourceState::Insert)
             self->cancel();
@@ -1266,6 +1270,25 @@ void RowSource::undoOnRollback(ChangeLog::Kind kind, int storeRow, std::vector<Q
         }
         self->resetAfterUndo();
     });
+}
+
+// The posted row becomes the pending edit or insert again, as posted; only
+// while it is still the current row and nothing else is being edited (else the
+// rollback undoes it as usual).
+bool RowSource::returnToEditing(ChangeLog::Kind kind, int storeRow, const std::vector<QVariant> &original,
+                                const std::vector<int> &assigned)
+{
+    if (m_state != RowSourceState::Browse || currentStoreRow() != storeRow || !m_view.isAlive(storeRow))
+        return false;
+    undoAssignedKeys(assigned);
+    if (kind == ChangeLog::Kind::Insert)
+        m_editSnapshot.clear();
+    else
+        m_editSnapshot = original;
+    ++m_version;
+    notify([this](RowSourceLink *link) { link->rowsChanged(m_current, m_current); });
+    setState(kind == ChangeLog::Kind::Insert ? RowSourceState::Insert : RowSourceState::Edit);
+    return true;
 }
 
 void RowSource::applyUpdates()
