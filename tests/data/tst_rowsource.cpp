@@ -742,6 +742,62 @@ private slots:
         QCOMPARE(book.scalar(u"SELECT COUNT(*) FROM Visits"_s).toInt(), 4);
     }
 
+    // A record posted with KeepEditing inside a unit that rolls back is
+    // pending again as posted (an insert stays in the list as an insert, an
+    // edit keeps its new values), so that posting again writes it once; an
+    // auto-number key taken in the attempt is given back.
+    void aRolledBackPostCanBeKeptPending_data()
+    {
+        QTest::addColumn<bool>("inserting");
+        QTest::newRow("insert") << true;
+        QTest::newRow("edit") << false;
+    }
+    void aRolledBackPostCanBeKeptPending()
+    {
+        QFETCH(bool, inserting);
+        TestBook book;
+        RowSource visits;
+        visits.setDatabase(book.db());
+        visits.setTableName(u"Visits"_s);
+        visits.open();
+        if (inserting)
+            visits.append();
+        else
+            visits.edit();
+        visits.setValue(u"Date"_s, u"2030-01-01"_s);
+        const QString written = u"SELECT COUNT(*) FROM Visits WHERE Date = '2030-01-01'"_s;
+        {
+            Transaction tx(book.db());
+            visits.post(RowSource::OnRollback::KeepEditing);
+            QCOMPARE(visits.state(), RowSourceState::Browse);
+            QCOMPARE(book.scalar(written).toInt(), 1);
+        } // rolled back
+        QCOMPARE(visits.state(), inserting ? RowSourceState::Insert : RowSourceState::Edit);
+        QCOMPARE(visits.value(u"Date"_s).toDate(), QDate(2030, 1, 1));
+        QVERIFY(!inserting || !visits.value(u"VisitID"_s).isValid());
+        QCOMPARE(visits.recordCount(), inserting ? 4 : 3);
+        QCOMPARE(book.scalar(written).toInt(), 0);
+        {
+            Transaction tx(book.db());
+            visits.post(RowSource::OnRollback::KeepEditing);
+            tx.commit();
+        }
+        QCOMPARE(visits.state(), RowSourceState::Browse);
+        QCOMPARE(book.scalar(written).toInt(), 1);
+        QCOMPARE(book.scalar(u"SELECT COUNT(*) FROM Visits"_s).toInt(), inserting ? 4 : 3);
+        // Cancelling an edit kept pending gives back the values it was read with.
+        if (!inserting) {
+            visits.edit();
+            visits.setValue(u"Date"_s, u"2031-01-01"_s);
+            {
+                Transaction tx(book.db());
+                visits.post(RowSource::OnRollback::KeepEditing);
+            }
+            visits.cancel();
+            QCOMPARE(visits.value(u"Date"_s).toDate(), QDate(2030, 1, 1));
+        }
+    }
+
     void sortOrders_data()
     {
         QTest::addColumn<QString>("sort");
