@@ -55,6 +55,8 @@ THospitalPropertiesForm::THospitalPropertiesForm(TZavoraData &data, QWidget *par
                                &data.adsHspCompetitiveProducts, &data.adsHospitalLinkmans})
         m_watches.push_back(std::make_unique<RowSourceWatch>(watched, [this] { updateButtons(); }));
 
+    setDetailLists({&data.adsHspSpecialDepartments, &data.adsHspCompetitiveProducts, &data.adsHospitalProducts,
+                    &data.adsHospitalLinkmans});
     connect(dbeName, &QLineEdit::textEdited, this,
             [this](const QString &text) { setWindowTitle(QStringLiteral("医院 - ") + text); });
     setFixedSize(520, 400);
@@ -62,23 +64,6 @@ THospitalPropertiesForm::THospitalPropertiesForm(TZavoraData &data, QWidget *par
 }
 
 THospitalPropertiesForm::~THospitalPropertiesForm() = default;
-
-QList<RowSource *> THospitalPropertiesForm::detailLists() const
-{
-    return {&m_data.adsHspSpecialDepartments, &m_data.adsHspCompetitiveProducts, &m_data.adsHospitalProducts,
-            &m_data.adsHospitalLinkmans};
-}
-
-void THospitalPropertiesForm::PostChanges()
-{
-    saveRecordWithDetails(m_data.adsHospitals, detailLists());
-    m_heldLinkmanDeletes.clear();
-}
-
-void THospitalPropertiesForm::CancelChanges()
-{
-    discardRecordWithDetails(m_data.adsHospitals, detailLists());
-}
 
 // ---- Pages
 
@@ -253,81 +238,65 @@ bool THospitalPropertiesForm::eventFilter(QObject *watched, QEvent *event)
 
 // ---- Detail lists
 
+void THospitalPropertiesForm::detailAction(RowSource &detail, int tag,
+                                           const std::function<std::optional<Setter>(bool editing)> &pick)
+{
+    switch (tag) {
+    case 1:
+        if (const auto set = pick(false))
+            appendDetail(detail, *set);
+        break;
+    case 2:
+        if (const auto set = pick(!detail.isEmpty()))
+            editDetail(detail, *set);
+        break;
+    case 3:
+        if (!detail.isEmpty())
+            detail.deleteRecord();
+        break;
+    }
+}
+
 void THospitalPropertiesForm::specialDepartmentAction(int tag)
 {
     RowSource &departments = m_data.adsHspSpecialDepartments;
-    const QString field = QStringLiteral("HspSpecialDepartmenttID");
-    int department = 0;
-    switch (tag) {
-    case 1:
-        if (PickHospitalDepartment(m_data, department, {}, this))
-            appendDetail(departments, [&](RowSource &s) { s.setValue(field, department); });
-        break;
-    case 2:
-        if (!departments.isEmpty())
-            department = departments.value(field).toInt();
-        if (PickHospitalDepartment(m_data, department, {}, this))
-            editDetail(departments, [&](RowSource &s) { s.setValue(field, department); });
-        break;
-    case 3:
-        if (!departments.isEmpty())
-            departments.deleteRecord();
-        break;
-    }
+    detailAction(departments, tag, [&](bool editing) -> std::optional<Setter> {
+        const QString field = QStringLiteral("HspSpecialDepartmenttID");
+        int department = editing ? departments.value(field).toInt() : 0;
+        if (!PickHospitalDepartment(m_data, department, {}, this))
+            return {};
+        return [field, department](RowSource &s) { s.setValue(field, department); };
+    });
 }
 
 void THospitalPropertiesForm::productAction(int tag)
 {
     if (m_activeDetailGrid == dbgProducts) {
         RowSource &products = m_data.adsHospitalProducts;
-        const QString field = QStringLiteral("ProductID");
-        int product = 0;
-        switch (tag) {
-        case 1:
-            if (PickProduct(m_data, product, {}, this))
-                appendDetail(products, [&](RowSource &s) { s.setValue(field, product); });
-            break;
-        case 2:
-            if (!products.isEmpty())
-                product = products.value(field).toInt();
-            if (PickProduct(m_data, product, {}, this))
-                editDetail(products, [&](RowSource &s) { s.setValue(field, product); });
-            break;
-        case 3:
-            if (!products.isEmpty())
-                products.deleteRecord();
-            break;
-        }
+        detailAction(products, tag, [&](bool editing) -> std::optional<Setter> {
+            const QString field = QStringLiteral("ProductID");
+            int product = editing ? products.value(field).toInt() : 0;
+            if (!PickProduct(m_data, product, {}, this))
+                return {};
+            return [field, product](RowSource &s) { s.setValue(field, product); };
+        });
     } else if (m_activeDetailGrid == dbgHspCompetitiveProducts) {
         RowSource &competitors = m_data.adsHspCompetitiveProducts;
-        const auto set = [](const QString &product, const QString &corporation) {
+        detailAction(competitors, tag, [&](bool editing) -> std::optional<Setter> {
+            // A new one starts from texts that say what to type.
+            QString product = QStringLiteral("竞争产品名称");
+            QString corporation = QStringLiteral("竞争公司名称");
+            if (editing) {
+                product = competitors.value(QStringLiteral("Product")).toString();
+                corporation = competitors.value(QStringLiteral("CompCorp")).toString();
+            }
+            if (!PickCompetitiveProduct(product, corporation, {}, this))
+                return {};
             return [product, corporation](RowSource &s) {
                 s.setValue(QStringLiteral("Product"), product);
                 s.setValue(QStringLiteral("CompCorp"), corporation);
             };
-        };
-        QString product;
-        QString corporation;
-        switch (tag) {
-        case 1:
-            product = QStringLiteral("竞争产品名称");
-            corporation = QStringLiteral("竞争公司名称");
-            if (PickCompetitiveProduct(product, corporation, {}, this))
-                appendDetail(competitors, set(product, corporation));
-            break;
-        case 2:
-            if (!competitors.isEmpty()) {
-                product = competitors.value(QStringLiteral("Product")).toString();
-                corporation = competitors.value(QStringLiteral("CompCorp")).toString();
-            }
-            if (PickCompetitiveProduct(product, corporation, {}, this))
-                editDetail(competitors, set(product, corporation));
-            break;
-        case 3:
-            if (!competitors.isEmpty())
-                competitors.deleteRecord();
-            break;
-        }
+        });
     }
 }
 

@@ -5,7 +5,9 @@
 
 #include <QStringList>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 class DBEdit;
 class QPushButton;
@@ -25,9 +27,6 @@ class THospitalPropertiesForm : public TZavoraPropertyPageForm
 public:
     explicit THospitalPropertiesForm(TZavoraData &data, QWidget *parent = nullptr);
     ~THospitalPropertiesForm() override;
-
-    void PostChanges() override;
-    void CancelChanges() override;
 
     // The grid of the page "产品资料" that last had the focus; null before either had it.
     TZvrDBGrid *ActiveDetailGrid() const { return m_activeDetailGrid; }
@@ -51,8 +50,11 @@ private:
     QWidget *createSpecialDepartmentsPage();
     QWidget *createProductsPage();
     QWidget *createLinkmansPage();
-    QList<RowSource *> detailLists() const;
-
+    // A detail button (tag 1 add, 2 edit, 3 delete) on `detail`: `pick` asks
+    // for the values (starting from the current row's when editing) and
+    // returns what sets them on the row, or nothing when the user cancelled.
+    using Setter = std::function<void(RowSource &)>;
+    void detailAction(RowSource &detail, int tag, const std::function<std::optional<Setter>(bool editing)> &pick);
     void specialDepartmentAction(int tag);
     void productAction(int tag);
     void addLinkman();

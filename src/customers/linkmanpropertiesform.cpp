@@ -35,6 +35,7 @@ TLinkmanPropertiesForm::TLinkmanPropertiesForm(TZavoraData &data, QWidget *paren
     setDataSource(&data.adsLinkmans);
     setWindowTitle(QStringLiteral("联系人 - ") + data.adsLinkmans.value(QStringLiteral("Name")).toString());
     // The four lists follow the current linkman (the data module sets their key).
+    setDetailLists(detailLists());
     for (RowSource *detail : detailLists())
         if (!detail->isOpen())
             detail->open();
@@ -66,16 +67,6 @@ QList<RowSource *> TLinkmanPropertiesForm::detailLists() const
 {
     return {&m_data.adsLinkmanLikes, &m_data.adsLinkmanFamily, &m_data.adsLinkmanJoinAcademies,
             &m_data.adsLmReadPublications};
-}
-
-void TLinkmanPropertiesForm::PostChanges()
-{
-    saveRecordWithDetails(m_data.adsLinkmans, detailLists());
-}
-
-void TLinkmanPropertiesForm::CancelChanges()
-{
-    discardRecordWithDetails(m_data.adsLinkmans, detailLists());
 }
 
 // ---- Pages

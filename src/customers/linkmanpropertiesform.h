@@ -22,9 +22,6 @@ public:
     explicit TLinkmanPropertiesForm(TZavoraData &data, QWidget *parent = nullptr);
     ~TLinkmanPropertiesForm() override;
 
-    void PostChanges() override;
-    void CancelChanges() override;
-
     DBEdit *dbnName;
     DBLookupEdit *dblcbHospital;
     DBLookupEdit *dblcbHspDepartment;

@@ -74,12 +74,18 @@ TZavoraPropertyForm::TZavoraPropertyForm(QWidget *parent)
 
 void TZavoraPropertyForm::PostChanges()
 {
-    postPending(m_dataSource);
+    if (m_dataSource && !m_details.isEmpty())
+        saveRecordWithDetails(*m_dataSource, m_details);
+    else
+        postPending(m_dataSource);
 }
 
 void TZavoraPropertyForm::CancelChanges()
 {
-    cancelPending(m_dataSource);
+    if (m_dataSource && !m_details.isEmpty())
+        discardRecordWithDetails(*m_dataSource, m_details);
+    else
+        cancelPending(m_dataSource);
 }
 
 void TZavoraPropertyForm::okClicked()

@@ -27,7 +27,13 @@ public:
     void setDataSource(RowSource *source) { m_dataSource = source; }
     RowSource *DataSet() const { return m_dataSource; }
 
-    // Post / cancel the pending change while one is being edited or inserted.
+    // The record's detail lists whose changes the window holds (row sources in
+    // batch mode), in the order they are written.
+    void setDetailLists(const QList<RowSource *> &details) { m_details = details; }
+
+    // Post / cancel the pending change while one is being edited or inserted;
+    // with detail lists, the record and their held changes are written or
+    // dropped together (saveRecordWithDetails, discardRecordWithDetails).
     virtual void PostChanges();
     virtual void CancelChanges();
 
@@ -47,6 +53,7 @@ protected:
 
 private:
     QPointer<RowSource> m_dataSource;
+    QList<RowSource *> m_details;
 };
 
 // The property window with pages above the buttons.

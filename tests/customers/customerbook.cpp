@@ -1,6 +1,7 @@
 #include "customerbook.h"
 
 #include "book/bookconnection.h"
+#include "booktesthelpers.h"
 #include "book/errors.h"
 #include "book/guid.h"
 #include "book/passwordhash.h"
@@ -21,23 +22,12 @@ const QString CustomerBook::lisi = u"{00000000-0000-0000-0000-000000000202}"_s;
 const int CustomerBook::amoxicillin = 1;
 const int CustomerBook::oldDrug = 2;
 
+using BookTest::run;
+
 namespace {
 
 const QString admin = u"{7A3F0B2E-6D4C-4E98-B5A1-0C2F3E4D5B6C}"_s;
 const QString headOffice = u"{56876C91-041F-11D4-8DC9-FB823E97A00A}"_s;
-
-QSqlQuery run(const QSqlDatabase &db, const QString &sql, const QVariantList &values = {})
-{
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    if (!query.prepare(sql))
-        throw DatabaseError(query.lastError().text());
-    for (const QVariant &value : values)
-        query.addBindValue(value);
-    if (!query.exec())
-        throw DatabaseError(query.lastError().text() + u" in "_s + sql);
-    return query;
-}
 
 int dictionaryKey(const QSqlDatabase &db, const QString &table, const QString &key, const QString &text)
 {
