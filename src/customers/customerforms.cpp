@@ -4,6 +4,7 @@
 #include "dbcontrols.h"
 #include "propertyform.h"
 #include "rowsource/rowsource.h"
+#include "zvrdbgrid.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -26,6 +27,15 @@ DBLookupComboBox *dictionaryList(RowSource *source, const QString &keyField, Row
     auto *combo = new DBLookupComboBox(source, keyField, list, listKey, QStringLiteral("Description"), parent);
     combo->setObjectName(QStringLiteral("dblcb") + keyField);
     return combo;
+}
+
+TFooterDBGrid *detailGrid(RowSource *source, const QString &name, QWidget *parent)
+{
+    auto *grid = new TFooterDBGrid(parent);
+    grid->setObjectName(name);
+    grid->setRowSource(source);
+    grid->setAutoFit(true);
+    return grid;
 }
 
 QGroupBox *formGroup(const QString &title, QFormLayout *&form, QWidget *parent)

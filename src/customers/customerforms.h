@@ -11,6 +11,7 @@ class QGroupBox;
 class QPushButton;
 class QWidget;
 class RowSource;
+class TFooterDBGrid;
 
 // Small pieces the customer windows share.
 namespace CustomerForms {
@@ -20,6 +21,8 @@ QString guidText(const QVariant &value);
 // A dictionary drop-down: `keyField` of `source` chosen from the Description of `list` by `listKey`.
 DBLookupComboBox *dictionaryList(RowSource *source, const QString &keyField, RowSource *list,
                                  const QString &listKey, QWidget *parent);
+// A read-only grid of a detail list, its columns stretched over its width.
+TFooterDBGrid *detailGrid(RowSource *source, const QString &name, QWidget *parent);
 // A titled group with a form layout inside.
 QGroupBox *formGroup(const QString &title, QFormLayout *&form, QWidget *parent);
 // A detail-list button; `focus` false keeps the focus where it is (in a grid) when clicked.

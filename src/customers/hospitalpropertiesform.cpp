@@ -147,9 +147,7 @@ QWidget *THospitalPropertiesForm::createSpecialDepartmentsPage()
     auto *page = new QWidget;
     auto *layout = new QGridLayout(page);
     layout->addWidget(new QLabel(QStringLiteral("特色科室:"), page), 0, 0);
-    dbgHspSpecialDepartments = new TFooterDBGrid(page);
-    dbgHspSpecialDepartments->setObjectName(QStringLiteral("dbgHspSpecialDepartments"));
-    dbgHspSpecialDepartments->setRowSource(&m_data.adsHspSpecialDepartments);
+    dbgHspSpecialDepartments = detailGrid(&m_data.adsHspSpecialDepartments, QStringLiteral("dbgHspSpecialDepartments"), page);
     layout->addWidget(dbgHspSpecialDepartments, 1, 0);
     auto *buttons = new QVBoxLayout;
     const QStringList texts{QStringLiteral("添加(&A)..."), QStringLiteral("编缉(&E)..."), QStringLiteral("删除(&D)")};
@@ -173,14 +171,10 @@ QWidget *THospitalPropertiesForm::createProductsPage()
     auto *page = new QWidget;
     auto *layout = new QVBoxLayout(page);
     layout->addWidget(new QLabel(QStringLiteral("现有我公司产品:"), page));
-    dbgProducts = new TFooterDBGrid(page);
-    dbgProducts->setObjectName(QStringLiteral("dbgProducts"));
-    dbgProducts->setRowSource(&m_data.adsHospitalProducts);
+    dbgProducts = detailGrid(&m_data.adsHospitalProducts, QStringLiteral("dbgProducts"), page);
     layout->addWidget(dbgProducts);
     layout->addWidget(new QLabel(QStringLiteral("与我公司竞争的产品:"), page));
-    dbgHspCompetitiveProducts = new TFooterDBGrid(page);
-    dbgHspCompetitiveProducts->setObjectName(QStringLiteral("dbgHspCompetitiveProducts"));
-    dbgHspCompetitiveProducts->setRowSource(&m_data.adsHspCompetitiveProducts);
+    dbgHspCompetitiveProducts = detailGrid(&m_data.adsHspCompetitiveProducts, QStringLiteral("dbgHspCompetitiveProducts"), page);
     layout->addWidget(dbgHspCompetitiveProducts);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -204,9 +198,7 @@ QWidget *THospitalPropertiesForm::createLinkmansPage()
 {
     auto *page = new QWidget;
     auto *layout = new QHBoxLayout(page);
-    mdgLinkmans = new TFooterDBGrid(page);
-    mdgLinkmans->setObjectName(QStringLiteral("mdgLinkmans"));
-    mdgLinkmans->setRowSource(&m_data.adsHospitalLinkmans);
+    mdgLinkmans = detailGrid(&m_data.adsHospitalLinkmans, QStringLiteral("mdgLinkmans"), page);
     layout->addWidget(mdgLinkmans, 1);
     auto *buttons = new QVBoxLayout;
     btnAddLinkman = detailButton(QStringLiteral("添加(&A)..."), 1, page);

@@ -162,9 +162,7 @@ QWidget *TLinkmanPropertiesForm::createFamilyPage()
     layout->addLayout(form);
     auto *children = new QGridLayout;
     children->addWidget(new QLabel(QStringLiteral("子女"), page), 0, 0, Qt::AlignTop);
-    dbgFamily = new TFooterDBGrid(page);
-    dbgFamily->setObjectName(QStringLiteral("dbgFamily"));
-    dbgFamily->setRowSource(&m_data.adsLinkmanFamily);
+    dbgFamily = detailGrid(&m_data.adsLinkmanFamily, QStringLiteral("dbgFamily"), page);
     children->addWidget(dbgFamily, 0, 1);
     auto *buttons = new QVBoxLayout;
     const QStringList texts = detailButtonTexts();
@@ -187,10 +185,8 @@ QWidget *TLinkmanPropertiesForm::createOtherPage()
     auto *page = new QWidget;
     auto *layout = new QGridLayout(page);
     const auto addGrid = [&](const QString &label, RowSource *source, int tag, const char *name) {
-        auto *grid = new TFooterDBGrid(page);
-        grid->setObjectName(QString::fromLatin1(name));
+        TFooterDBGrid *grid = detailGrid(source, QString::fromLatin1(name), page);
         grid->setProperty("tag", tag);
-        grid->setRowSource(source);
         grid->installEventFilter(this);
         auto *caption = new QLabel(label, page);
         caption->setBuddy(grid);

@@ -1,9 +1,11 @@
 #include "picklikesform.h"
 
+#include "customerforms.h"
 #include "rowsource/rowsource.h"
 #include "zvrdbgrid.h"
 
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -13,9 +15,9 @@ TPickLikesForm::TPickLikesForm(RowSource *likes, QWidget *parent)
 {
     setWindowTitle(QStringLiteral("选择爱好"));
     auto *label = new QLabel(QStringLiteral("爱好:"), this);
-    dbgLikes = new TFooterDBGrid(this);
-    dbgLikes->setObjectName(QStringLiteral("dbgLikes"));
-    dbgLikes->setRowSource(likes);
+    dbgLikes = CustomerForms::detailGrid(likes, QStringLiteral("dbgLikes"), this);
+    // The label above names the one column the dictionary shows.
+    dbgLikes->horizontalHeader()->hide();
     label->setBuddy(dbgLikes);
     OKBtn = new QPushButton(QStringLiteral("确定"), this);
     OKBtn->setDefault(true);
