@@ -16,7 +16,7 @@ QString guidText(const QVariant &value)
 {
     if (!value.isValid())
         return {};
-    if (value.canConvert<Guid>() && value.metaType() == QMetaType::fromType<Guid>())
+    if (value.metaType() == QMetaType::fromType<Guid>())
         return value.value<Guid>().toString();
     return value.toString();
 }
