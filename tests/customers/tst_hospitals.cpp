@@ -304,6 +304,9 @@ private slots:
             QCOMPARE(data.adsHspSpecialDepartments.recordCount(), 20);
             QCOMPARE(data.adsHospitalProducts.recordCount(), 1);
             QCOMPARE(m_book->count(u"Hospitals"_s), 2);
+            // The hospital list of the linkmans shows no hospital the rollback undid.
+            QVERIFY(data.adsSHospitals.isOpen());
+            QVERIFY(!data.adsSHospitals.locate(u"Name"_s, u"新医院二"_s));
 
             giveFocus(form->dbgProducts);
             clickOnPage(form, Products, u"删除(&D)"_s);
