@@ -74,12 +74,12 @@ int main(int argc, char **argv)
 
     const QList<ListCase> lists{
         {"hospitals", &TZavoraData::adsHospitals, [](TZavoraData &d) { return new THospitalsBrowseForm(d); },
-         u"Name"_s, u"Area"_s, {u"0;1;10;1"_s, u"0;6;6;江"_s}, u"Name contains \"1\" AND Area begins with \"江\""_s},
+         u"Name"_s, u"Area"_s, {u"0;1;10;人民"_s, u"1;6;6;广"_s}, u"Name contains \"人民\" OR Area begins with \"广\""_s},
         {"linkmans", &TZavoraData::adsLinkmans, [](TZavoraData &d) { return new TLinkmansBrowseForm(d); },
-         u"Name"_s, u"Hospital"_s, {u"0;11;10;1"_s, u"0;0;6;张"_s},
-         u"Hospital contains \"1\" AND Name begins with \"张\""_s},
+         u"Name"_s, u"Hospital"_s, {u"0;11;10;人民"_s, u"0;0;6;张"_s},
+         u"Hospital contains \"人民\" AND Name begins with \"张\""_s},
         {"products", &TZavoraData::adsProducts, [](TZavoraData &d) { return new TProductsBrowseForm(d); },
-         u"Name"_s, u"Creation_User"_s, {u"0;1;10;1"_s}, u"Name contains \"1\""_s},
+         u"Name"_s, u"Creation_User"_s, {u"0;1;10;片"_s}, u"Name contains \"片\""_s},
     };
     QElapsedTimer timer;
     for (const ListCase &list : lists) {
