@@ -33,12 +33,12 @@ QString addLinkmanHint(bool allowed)
 }
 } // namespace
 
-THospitalPropertiesForm::THospitalPropertiesForm(TZavoraData &data, QWidget *parent)
+THospitalPropertiesForm::THospitalPropertiesForm(TZavoraData &book, QWidget *parent)
     : TZavoraPropertyPageForm(parent)
-    , m_data(data)
+    , m_data(book)
 {
     setWindowTitle(QStringLiteral("医院"));
-    setDataSource(&data.adsHospitals);
+    setDataSource(&book.adsHospitals);
     PageControl->addTab(createGeneralPage(), QStringLiteral("常规"));
     PageControl->addTab(createDetailsPage(), QStringLiteral("详细资料"));
     PageControl->addTab(createContactPage(), QStringLiteral("联系方式"));
@@ -47,16 +47,16 @@ THospitalPropertiesForm::THospitalPropertiesForm(TZavoraData &data, QWidget *par
     PageControl->addTab(createLinkmansPage(), QStringLiteral("联系人"));
 
     // The three lists follow the current hospital (the data module sets their key).
-    for (RowSource *detail : {&data.adsHspSpecialDepartments, &data.adsHspCompetitiveProducts,
-                              &data.adsHospitalProducts})
+    for (RowSource *detail : {&book.adsHspSpecialDepartments, &book.adsHspCompetitiveProducts,
+                              &book.adsHospitalProducts})
         if (!detail->isOpen())
             detail->open();
-    for (RowSource *watched : {&data.adsHospitals, &data.adsHspSpecialDepartments, &data.adsHospitalProducts,
-                               &data.adsHspCompetitiveProducts, &data.adsHospitalLinkmans})
+    for (RowSource *watched : {&book.adsHospitals, &book.adsHspSpecialDepartments, &book.adsHospitalProducts,
+                               &book.adsHspCompetitiveProducts, &book.adsHospitalLinkmans})
         m_watches.push_back(std::make_unique<RowSourceWatch>(watched, [this] { updateButtons(); }));
 
-    setDetailLists({&data.adsHspSpecialDepartments, &data.adsHspCompetitiveProducts, &data.adsHospitalProducts,
-                    &data.adsHospitalLinkmans});
+    setDetailLists({&book.adsHspSpecialDepartments, &book.adsHspCompetitiveProducts, &book.adsHospitalProducts,
+                    &book.adsHospitalLinkmans});
     connect(dbeName, &QLineEdit::textEdited, this,
             [this](const QString &text) { setWindowTitle(QStringLiteral("医院 - ") + text); });
     setFixedSize(520, 400);

@@ -25,7 +25,7 @@ class THospitalPropertiesForm : public TZavoraPropertyPageForm
     Q_OBJECT
 
 public:
-    explicit THospitalPropertiesForm(TZavoraData &data, QWidget *parent = nullptr);
+    explicit THospitalPropertiesForm(TZavoraData &book, QWidget *parent = nullptr);
     ~THospitalPropertiesForm() override;
 
     // The grid of the page "产品资料" that last had the focus; null before either had it.

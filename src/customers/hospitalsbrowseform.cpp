@@ -5,12 +5,12 @@
 #include "datamodule/zavoradata.h"
 #include "hospitals.h"
 
-THospitalsBrowseForm::THospitalsBrowseForm(TZavoraData &data, QWidget *parent)
+THospitalsBrowseForm::THospitalsBrowseForm(TZavoraData &book, QWidget *parent)
     : TZavoraGridBrowseForm(parent)
-    , m_data(data)
+    , m_data(book)
 {
     setWindowTitle(QStringLiteral("客户资料"));
-    setGridSource(&data.adsHospitals);
+    setGridSource(&book.adsHospitals);
     setSelectedFields(findListView(QStringLiteral("hospitals"))->selectedFields);
 }
 

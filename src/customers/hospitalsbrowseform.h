@@ -11,7 +11,7 @@ class THospitalsBrowseForm : public TZavoraGridBrowseForm
     Q_OBJECT
 
 public:
-    explicit THospitalsBrowseForm(TZavoraData &data, QWidget *parent = nullptr);
+    explicit THospitalsBrowseForm(TZavoraData &book, QWidget *parent = nullptr);
 
 protected:
     void addRecord() override;

@@ -28,12 +28,12 @@ QStringList detailButtonTexts()
 }
 } // namespace
 
-TLinkmanPropertiesForm::TLinkmanPropertiesForm(TZavoraData &data, QWidget *parent)
+TLinkmanPropertiesForm::TLinkmanPropertiesForm(TZavoraData &book, QWidget *parent)
     : TZavoraPropertyPageForm(parent)
-    , m_data(data)
+    , m_data(book)
 {
-    setDataSource(&data.adsLinkmans);
-    setWindowTitle(QStringLiteral("联系人 - ") + data.adsLinkmans.value(QStringLiteral("Name")).toString());
+    setDataSource(&book.adsLinkmans);
+    setWindowTitle(QStringLiteral("联系人 - ") + book.adsLinkmans.value(QStringLiteral("Name")).toString());
     // The four lists follow the current linkman (the data module sets their key).
     setDetailLists(detailLists());
     for (RowSource *detail : detailLists())
@@ -298,6 +298,6 @@ void TLinkmanPropertiesForm::otherAction(int tag)
 
 void TLinkmanPropertiesForm::print()
 {
-    TLinkmanReport report(m_data, m_data.Guarder().UserName);
+    TLinkmanReport report(m_data, m_data.guarder().UserName);
     report.Preview(this);
 }

@@ -19,7 +19,7 @@ class TLinkmanPropertiesForm : public TZavoraPropertyPageForm
     Q_OBJECT
 
 public:
-    explicit TLinkmanPropertiesForm(TZavoraData &data, QWidget *parent = nullptr);
+    explicit TLinkmanPropertiesForm(TZavoraData &book, QWidget *parent = nullptr);
     ~TLinkmanPropertiesForm() override;
 
     DBEdit *dbnName;

@@ -5,12 +5,12 @@
 #include "datamodule/zavoradata.h"
 #include "linkmans.h"
 
-TLinkmansBrowseForm::TLinkmansBrowseForm(TZavoraData &data, QWidget *parent)
+TLinkmansBrowseForm::TLinkmansBrowseForm(TZavoraData &book, QWidget *parent)
     : TZavoraGridBrowseForm(parent)
-    , m_data(data)
+    , m_data(book)
 {
     setWindowTitle(QStringLiteral("联系人"));
-    setGridSource(&data.adsLinkmans);
+    setGridSource(&book.adsLinkmans);
     setSelectedFields(findListView(QStringLiteral("linkmans"))->selectedFields);
 }
 

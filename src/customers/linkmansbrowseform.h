@@ -11,7 +11,7 @@ class TLinkmansBrowseForm : public TZavoraGridBrowseForm
     Q_OBJECT
 
 public:
-    explicit TLinkmansBrowseForm(TZavoraData &data, QWidget *parent = nullptr);
+    explicit TLinkmansBrowseForm(TZavoraData &book, QWidget *parent = nullptr);
 
 protected:
     void addRecord() override;

@@ -11,10 +11,10 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-TProductPropertiesForm::TProductPropertiesForm(TZavoraData &data, QWidget *parent)
+TProductPropertiesForm::TProductPropertiesForm(TZavoraData &book, QWidget *parent)
     : TZavoraPropertyPageForm(parent)
 {
-    RowSource *products = &data.adsProducts;
+    RowSource *products = &book.adsProducts;
     setDataSource(products);
     setWindowTitle(QStringLiteral("产品"));
 

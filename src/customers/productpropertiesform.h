@@ -15,7 +15,7 @@ class TProductPropertiesForm : public TZavoraPropertyPageForm
     Q_OBJECT
 
 public:
-    explicit TProductPropertiesForm(TZavoraData &data, QWidget *parent = nullptr);
+    explicit TProductPropertiesForm(TZavoraData &book, QWidget *parent = nullptr);
 
     DBEdit *dbeName;
     DBImage *dbiPhoto;

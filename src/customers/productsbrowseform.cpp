@@ -4,12 +4,12 @@
 #include "datamodule/zavoradata.h"
 #include "products.h"
 
-TProductsBrowseForm::TProductsBrowseForm(TZavoraData &data, QWidget *parent)
+TProductsBrowseForm::TProductsBrowseForm(TZavoraData &book, QWidget *parent)
     : TZavoraGridBrowseForm(parent)
-    , m_data(data)
+    , m_data(book)
 {
     setWindowTitle(QStringLiteral("产品"));
-    setGridSource(&data.adsProducts);
+    setGridSource(&book.adsProducts);
     setSelectedFields(findListView(QStringLiteral("products"))->selectedFields);
 }
 

@@ -11,7 +11,7 @@ class TProductsBrowseForm : public TZavoraGridBrowseForm
     Q_OBJECT
 
 public:
-    explicit TProductsBrowseForm(TZavoraData &data, QWidget *parent = nullptr);
+    explicit TProductsBrowseForm(TZavoraData &book, QWidget *parent = nullptr);
 
 protected:
     void addRecord() override;
