@@ -35,7 +35,7 @@ void saveRecordWithDetails(RowSource &record, const QList<RowSource *> &details)
 {
     Transaction transaction(record.database());
     if (isEditing(&record))
-        record.post(RowSource::OnRollback::KeepEditing);
+        record.postKeepingInput();
     for (RowSource *detail : details)
         if (detail->isOpen())
             detail->applyUpdates();

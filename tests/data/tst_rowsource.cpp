@@ -742,60 +742,54 @@ private slots:
         QCOMPARE(book.scalar(u"SELECT COUNT(*) FROM Visits"_s).toInt(), 4);
     }
 
-    // A record posted with KeepEditing inside a unit that rolls back is
-    // pending again as posted (an insert stays in the list as an insert, an
-    // edit keeps its new values), so that posting again writes it once; an
-    // auto-number key taken in the attempt is given back.
-    void aRolledBackPostCanBeKeptPending_data()
+    // A record saved with its details in one transaction: when a later write
+    // fails, the record goes back to the edit it was posted from, input kept.
+    void postKeepingInputReturnsToTheEditOnRollback()
     {
-        QTest::addColumn<bool>("inserting");
-        QTest::newRow("insert") << true;
-        QTest::newRow("edit") << false;
-    }
-    void aRolledBackPostCanBeKeptPending()
-    {
-        QFETCH(bool, inserting);
         TestBook book;
-        RowSource visits;
-        visits.setDatabase(book.db());
-        visits.setTableName(u"Visits"_s);
-        visits.open();
-        if (inserting)
-            visits.append();
-        else
-            visits.edit();
-        visits.setValue(u"Date"_s, u"2030-01-01"_s);
-        const QString written = u"SELECT COUNT(*) FROM Visits WHERE Date = '2030-01-01'"_s;
+        RowSource rs;
+        rs.setDatabase(book.db());
+        rs.setTableName(u"Visits"_s);
+        rs.open();
+        rs.append();
+        rs.setValue(u"Expense"_s, u"5"_s);
         {
             Transaction tx(book.db());
-            visits.post(RowSource::OnRollback::KeepEditing);
-            QCOMPARE(visits.state(), RowSourceState::Browse);
-            QCOMPARE(book.scalar(written).toInt(), 1);
-        } // rolled back
-        QCOMPARE(visits.state(), inserting ? RowSourceState::Insert : RowSourceState::Edit);
-        QCOMPARE(visits.value(u"Date"_s).toDate(), QDate(2030, 1, 1));
-        QVERIFY(!inserting || !visits.value(u"VisitID"_s).isValid());
-        QCOMPARE(visits.recordCount(), inserting ? 4 : 3);
-        QCOMPARE(book.scalar(written).toInt(), 0);
+            rs.postKeepingInput();
+            QCOMPARE(rs.state(), RowSourceState::Browse);
+            QVERIFY(rs.value(u"VisitID"_s).isValid());
+        } // rolled back, as when the details fail
+        QCOMPARE(rs.state(), RowSourceState::Insert);
+        QCOMPARE(rs.value(u"Expense"_s).value<Money>(), money("5"));
+        QVERIFY(!rs.value(u"VisitID"_s).isValid()); // the key assigned in the attempt is undone
+        QCOMPARE(book.scalar(u"SELECT COUNT(*) FROM Visits"_s).toInt(), 3);
+        rs.post();
+        QCOMPARE(book.scalar(u"SELECT COUNT(*) FROM Visits WHERE Expense = 50000"_s).toInt(), 1);
+
+        rs.first();
+        const QVariant before = rs.value(u"Expense"_s);
+        rs.edit();
+        rs.setValue(u"Expense"_s, u"7"_s);
         {
             Transaction tx(book.db());
-            visits.post(RowSource::OnRollback::KeepEditing);
+            rs.postKeepingInput();
+        }
+        QCOMPARE(rs.state(), RowSourceState::Edit);
+        QCOMPARE(rs.value(u"Expense"_s).value<Money>(), money("7"));
+        QCOMPARE(book.scalar(u"SELECT COUNT(*) FROM Visits WHERE Expense = 70000"_s).toInt(), 0);
+        rs.cancel(); // the change is still the user's to drop
+        QCOMPARE(rs.value(u"Expense"_s), before);
+
+        // Committed, it is an ordinary post.
+        rs.edit();
+        rs.setValue(u"Expense"_s, u"8"_s);
+        {
+            Transaction tx(book.db());
+            rs.postKeepingInput();
             tx.commit();
         }
-        QCOMPARE(visits.state(), RowSourceState::Browse);
-        QCOMPARE(book.scalar(written).toInt(), 1);
-        QCOMPARE(book.scalar(u"SELECT COUNT(*) FROM Visits"_s).toInt(), inserting ? 4 : 3);
-        // Cancelling an edit kept pending gives back the values it was read with.
-        if (!inserting) {
-            visits.edit();
-            visits.setValue(u"Date"_s, u"2031-01-01"_s);
-            {
-                Transaction tx(book.db());
-                visits.post(RowSource::OnRollback::KeepEditing);
-            }
-            visits.cancel();
-            QCOMPARE(visits.value(u"Date"_s).toDate(), QDate(2030, 1, 1));
-        }
+        QCOMPARE(rs.state(), RowSourceState::Browse);
+        QCOMPARE(book.scalar(u"SELECT COUNT(*) FROM Visits WHERE Expense = 80000"_s).toInt(), 1);
     }
 
     void sortOrders_data()

@@ -1148,7 +1148,17 @@ void RowSource::edit()
     setState(RowSourceState::Edit);
 }
 
-void RowSource::post(OnRollback onRollback)
+void RowSource::post()
+{
+    postRow(false);
+}
+
+void RowSource::postKeepingInput()
+{
+    postRow(true);
+}
+
+void RowSource::postRow(bool keepInputOnRollback)
 {
     checkActive();
     if (m_state != RowSourceState::Edit && m_state != RowSourceState::Insert)
@@ -1168,10 +1178,10 @@ void RowSource::post(OnRollback onRollback)
         if (inserting) {
             std::vector<int> assigned;
             RowWriter(*this).insert(row, &assigned);
-            undoOnRollback(ChangeLog::Kind::Insert, row, {}, onRollback, assigned);
+            undoOnRollback(ChangeLog::Kind::Insert, row, {}, keepInputOnRollback);
         } else {
             RowWriter(*this).update(row, m_editSnapshot);
-            undoOnRollback(ChangeLog::Kind::Update, row, m_editSnapshot, onRollback);
+            undoOnRollback(ChangeLog::Kind::Update, row, m_editSnapshot, keepInputOnRollback);
         }
     }
     m_editSnapshot.clear();
@@ -1246,49 +1256,41 @@ void RowSource::undoAssignedKeys(const std::vector<int> &rows)
     notify([](RowSourceLink *link) { link->reset(); });
 }
 
-void RowSource::undoOnRollback(ChangeLog::Kind kind, int storeRow, std::vector<QVariant> original,
-                               OnRollback onRollback, std::vector<int> assigned)
+void RowSource::undoOnRollback(ChangeLog::Kind kind, int storeRow, std::vector<QVariant> original, bool keepInput)
 {
     Transaction *transaction = Transaction::current(database());
     if (!transaction)
         return;
     const QPointer<RowSource> self(this);
     const quint64 reading = m_reading;
-    transaction->onRollback([self, reading, kind, storeRow, original = std::move(original), onRollback,
-                             assigned = std::move(assigned)] {
+    transaction->onRollback([self, reading, kind, storeRow, original = std::move(original), keepInput] {
         if (!self || self->m_reading != reading)
             return;
-        if (onRollback == OnRollback::KeepEditing && self->returnToEditing(kind, storeRow, original, assigned))
+        // Still on the posted row and nothing pending: back to the edit it came from.
+        if (keepInput && self->m_state == RowSourceState::Browse && self->currentStoreRow() == storeRow
+            && self->m_view.isAlive(storeRow)) {
+            if (kind == ChangeLog::Kind::Insert)
+                self->undoAssignedKeys({storeRow});
+            self->m_editSnapshot = kind == ChangeLog::Kind::Insert ? std::vector<QVariant>() : original;
+            ++self->m_version;
+            self->setState(kind == ChangeLog::Kind::Insert ? RowSourceState::Insert : RowSourceState::Edit);
             return;
-        if (self->m_state == RowSourceState::Edit || self->m_state == RowSourceState::Insert)
-            self->cancel();
-        if (kind == ChangeLog::Kind::Insert) {
-            self->m_view.setAlive(storeRow, false);
-        } else {
-            self->m_store.restore(storeRow, original);
-            self->m_view.setAlive(storeRow, true);
         }
-        self->resetAfterUndo();
+        self->undoPostedRow(kind, storeRow, original);
     });
 }
 
-// The posted row becomes the pending edit or insert again, as posted; only
-// while it is still the current row and nothing else is being edited (else the
-// rollback undoes it as usual).
-bool RowSource::returnToEditing(ChangeLog::Kind kind, int storeRow, const std::vector<QVariant> &original,
-                                const std::vector<int> &assigned)
+void RowSource::undoPostedRow(ChangeLog::Kind kind, int storeRow, const std::vector<QVariant> &original)
 {
-    if (m_state != RowSourceState::Browse || currentStoreRow() != storeRow || !m_view.isAlive(storeRow))
-        return false;
-    undoAssignedKeys(assigned);
-    if (kind == ChangeLog::Kind::Insert)
-        m_editSnapshot.clear();
-    else
-        m_editSnapshot = original;
-    ++m_version;
-    notify([this](RowSourceLink *link) { link->rowsChanged(m_current, m_current); });
-    setState(kind == ChangeLog::Kind::Insert ? RowSourceState::Insert : RowSourceState::Edit);
-    return true;
+    if (m_state == RowSourceState::Edit || m_state == RowSourceState::Insert)
+        cancel();
+    if (kind == ChangeLog::Kind::Insert) {
+        m_view.setAlive(storeRow, false);
+    } else {
+        m_store.restore(storeRow, original);
+        m_view.setAlive(storeRow, true);
+    }
+    resetAfterUndo();
 }
 
 void RowSource::applyUpdates()

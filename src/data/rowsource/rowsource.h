@@ -178,13 +178,13 @@ public:
     void edit();
     // Runs beforePost, checks required fields, writes (or logs in batch mode).
     // On failure the row stays in edit or insert with its values.
-    // What a rollback of the caller's transaction does to a written row:
-    // Undo shows the row as it was before (an insert goes, an update is
-    // restored); KeepEditing puts the row back into the edit or insert it was
-    // posted from, with the values as posted, so that posting it again writes
-    // it again (a record window whose save failed after the record was written).
-    enum class OnRollback { Undo, KeepEditing };
-    void post(OnRollback onRollback = OnRollback::Undo);
+    void post();
+    // Posts like post(). Should the caller's transaction then roll back, the
+    // row returns to the edit or insert it was posted from, with the values as
+    // posted, instead of being undone: a window that saves a record and its
+    // details in one transaction keeps the user's input when a later write of
+    // that transaction fails. Without a transaction it is post().
+    void postKeepingInput();
     void cancel();
     void deleteRecord();
 
@@ -294,10 +294,10 @@ private:
     void undoAssignedKeys(const std::vector<int> &rows);
     // A non-batch write inside a transaction is undone here too when that
     // transaction rolls back, so the rows shown stay the rows of the book.
+    void postRow(bool keepInputOnRollback);
     void undoOnRollback(ChangeLog::Kind kind, int storeRow, std::vector<QVariant> original,
-                        OnRollback onRollback = OnRollback::Undo, std::vector<int> assigned = {});
-    bool returnToEditing(ChangeLog::Kind kind, int storeRow, const std::vector<QVariant> &original,
-                         const std::vector<int> &assigned);
+                        bool keepInput = false);
+    void undoPostedRow(ChangeLog::Kind kind, int storeRow, const std::vector<QVariant> &original);
     // Shows the rows after changes were undone in the store: one reset.
     void resetAfterUndo();
 
