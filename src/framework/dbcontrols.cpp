@@ -10,6 +10,8 @@
 #include "prompter.h"
 
 #include <QBuffer>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QContextMenuEvent>
 #include <QFile>
 #include <QHBoxLayout>
@@ -342,6 +344,19 @@ void DBImage::loadFromFile(const QString &path)
     QPixmap check;
     if (!check.loadFromData(bytes))
         throw ZavoraError(QStringLiteral("“%1”不是可以识别的图片文件。").arg(path));
+    m_link.write(bytes);
+    refresh();
+}
+
+void DBImage::pasteFromClipboard()
+{
+    const QImage image = QGuiApplication::clipboard()->image();
+    if (image.isNull())
+        throw ZavoraError(QStringLiteral("剪贴板中没有图片。请先复制一张图片，再粘贴。"));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
     m_link.write(bytes);
     refresh();
 }

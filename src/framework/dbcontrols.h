@@ -177,6 +177,9 @@ public:
 
     // Reads a picture file into the field; throws ZavoraError when it is no picture.
     void loadFromFile(const QString &path);
+    // Puts the clipboard's picture into the field (stored as PNG); throws
+    // ZavoraError when the clipboard holds no picture.
+    void pasteFromClipboard();
     void clearPicture();
 
 protected:

@@ -136,8 +136,8 @@ QList<FieldDefinition> hospitalFields()
 {
     QList<FieldDefinition> fields{
         hidden(u"HospitalID"_s),
-        shown(u"Code"_s, u"编码"_s),
-        shown(u"Name"_s, u"名称"_s),
+        shown(u"Code"_s, u"编码"_s, 12),
+        shown(u"Name"_s, u"名称"_s, 26),
         hidden(u"HspGradeID"_s),
         dictionary(u"HspGrade"_s, u"医院等级"_s, u"HspGradeID"_s, list<&TZavoraData::adsSHspGrades>),
         hidden(u"HspFeatureID"_s),
@@ -145,13 +145,13 @@ QList<FieldDefinition> hospitalFields()
                    u"HospitalFetureID"_s),
         hidden(u"AreaID"_s),
         area(),
-        shown(u"Address"_s, u"地址"_s),
+        shown(u"Address"_s, u"地址"_s, 30),
         shown(u"Postalcode"_s, u"邮政编码"_s),
-        shown(u"Telphone"_s, u"电话"_s),
-        shown(u"Fax"_s, u"传真"_s),
+        shown(u"Telphone"_s, u"电话"_s, 13),
+        shown(u"Fax"_s, u"传真"_s, 13),
         shown(u"ChargeDoctorNum"_s, u"主治医生数"_s),
         shown(u"InDoctorNum"_s, u"住院医生数"_s),
-        shown(u"StockMoney"_s, u"年西药采购量"_s),
+        shown(u"StockMoney"_s, u"年西药采购量"_s, 14),
         hidden(u"UseAppraiseID"_s),
         dictionary(u"UseAppraise"_s, u"用药评价"_s, u"UseAppraiseID"_s, list<&TZavoraData::adsSUsingAppraises>),
         hidden(u"PotentialAppraiseID"_s),
@@ -184,7 +184,7 @@ QList<FieldDefinition> linkmanFields(bool ofOneHospital)
         dictionary(ofOneHospital ? u"Position"_s : u"HspPosition"_s, u"职位"_s, u"HspPositionID"_s,
                    list<&TZavoraData::adsSHspPositions>),
         hidden(u"HospitalID"_s),
-        withFlags(hospital(), listed),
+        withFlags(hospital(26), listed),
         withFlags(lookup(u"Area"_s, u"地区"_s, u"HospitalID"_s, list<&TZavoraData::adsSHospitals>, u"Area"_s), listed),
         hidden(u"HspDepartmentID"_s),
         withFlags(dictionary(u"HspDepartment"_s, u"科室"_s, u"HspDepartmentID"_s, list<&TZavoraData::adsSHspDepartments>,
@@ -671,11 +671,11 @@ QList<RowSourceDefinition> makeDefinitions()
           << keyed(statement(u"adsLinkmans"_s, u"SELECT * FROM LinkmansView"_s, linkmanFields(false)), u"LinkmanID"_s)
           << detail(u"adsLinkmanLikes"_s, u"LinkmanLikes"_s, u"LinkmanID"_s,
                     {hidden(u"LikeID"_s), dictionary(u"Like"_s, u"爱好"_s, u"LikeID"_s, list<&TZavoraData::adsSLikes>)})
-          << detail(u"adsLinkmanFamily"_s, u"LinkmanFamily"_s, u"LinkmanID"_s, {shown(u"Family"_s)})
+          << detail(u"adsLinkmanFamily"_s, u"LinkmanFamily"_s, u"LinkmanID"_s, {shown(u"Family"_s, u"姓名"_s)})
           << detail(u"adsLmReadPublications"_s, u"LmReadPublications"_s, u"LinkmanID"_s,
                     {shown(u"Publication"_s, u"刊物"_s)})
           << detail(u"adsLinkmanJoinAcademies"_s, u"LinkmanJoinAcademies"_s, u"LinkmanID"_s,
-                    {shown(u"Academy"_s, {}, 30), shown(u"Business"_s)})
+                    {shown(u"Academy"_s, u"学会名称"_s, 30), shown(u"Business"_s, u"职务"_s)})
           << table(u"adsProducts"_s, u"Products"_s, productFields())
           << keyed(statement(u"adsEmployees"_s, employeesStatement, employeeFields()), u"EmployeeID"_s)
           << keyed(statement(u"adsEmpProperties"_s, employeesStatement + u"\r\nWHERE EmployeeID = :EmployeeID"_s,
