@@ -178,7 +178,7 @@ private slots:
         QCOMPARE(shownTexts(form->dbgContents), QStringList({u"B"_s, u"A"_s, u"C"_s}));
         QCOMPARE(form->dbgContents->currentIndex().row(), 1);
         selectRow(form->dbgContents, u"C"_s);
-        clickButton(form.get(), u"删除"_s);
+        clickButton(form.get(), u"删除(&D)"_s);
         QCOMPARE(shownTexts(form->dbgContents), QStringList({u"B"_s, u"A"_s}));
         // Nothing reached the book yet.
         QCOMPARE(stored(u"SVouchers"_s), QStringList({u"A:0"_s, u"B:1"_s, u"C:2"_s}));
@@ -197,7 +197,7 @@ private slots:
         QTest::mouseClick(form->bbtMoveDown, Qt::LeftButton);
         QCOMPARE(shownTexts(form->dbgContents), QStringList({u"A"_s, u"B"_s}));
         // Deleting the last entry keeps the others' order.
-        clickButton(form.get(), u"删除"_s);
+        clickButton(form.get(), u"删除(&D)"_s);
         clickButton(form.get(), u"确定"_s);
         QCOMPARE(stored(u"SVouchers"_s), QStringList({u"A:0"_s}));
     }
@@ -235,7 +235,7 @@ private slots:
         auto form = openWindow(u"凭证"_s);
         ScriptedPrompter prompts;
         expectEdit(prompts, u"  C "_s, u"添加凭证项目内容"_s);
-        clickButton(form.get(), u"添加"_s);
+        clickButton(form.get(), u"添加(&A)..."_s);
         QCOMPARE(shownTexts(form->dbgContents).last(), u"C"_s);
         clickButton(form.get(), u"确定"_s);
         const QStringList expected =
@@ -256,13 +256,13 @@ private slots:
             edit->edtDescription->setText(u"甲"_s);
             clickButton(edit, u"确定"_s);
         });
-        clickButton(form.get(), u"修改"_s);
+        clickButton(form.get(), u"修改(&E)..."_s);
         QCOMPARE(shownTexts(form->dbgContents), QStringList({u"甲"_s}));
-        clickButton(form.get(), u"删除"_s);
+        clickButton(form.get(), u"删除(&D)"_s);
         QVERIFY(shownTexts(form->dbgContents).isEmpty());
         // No edit box, no new entry.
-        clickButton(form.get(), u"修改"_s);
-        clickButton(form.get(), u"删除"_s);
+        clickButton(form.get(), u"修改(&E)..."_s);
+        clickButton(form.get(), u"删除(&D)"_s);
         QVERIFY(shownTexts(form->dbgContents).isEmpty());
         clickButton(form.get(), u"确定"_s);
         QVERIFY(stored(u"SVouchers"_s).isEmpty());
@@ -283,16 +283,16 @@ private slots:
         auto form = openWindow(u"凭证"_s);
         ScriptedPrompter prompts;
         expectEdit(prompts, u"新凭证"_s);
-        clickButton(form.get(), u"添加"_s);
+        clickButton(form.get(), u"添加(&A)..."_s);
         QTest::mouseClick(form->bbtMoveUp, Qt::LeftButton);
         selectRow(form->dbgContents, u"发票"_s);
-        clickButton(form.get(), u"删除"_s);
+        clickButton(form.get(), u"删除(&D)"_s);
         selectRow(form->dbgTables, u"地区"_s);
         expectEdit(prompts, u"改名"_s);
-        clickButton(form.get(), u"修改"_s);
+        clickButton(form.get(), u"修改(&E)..."_s);
         selectRow(form->dbgTables, u"籍贯"_s);
         expectEdit(prompts, u"新籍贯"_s);
-        clickButton(form.get(), u"添加"_s);
+        clickButton(form.get(), u"添加(&A)..."_s);
         if (how == u"cancel"_s)
             clickButton(form.get(), u"取消"_s);
         else if (how == u"escape"_s)
@@ -310,7 +310,7 @@ private slots:
         auto form = openWindow(u"凭证"_s);
         ScriptedPrompter prompts;
         expectEdit(prompts, u"新凭证"_s);
-        clickButton(form.get(), u"添加"_s);
+        clickButton(form.get(), u"添加(&A)..."_s);
         {
             QSqlDatabase other = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"other"_s);
             other.setDatabaseName(m_path);
@@ -339,7 +339,7 @@ private slots:
         selectRow(form->dbgContents, name);
         ScriptedPrompter prompts;
         prompts.expectError(u"由于在 商业公司 中包含了相关记录，不能删除该记录。"_s);
-        clickButton(form.get(), u"删除"_s);
+        clickButton(form.get(), u"删除(&D)"_s);
         QCOMPARE(shownTexts(form->dbgContents).size(), count);
         QCOMPARE(form->contents()->value(u"Description"_s).toString(), name);
         clickButton(form.get(), u"确定"_s);
@@ -357,11 +357,11 @@ private slots:
         selectRow(form->dbgContents, u"零星"_s);
         ScriptedPrompter prompts;
         expectEdit(prompts, u"零星"_s, {}, u"交通费用"_s);
-        clickButton(form.get(), u"修改"_s);
+        clickButton(form.get(), u"修改(&E)..."_s);
         QCOMPARE(form->contents()->value(u"TypeDescription"_s).toString(), u"交通费用"_s);
         selectRow(form->dbgTables, u"开支类别"_s);
         selectRow(form->dbgContents, u"杂项"_s);
-        clickButton(form.get(), u"删除"_s);
+        clickButton(form.get(), u"删除(&D)"_s);
         QVERIFY(!shownTexts(form->dbgContents).contains(u"杂项"_s));
         clickButton(form.get(), u"确定"_s);
         QCOMPARE(scalar(u"SELECT count(*) FROM SExpenseTypes WHERE ExpenseTypeID = ?"_s, {type}).toInt(), 0);
@@ -375,13 +375,13 @@ private slots:
         for (const QString &type : {u"活动费用"_s, u"推广费用"_s}) {
             selectRow(form->dbgContents, type);
             prompts.expectError(u"不能删除"_s);
-            clickButton(form.get(), u"删除"_s);
+            clickButton(form.get(), u"删除(&D)"_s);
             QVERIFY(shownTexts(form->dbgContents).contains(type));
         }
         // Another category may go.
         selectRow(form->dbgContents, u"通讯费用"_s);
         prompts.expectError(u"由于在 开支项目 中包含了相关记录"_s);
-        clickButton(form.get(), u"删除"_s);
+        clickButton(form.get(), u"删除(&D)"_s);
     }
 
     void expenseItemsKeepTheirCategory()
@@ -395,15 +395,15 @@ private slots:
             edit->edtDescription->setText(u"无分类"_s);
             clickButton(edit, u"确定"_s);
         });
-        clickButton(form.get(), u"添加"_s);
+        clickButton(form.get(), u"添加(&A)..."_s);
         expectEdit(prompts, u"有分类"_s, {}, u"通讯费用"_s);
-        clickButton(form.get(), u"添加"_s);
+        clickButton(form.get(), u"添加(&A)..."_s);
         QCOMPARE(shownTexts(form->dbgContents, 1).last(), u"通讯费用"_s);
         // A renamed category shows at once beside its items.
         selectRow(form->dbgTables, u"开支类别"_s);
         selectRow(form->dbgContents, u"通讯费用"_s);
         expectEdit(prompts, u"通讯费"_s);
-        clickButton(form.get(), u"修改"_s);
+        clickButton(form.get(), u"修改(&E)..."_s);
         selectRow(form->dbgTables, u"开支项目"_s);
         QCOMPARE(shownTexts(form->dbgContents, 1).last(), u"通讯费"_s);
         clickButton(form.get(), u"确定"_s);
@@ -418,10 +418,10 @@ private slots:
         auto form = openWindow(u"科室"_s);
         ScriptedPrompter prompts;
         expectEdit(prompts, u"内科"_s);
-        clickButton(form.get(), u"添加"_s);
+        clickButton(form.get(), u"添加(&A)..."_s);
         selectRow(form->dbgTables, u"籍贯"_s);
         expectEdit(prompts, u"江苏"_s);
-        clickButton(form.get(), u"添加"_s);
+        clickButton(form.get(), u"添加(&A)..."_s);
         clickButton(form.get(), u"确定"_s);
         QCOMPARE(scalar(u"SELECT Spell FROM SHspDepartments WHERE Description = '内科' ORDER BY rowid DESC"_s).toString(),
                  u"NK"_s);
