@@ -187,6 +187,7 @@ TDictionaryContentForm::TDictionaryContentForm(TZavoraData &data, QWidget *paren
     RowSource &tables = m_data.adsDictionaryTables;
     tables.close();
     tables.open();
+    tables.field(u"Caption"_s).setDisplayLabel(u"名称"_s);
     dbgTables->setRowSource(&tables);
     m_scrollCallback = tables.events().afterScroll.add([this](RowSource &) {
         try {
@@ -197,6 +198,7 @@ TDictionaryContentForm::TDictionaryContentForm(TZavoraData &data, QWidget *paren
     });
     tables.first();
     LoadDictionaryContents();
+    dbgTables->selectRow(tables.currentRow());
 }
 
 TDictionaryContentForm::~TDictionaryContentForm()
@@ -228,7 +230,14 @@ void TDictionaryContentForm::LoadDictionaryContents()
     m_loadedTable = table;
     m_contents = table.isEmpty() ? nullptr : &m_changes->contents(table);
     dbgContents->setRowSource(m_contents);
+    showCurrentEntry();
     updateButtons();
+}
+
+void TDictionaryContentForm::showCurrentEntry()
+{
+    if (m_contents && m_contents->currentRow() >= 0)
+        dbgContents->selectRow(m_contents->currentRow());
 }
 
 void TDictionaryContentForm::updateButtons()
@@ -261,8 +270,10 @@ void TDictionaryContentForm::addEntry()
     if (!m_contents)
         return;
     TDictionaryEditForm form(this);
-    if (runEditForm(form, true))
-        m_changes->add(*m_contents, form.edtDescription->text(), form.category());
+    if (!runEditForm(form, true))
+        return;
+    m_changes->add(*m_contents, form.edtDescription->text(), form.category());
+    showCurrentEntry();
 }
 
 void TDictionaryContentForm::editEntry()
@@ -270,20 +281,26 @@ void TDictionaryContentForm::editEntry()
     if (!m_contents || m_contents->isEmpty())
         return;
     TDictionaryEditForm form(this);
-    if (runEditForm(form, false))
-        m_changes->edit(*m_contents, form.edtDescription->text(), form.category());
+    if (!runEditForm(form, false))
+        return;
+    m_changes->edit(*m_contents, form.edtDescription->text(), form.category());
+    showCurrentEntry();
 }
 
 void TDictionaryContentForm::deleteEntry()
 {
-    if (m_contents)
-        m_changes->remove(*m_contents);
+    if (!m_contents)
+        return;
+    m_changes->remove(*m_contents);
+    showCurrentEntry();
 }
 
 void TDictionaryContentForm::moveEntry(int delta)
 {
-    if (m_contents)
-        m_changes->move(*m_contents, delta);
+    if (!m_contents)
+        return;
+    m_changes->move(*m_contents, delta);
+    showCurrentEntry();
 }
 
 void TDictionaryContentForm::accept()

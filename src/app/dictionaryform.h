@@ -80,6 +80,8 @@ private:
     void deleteEntry();
     void moveEntry(int delta);
     void updateButtons();
+    // Selects the current entry in the grid, so that it shows which one the buttons act on.
+    void showCurrentEntry();
     // Runs the edit box for add (true) or edit; the box is left for the caller to read.
     bool runEditForm(TDictionaryEditForm &form, bool adding);
 
