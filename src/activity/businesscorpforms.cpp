@@ -23,6 +23,11 @@ TBusinessCorpsBrowseForm::TBusinessCorpsBrowseForm(TZavoraData &data, QWidget *p
         setSelectedFields(view->selectedFields);
 }
 
+void TBusinessCorpsBrowseForm::UpdateStatusBar()
+{
+    showStatusTexts(QString(), QString());
+}
+
 void TBusinessCorpsBrowseForm::addRecord()
 {
     NewBusinessCorp(m_data, this);

@@ -19,6 +19,9 @@ class TBusinessCorpsBrowseForm : public TZavoraGridBrowseForm
 public:
     explicit TBusinessCorpsBrowseForm(TZavoraData &data, QWidget *parent = nullptr);
 
+    // No count or total of its own: clears those another list left in the status bar.
+    void UpdateStatusBar() override;
+
 protected:
     void addRecord() override;
     void editRecord() override;

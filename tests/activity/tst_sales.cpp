@@ -161,6 +161,7 @@ private slots:
         QCOMPARE(form->windowTitle(), caption);
         QCOMPARE(headers(form->Grid()), columns);
         QCOMPARE(form->DataSource()->name(), findListView(list)->sourceName);
+        m_host.panels = {{3, u"另一列表"_s}, {4, u"合计：1.00"_s}};
         form->UpdateStatusBar();
         QCOMPARE(m_host.panels.value(3), count);
         QCOMPARE(m_host.panels.value(4), total);
