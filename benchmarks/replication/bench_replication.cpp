@@ -1,5 +1,5 @@
 // Speed of the replication service on a large book:
-//     bench_replication BOOK [changed-rows] [folder]
+//     bench_replication BOOK [changed-rows] [folder] [--sync-only]
 // BOOK is a sample book (zavora-samplebook … --visits 1000000); it is copied, never
 // changed. Measures making it replicable, a full replica, a sync carrying
 // `changed-rows` (default 100000) changed visits each way, an office database of
@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <ctime>
 
 using namespace Qt::StringLiterals;
 using namespace Replication;
@@ -74,6 +75,7 @@ int main(int argc, char **argv)
     }
     const QString source = args.at(1);
     const int changed = args.size() > 2 ? args.at(2).toInt() : 100000;
+    const bool syncOnly = args.contains(u"--sync-only"_s);
     QTemporaryDir temporary(args.size() > 3 ? args.at(3) + u"/bench-XXXXXX"_s : QString());
     const QString a = temporary.filePath(u"a.zvr"_s);
     const QString b = temporary.filePath(u"b.zvr"_s);
@@ -94,11 +96,30 @@ int main(int argc, char **argv)
             db.exec(u"UPDATE Visits SET Sale = ifnull(Sale, 0) + 1 WHERE rowid IN (SELECT rowid FROM Visits ORDER BY rowid DESC LIMIT %1)"_s.arg(changed));
         }
         std::printf("%d visits changed on each side: %.2f s\n", changed, seconds(timer));
-        const SyncResult result = synchronize(a, b, SyncMode::Both);
+        // The time of each step of the sync, so that a slow one shows.
+        SyncOptions timed;
+        QElapsedTimer stepTimer;
+        stepTimer.start();
+        QStringList steps;
+        std::clock_t cpu = std::clock();
+        timed.onStep = [&](SyncStep step) {
+            // Wall time, and in brackets the processor time of this program (which a
+            // loaded machine does not stretch).
+            const std::clock_t now = std::clock();
+            steps << u"%1:%2(%3)"_s.arg(int(step))
+                         .arg(stepTimer.nsecsElapsed() / 1e9, 0, 'f', 2)
+                         .arg(double(now - cpu) / CLOCKS_PER_SEC, 0, 'f', 2);
+            cpu = now;
+            stepTimer.restart();
+        };
+        const SyncResult result = synchronize(a, b, SyncMode::Both, timed);
+        std::printf("  steps (step:seconds) %s\n", qPrintable(steps.join(u' ')));
         std::printf("sync both ways: %.2f s (%d rows in, %d rows out, %d conflicts)\n", seconds(timer), result.rowsIn,
                     result.rowsOut, result.conflicts);
         synchronize(a, b, SyncMode::Both);
         std::printf("sync again, nothing changed: %.2f s\n", seconds(timer));
+        if (syncOnly)
+            return 0;
 
         // The office with the most units.
         SqliteConnection da(a, 5000);

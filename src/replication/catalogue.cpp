@@ -98,6 +98,17 @@ QString TableDef::pkCondition() const
     return quoted(keyColumns.first()) + u" = ?1"_s;
 }
 
+QString TableDef::pkMatch(const QString &alias, const QString &key) const
+{
+    if (kind == KeyKind::Link) {
+        QStringList parts;
+        for (int i = 0; i < keyColumns.size(); ++i)
+            parts << u"%1.%2 IS json_extract(%3, '$[%4]')"_s.arg(alias, quoted(keyColumns.at(i)), key).arg(i);
+        return parts.join(u" AND "_s);
+    }
+    return u"%1.%2 = %3"_s.arg(alias, quoted(keyColumns.first()), key);
+}
+
 QStringList TableDef::allColumns() const
 {
     if (kind == KeyKind::RowGuid)

@@ -44,6 +44,9 @@ struct TableDef
     QString pkExpression(const QString &prefix = QString()) const;
     // A condition that finds the row whose identity is bound as ?1.
     QString pkCondition() const;
+    // A condition that row `alias` of this table has the identity given by the SQL
+    // expression `key`; it uses the table's key index.
+    QString pkMatch(const QString &alias, const QString &key) const;
     // Every stored column, in insert order: key columns, tracked columns, s_guid.
     QStringList allColumns() const;
 };

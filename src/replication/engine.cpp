@@ -87,9 +87,40 @@ Info readInfo(const SqliteConnection &db)
 
 // ---- Side -------------------------------------------------------------------------
 
+namespace {
+
+Stamp stampArguments(sqlite3_value **argv)
+{
+    const auto text = [](sqlite3_value *value) {
+        const auto *utf8 = reinterpret_cast<const char *>(sqlite3_value_text(value));
+        return utf8 ? QString::fromUtf8(utf8, sqlite3_value_bytes(value)) : QString();
+    };
+    return Stamp{ sqlite3_value_int64(argv[0]), sqlite3_value_int64(argv[1]), text(argv[2]),
+                  sqlite3_value_int64(argv[3]) };
+}
+
+// repl_cmp(ver, prio, rid, ctr, ver, prio, rid, ctr): compare() of two stamps in SQL;
+// a stamp of NULLs is the common base.
+void compareFunction(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    sqlite3_result_int(context, compare(stampArguments(argv), stampArguments(argv + 4)));
+}
+
+// repl_concurrent(...): concurrent() of two stamps.
+void concurrentFunction(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    sqlite3_result_int(context, concurrent(stampArguments(argv), stampArguments(argv + 4)) ? 1 : 0);
+}
+
+} // namespace
+
 Side::Side(const QString &path, int busyTimeoutMs)
     : db(path, busyTimeoutMs)
 {
+    const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+    sqlite3_create_function_v2(db.handle(), "repl_cmp", 8, flags, nullptr, compareFunction, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db.handle(), "repl_concurrent", 8, flags, nullptr, concurrentFunction, nullptr, nullptr,
+                               nullptr);
 }
 
 void Side::loadState()
@@ -284,14 +315,6 @@ void Side::recordConflict(const TableDef &table, const QVariant &pk, const QStri
 
 namespace {
 
-struct DirtyRow
-{
-    QVariant pk;
-    bool inserted = false;
-    bool deleted = false;
-    QStringList columns;
-};
-
 // New rows of integer-keyed tables get a random key before they are first published,
 // so that two replicas never hand out the same number. References to them follow.
 void renumberNewKeys(Side &side)
@@ -335,59 +358,125 @@ void renumberNewKeys(Side &side)
 
 } // namespace
 
+namespace {
+
+// A text as an SQL literal.
+QString literal(const QString &text)
+{
+    QString copy = text;
+    return u'\'' + copy.replace(u'\'', u"''"_s) + u'\'';
+}
+
+// The value of the cell named by the SQL expression `column` in row `alias`: one CASE
+// over the table's tracked columns, so that a statement can read any cell of a row.
+QString cellOf(const TableDef &table, const QString &alias, const QString &column)
+{
+    QString sql = u"CASE "_s + column;
+    for (const QString &name : table.columns)
+        sql += u" WHEN %1 THEN %2.%3"_s.arg(literal(name), alias, quoted(name));
+    return sql + u" END"_s;
+}
+
+QString columnList(const TableDef &table)
+{
+    QStringList names;
+    for (const QString &name : table.columns)
+        names << literal(name);
+    return names.join(u", "_s);
+}
+
+// Stamps are written in place: an upsert changes the stored row instead of deleting it
+// and inserting it again, as INSERT OR REPLACE would.
+const QString rowUpsert = u" ON CONFLICT (tbl, pk) DO UPDATE SET alive = excluded.alive, ver = excluded.ver, "
+                          u"prio = excluded.prio, rid = excluded.rid, ctr = excluded.ctr, seq = excluded.seq"_s;
+const QString cellUpsert = u" ON CONFLICT (tbl, pk, col) DO UPDATE SET ver = excluded.ver, prio = excluded.prio, "
+                           u"rid = excluded.rid, ctr = excluded.ctr, seq = excluded.seq, val = excluded.val"_s;
+
+QString columnsJson(const TableDef &table)
+{
+    return QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(table.columns)).toJson(QJsonDocument::Compact));
+}
+
+} // namespace
+
+// Set-based: per table one statement works out the dirty rows' new stamps, one writes
+// them and one or two write the changed cells' stamps with their values.
 void stamp(Side &side, bool randomizeKeys)
 {
     if (randomizeKeys)
         renumberNewKeys(side);
     side.setApplying(true);
+    side.db.exec(u"CREATE TEMP TABLE IF NOT EXISTS stamp_row (pk PRIMARY KEY, ins INTEGER, alive INTEGER, "
+                 u"ver INTEGER, ctr INTEGER) WITHOUT ROWID; DELETE FROM temp.stamp_row"_s);
 
     // Everything stamped now is published with the next seq.
     const qint64 seq = side.info.seq + 1;
     bool any = false;
     for (const TableDef &table : side.catalogue.tables()) {
-        QList<DirtyRow> rows;
         {
-            Statement &dirty = side.statement(u"SELECT pk, col FROM repl_dirty WHERE tbl = ?1 ORDER BY pk, col"_s);
-            dirty.bindText(1, table.name);
-            while (dirty.step()) {
-                const QVariant pk = dirty.value(0);
-                if (rows.isEmpty() || rows.last().pk != pk)
-                    rows << DirtyRow{ pk, false, false, {} };
-                const QString col = dirty.text(1);
-                if (col == u"+")
-                    rows.last().inserted = true;
-                else if (col == u"-")
-                    rows.last().deleted = true;
-                else
-                    rows.last().columns << col;
+            Statement &dirty = side.statement(u"SELECT 1 FROM repl_dirty WHERE tbl = ?1 LIMIT 1"_s);
+            const bool has = dirty.bindText(1, table.name).step();
+            dirty.reset();
+            if (!has)
+                continue;
+        }
+        const QString name = quoted(table.name);
+        // A row inserted and gone again before it was ever published gets no stamp.
+        side.statement(u"INSERT INTO temp.stamp_row (pk, ins, alive, ver, ctr) "
+                       u"SELECT pk, ins, alive, coalesce(prev, 0) + 1, ?2 + row_number() OVER (ORDER BY pk) FROM ("
+                       u"SELECT d.pk AS pk, max(d.col = '+') AS ins, "
+                       u"EXISTS (SELECT 1 FROM main.%1 AS t WHERE %2) AS alive, "
+                       u"(SELECT r.ver FROM repl_row AS r WHERE r.tbl = ?1 AND r.pk = d.pk) AS prev "
+                       u"FROM repl_dirty AS d WHERE d.tbl = ?1 GROUP BY d.pk) "
+                       u"WHERE prev IS NOT NULL OR alive OR NOT ins"_s.arg(name, table.pkMatch(u"t"_s, u"d.pk"_s)))
+            .bindText(1, table.name)
+            .bindInt(2, side.info.ctr)
+            .run();
+        const int stamped = sqlite3_changes(side.db.handle());
+        if (stamped == 0)
+            continue;
+        side.info.ctr += stamped;
+        any = true;
+        side.statement(u"INSERT INTO repl_row (tbl, pk, alive, ver, prio, rid, ctr, seq) "
+                       u"SELECT ?1, pk, alive, ver, ?2, ?3, ctr, ?4 FROM temp.stamp_row WHERE true"_s + rowUpsert)
+            .bindText(1, table.name)
+            .bindInt(2, side.info.priority)
+            .bindText(3, side.info.replicaGuid)
+            .bindInt(4, seq)
+            .run();
+        if (!table.columns.isEmpty()) {
+            // Each cell's version counts on from its own; its order is the row's.
+            const QString cells = u"INSERT INTO repl_cell (tbl, pk, col, ver, prio, rid, ctr, seq, val) "
+                                  u"SELECT ?1, s.pk, %1 AS col, coalesce(c.ver, 0) + 1, ?2, ?3, s.ctr, ?4, %2 "
+                                  u"FROM temp.stamp_row AS s %3 JOIN main.%4 AS t ON %5 "
+                                  u"LEFT JOIN repl_cell AS c ON c.tbl = ?1 AND c.pk = s.pk AND c.col = %1 "
+                                  u"WHERE s.alive AND %6"_s + cellUpsert;
+            const QString rowMatch = table.pkMatch(u"t"_s, u"s.pk"_s);
+            // Updated rows: the columns that changed.
+            side.statement(cells.arg(u"d.col"_s, cellOf(table, u"t"_s, u"d.col"_s),
+                                     u"JOIN repl_dirty AS d ON d.tbl = ?1 AND d.pk = s.pk"_s, name, rowMatch,
+                                     u"NOT s.ins AND d.col IN (%1)"_s.arg(columnList(table))))
+                .bindText(1, table.name)
+                .bindInt(2, side.info.priority)
+                .bindText(3, side.info.replicaGuid)
+                .bindInt(4, seq)
+                .run();
+            // New rows: every column.
+            Statement &inserted = side.statement(u"SELECT 1 FROM temp.stamp_row WHERE ins AND alive LIMIT 1"_s);
+            const bool anyInserted = inserted.step();
+            inserted.reset();
+            if (anyInserted) {
+                side.statement(cells.arg(u"k.value"_s, cellOf(table, u"t"_s, u"k.value"_s),
+                                         u"CROSS JOIN json_each(?5) AS k"_s, name, rowMatch, u"s.ins"_s))
+                    .bindText(1, table.name)
+                    .bindInt(2, side.info.priority)
+                    .bindText(3, side.info.replicaGuid)
+                    .bindInt(4, seq)
+                    .bindText(5, columnsJson(table))
+                    .run();
             }
         }
-        for (const DirtyRow &dirty : std::as_const(rows)) {
-            const bool exists = side.rowExists(table, dirty.pk);
-            const std::optional<RowRegister> previous = side.row(table, dirty.pk);
-            // A row inserted and gone again before it was ever published.
-            if (!previous && !exists && dirty.inserted)
-                continue;
-            const Stamp stamp{ (previous ? previous->stamp.ver : 0) + 1, side.info.priority,
-                               side.info.replicaGuid, ++side.info.ctr };
-            side.putRow(table, dirty.pk, RowRegister{ exists, stamp }, seq);
-            any = true;
-            if (!exists)
-                continue;
-            const QStringList columns = dirty.inserted ? table.columns : dirty.columns;
-            if (columns.isEmpty())
-                continue;
-            const QVariantList values = side.rowValues(table, dirty.pk);
-            const QStringList all = table.allColumns();
-            for (const QString &column : columns) {
-                const int index = all.indexOf(column);
-                if (index < 0)
-                    continue;
-                const std::optional<CellRegister> cell = side.cell(table, dirty.pk, column);
-                const Stamp cellStamp{ (cell ? cell->stamp.ver : 0) + 1, stamp.prio, stamp.rid, stamp.ctr };
-                side.putCell(table, dirty.pk, column, CellRegister{ cellStamp, values.at(index) }, seq);
-            }
-        }
+        side.db.exec(u"DELETE FROM temp.stamp_row"_s);
     }
     side.db.exec(u"DELETE FROM repl_dirty"_s);
     if (any)
@@ -693,36 +782,185 @@ void applyCell(Side &dst, const TableDef &table, const QVariant &pk, const QStri
 
 } // namespace
 
+namespace {
+
+const QString incomingVsLocal = u"i.ver, i.prio, i.rid, i.ctr, r.ver, r.prio, r.rid, r.ctr"_s;
+
+// src's stamps of one table with seq in (from, to] (tracked cells only; for a partial
+// replica the rows it receives), copied into dst's temporary tables in_row and in_cell.
+void receiveStamps(Side &src, Side &dst, const TableDef &table, qint64 from, qint64 to, const Membership *members)
+{
+    dst.db.exec(u"CREATE TEMP TABLE IF NOT EXISTS in_row (pk PRIMARY KEY, alive, ver, prio, rid, ctr) WITHOUT ROWID; "
+                u"CREATE TEMP TABLE IF NOT EXISTS in_cell (pk, col, ver, prio, rid, ctr, val, PRIMARY KEY (pk, col)) "
+                u"WITHOUT ROWID; "
+                u"CREATE TEMP TABLE IF NOT EXISTS row_plan (pk PRIMARY KEY, plan, alive, ver, prio, rid, ctr) "
+                u"WITHOUT ROWID; "
+                u"CREATE TEMP TABLE IF NOT EXISTS cell_plan (col, pk, plan, differs, ver, prio, rid, ctr, val, "
+                u"PRIMARY KEY (col, pk)) WITHOUT ROWID; "
+                u"DELETE FROM temp.in_row; DELETE FROM temp.in_cell"_s);
+    const bool filtered = members && members->filtered(table.name);
+    // A partial replica receives its filter's rows, and the rows outside it that it
+    // still holds (kept for edits not yet sent): they stay current until they leave.
+    QHash<QString, bool> held;
+    auto wanted = [&](const QVariant &pk) {
+        const QString key = keyText(pk);
+        if (members->contains(table.name, key))
+            return true;
+        auto it = held.constFind(key);
+        if (it == held.cend())
+            it = held.insert(key, dst.rowExists(table, pk));
+        return *it;
+    };
+    {
+        Statement rows(src.db, u"SELECT pk, alive, ver, prio, rid, ctr FROM repl_row "
+                               u"WHERE tbl = ?1 AND seq > ?2 AND seq <= ?3"_s);
+        rows.bindText(1, table.name).bindInt(2, from).bindInt(3, to);
+        Statement &insert = dst.statement(u"INSERT INTO temp.in_row VALUES (?1, ?2, ?3, ?4, ?5, ?6)"_s);
+        while (rows.step()) {
+            if (filtered && !wanted(rows.value(0)))
+                continue;
+            insert.reset();
+            for (int i = 0; i < 6; ++i)
+                insert.bindValue(i + 1, rows.rawValue(i));
+            insert.run();
+        }
+    }
+    if (table.columns.isEmpty())
+        return;
+    Statement cells(src.db, u"SELECT pk, col, ver, prio, rid, ctr, val FROM repl_cell "
+                            u"WHERE tbl = ?1 AND seq > ?2 AND seq <= ?3 AND col IN (%1)"_s.arg(columnList(table)));
+    cells.bindText(1, table.name).bindInt(2, from).bindInt(3, to);
+    Statement &insert = dst.statement(u"INSERT INTO temp.in_cell VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)"_s);
+    while (cells.step()) {
+        if (filtered && !wanted(cells.value(0)))
+            continue;
+        insert.reset();
+        for (int i = 0; i < 7; ++i)
+            insert.bindValue(i + 1, cells.rawValue(i));
+        insert.run();
+    }
+}
+
+// The rows of in_row, sorted in one pass: where the incoming stamp wins and the row
+// lives on both sides (an update), only the row's stamp changes, for all such rows at
+// once (plan 1). New rows, deletes, concurrent versions and integer keys (which may
+// collide) go row by row (plan 2); the rest needs nothing.
+void applyRows(Side &src, Side &dst, const TableDef &table, QSet<QString> &touched)
+{
+    dst.db.exec(u"DELETE FROM temp.row_plan"_s);
+    const QString wins = u"repl_cmp(%1) > 0"_s.arg(incomingVsLocal);
+    dst.statement(u"INSERT INTO temp.row_plan (pk, plan, alive, ver, prio, rid, ctr) "
+                  u"SELECT pk, plan, alive, ver, prio, rid, ctr FROM ("
+                  u"SELECT i.*, CASE WHEN %1 AND i.alive AND ?2 AND EXISTS (SELECT 1 FROM main.%2 AS t WHERE %3) THEN 1 "
+                  u"WHEN %1 OR (repl_cmp(%4) < 0 AND repl_concurrent(%4)) THEN 2 END AS plan "
+                  u"FROM temp.in_row AS i LEFT JOIN repl_row AS r ON r.tbl = ?1 AND r.pk = i.pk) WHERE plan IS NOT NULL"_s
+                      .arg(wins, quoted(table.name), table.pkMatch(u"t"_s, u"i.pk"_s), incomingVsLocal))
+        .bindText(1, table.name)
+        .bindInt(2, table.kind != KeyKind::Integer ? 1 : 0)
+        .run();
+    dst.statement(u"INSERT INTO repl_row (tbl, pk, alive, ver, prio, rid, ctr, seq) "
+                  u"SELECT ?1, pk, 1, ver, prio, rid, ctr, ?2 FROM temp.row_plan WHERE plan = 1"_s + rowUpsert)
+        .bindText(1, table.name)
+        .bindInt(2, dst.applySeq)
+        .run();
+    if (sqlite3_changes(dst.db.handle()) > 0)
+        dst.wroteApplied = true;
+    QList<std::pair<QVariant, RowRegister>> rest;
+    {
+        Statement &query = dst.statement(u"SELECT pk, alive, ver, prio, rid, ctr FROM temp.row_plan WHERE plan = 2"_s);
+        while (query.step())
+            rest.append({ query.value(0), RowRegister{ query.int64(1) != 0, readStamp(query, 2) } });
+        query.reset();
+    }
+    for (const auto &[pk, incoming] : std::as_const(rest))
+        applyRow(src, dst, table, pk, incoming, touched);
+}
+
+// The cells of in_cell, sorted in one pass: a cell whose incoming stamp wins over the
+// local one without being concurrent with it cannot conflict; all such cells are
+// written at once, a column at a time (plan 1). Concurrent versions go cell by cell
+// (plan 2); the rest needs nothing. Returns how many rows changed.
+int applyCells(Side &dst, const TableDef &table, QSet<QString> &touched)
+{
+    if (table.columns.isEmpty())
+        return int(touched.size());
+    dst.db.exec(u"DELETE FROM temp.cell_plan"_s);
+    const QString name = quoted(table.name);
+    const QString current = cellOf(table, u"t"_s, u"i.col"_s);
+    dst.statement(u"INSERT INTO temp.cell_plan (col, pk, plan, differs, ver, prio, rid, ctr, val) "
+                  u"SELECT col, pk, plan, differs, ver, prio, rid, ctr, val FROM ("
+                  u"SELECT i.*, CASE WHEN NOT repl_concurrent(%4) THEN (CASE WHEN repl_cmp(%4) > 0 THEN 1 END) "
+                  u"WHEN r.pk IS NOT NULL THEN 2 END AS plan, "
+                  u"t.rowid IS NOT NULL AND NOT (i.val IS %1 AND typeof(i.val) = typeof(%1)) AS differs "
+                  u"FROM temp.in_cell AS i LEFT JOIN main.%2 AS t ON %3 "
+                  u"LEFT JOIN repl_cell AS r ON r.tbl = ?1 AND r.pk = i.pk AND r.col = i.col) WHERE plan IS NOT NULL"_s
+                      .arg(current, name, table.pkMatch(u"t"_s, u"i.pk"_s), incomingVsLocal))
+        .bindText(1, table.name)
+        .run();
+    int fastChanged = 0;
+    bool fastTouched = false;
+    QStringList changedColumns;
+    {
+        Statement &columns = dst.statement(u"SELECT DISTINCT col FROM temp.cell_plan WHERE plan = 1 AND differs"_s);
+        while (columns.step())
+            changedColumns << columns.text(0);
+        columns.reset();
+    }
+    if (!changedColumns.isEmpty()) {
+        const QString key = quoted(table.keyColumns.first());
+        for (const QString &column : std::as_const(changedColumns))
+            dst.statement(u"UPDATE main.%1 SET %2 = p.val FROM temp.cell_plan AS p "
+                          u"WHERE p.col = ?1 AND p.plan = 1 AND p.differs AND main.%1.%3 = p.pk"_s.arg(
+                              name, quoted(column), key))
+                .bindText(1, column)
+                .run();
+        fastTouched = true;
+        Statement &count = dst.statement(u"SELECT count(DISTINCT pk) FROM temp.cell_plan WHERE plan = 1 AND differs"_s);
+        count.step();
+        fastChanged = int(count.int64(0));
+        count.reset();
+    }
+    dst.statement(u"INSERT INTO repl_cell (tbl, pk, col, ver, prio, rid, ctr, seq, val) "
+                  u"SELECT ?1, pk, col, ver, prio, rid, ctr, ?2, val FROM temp.cell_plan WHERE plan = 1"_s + cellUpsert)
+        .bindText(1, table.name)
+        .bindInt(2, dst.applySeq)
+        .run();
+    if (sqlite3_changes(dst.db.handle()) > 0)
+        dst.wroteApplied = true;
+
+    QList<std::tuple<QVariant, QString, CellRegister>> rest;
+    {
+        Statement &query = dst.statement(u"SELECT pk, col, ver, prio, rid, ctr, val FROM temp.cell_plan WHERE plan = 2"_s);
+        while (query.step())
+            rest.append({ query.value(0), query.text(1), CellRegister{ readStamp(query, 2), query.value(6) } });
+        query.reset();
+    }
+    // The rows the row pass changed (new, deleted) have no cell that wins here: their
+    // cells came with them. So the two counts add up, unless cells go one by one too.
+    if (rest.isEmpty())
+        return int(touched.size()) + fastChanged;
+    if (fastTouched) {
+        Statement &changed = dst.statement(u"SELECT DISTINCT pk FROM temp.cell_plan WHERE plan = 1 AND differs"_s);
+        while (changed.step())
+            touched.insert(keyText(changed.value(0)));
+        changed.reset();
+    }
+    for (const auto &[pk, column, incoming] : std::as_const(rest))
+        applyCell(dst, table, pk, column, incoming, touched);
+    return int(touched.size());
+}
+
+} // namespace
+
 void apply(Side &src, Side &dst, qint64 from, qint64 to, const Membership *members)
 {
     for (const TableDef &table : dst.catalogue.tables()) {
         if (!src.catalogue.find(table.name))
             continue;
+        receiveStamps(src, dst, table, from, to, members);
         QSet<QString> touched;
-        {
-            Statement rows(src.db, u"SELECT pk, alive, ver, prio, rid, ctr FROM repl_row "
-                                   u"WHERE tbl = ?1 AND seq > ?2 AND seq <= ?3"_s);
-            rows.bindText(1, table.name).bindInt(2, from).bindInt(3, to);
-            while (rows.step()) {
-                const QVariant pk = rows.value(0);
-                if (members && !members->contains(table.name, keyText(pk)))
-                    continue;
-                applyRow(src, dst, table, pk, RowRegister{ rows.int64(1) != 0, readStamp(rows, 2) }, touched);
-            }
-        }
-        {
-            Statement cells(src.db, u"SELECT pk, col, ver, prio, rid, ctr, val FROM repl_cell "
-                                    u"WHERE tbl = ?1 AND seq > ?2 AND seq <= ?3"_s);
-            cells.bindText(1, table.name).bindInt(2, from).bindInt(3, to);
-            while (cells.step()) {
-                const QVariant pk = cells.value(0);
-                if (members && !members->contains(table.name, keyText(pk)))
-                    continue;
-                applyCell(dst, table, pk, cells.text(1), CellRegister{ readStamp(cells, 2), cells.value(6) },
-                          touched);
-            }
-        }
-        dst.rowsChanged += int(touched.size());
+        applyRows(src, dst, table, touched);
+        dst.rowsChanged += applyCells(dst, table, touched);
     }
 }
 
@@ -779,10 +1017,11 @@ void moveInAndEvict(Side &full, Side &partial, const Membership &members, qint64
         for (auto it = have.cbegin(); it != have.cend(); ++it) {
             if (members.contains(table.name, it.key()))
                 continue;
+            // What this sync wrote came from the full book, which holds it.
             Statement &pending = partial.statement(
-                u"SELECT 1 FROM repl_row WHERE tbl = ?1 AND pk = ?2 AND seq > ?3 "
-                u"UNION ALL SELECT 1 FROM repl_cell WHERE tbl = ?1 AND pk = ?2 AND seq > ?3"_s);
-            pending.bindText(1, table.name).bind(2, it.value()).bindInt(3, fullReceived);
+                u"SELECT 1 FROM repl_row WHERE tbl = ?1 AND pk = ?2 AND seq > ?3 AND seq <> ?4 "
+                u"UNION ALL SELECT 1 FROM repl_cell WHERE tbl = ?1 AND pk = ?2 AND seq > ?3 AND seq <> ?4"_s);
+            pending.bindText(1, table.name).bind(2, it.value()).bindInt(3, fullReceived).bindInt(4, partial.applySeq);
             if (pending.step())
                 continue;
             partial.statement(u"DELETE FROM main.%1 WHERE %2"_s.arg(quoted(table.name), table.pkCondition()))

@@ -1,7 +1,10 @@
 #include "bookcontroller.h"
 #include "bookpropertiesform.h"
 #include "formsettings.h"
+#include "datasynchronizeform.h"
 #include "loginform.h"
+#include "replication.h"
+#include "zavorareplicaform.h"
 #include "mainform.h"
 #include "mainstatusbar.h"
 #include "openbookform.h"
@@ -23,7 +26,9 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMenu>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QTreeWidget>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -318,6 +323,56 @@ private slots:
         main.action(u"atnToolsUpdateSpell"_s)->trigger();
         QCOMPARE(selectValue(db, u"SELECT Spell FROM Departments"_s).toString(),
                  main.data()->MakeSpell(selectValue(db, u"SELECT Name FROM Departments"_s).toString()));
+    }
+
+    // 创建副本, 资料更新 and 创建办事处数据库 on the open book, through their windows.
+    void theReplicationCommandsWorkOnTheOpenBook()
+    {
+        const QString book = m_folder->makeBook(u"甲"_s);
+        TZavoraGuarder guarder;
+        TMainForm main(guarder);
+        main.show();
+        ScriptedPrompter prompts;
+        expectLogin(prompts);
+        main.books()->OpenAccountBook(book);
+        const QString folder = QFileInfo(book).absolutePath();
+
+        const QString copy = folder + u"/副本.zvr"_s;
+        prompts.expectFileName(copy);
+        prompts.expectInformation(u"成功创建副本。"_s);
+        main.action(u"actnFileCreateReplica"_s)->trigger();
+        QCOMPARE(Replication::replicaInfo(copy).type, Replication::ReplicaType::Full);
+
+        const QString root = selectValue(main.data()->connection(), u"SELECT DepartmentID FROM Departments"_s).toString();
+        {
+            QSqlDatabase replica = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"replica"_s);
+            replica.setDatabaseName(copy);
+            QVERIFY(replica.open());
+            execSql(replica, u"INSERT INTO Departments (DepartmentID, Name, Type, OfficeID) "
+                             u"VALUES ('{0E000000-0000-0000-0000-000000000001}', '东区', 'D', '%1')"_s.arg(root));
+            replica.close();
+        }
+        QSqlDatabase::removeDatabase(u"replica"_s);
+        prompts.expectDialog<TDataSynchronizeForm>([&](TDataSynchronizeForm *form) {
+            form->feFileName->setText(copy);
+            form->rbImport->setChecked(true);
+            form->btnOk->click();
+        });
+        prompts.expectInformation(u"资料更新成功完成。"_s);
+        main.action(u"actnFileSynchronize"_s)->trigger();
+        QCOMPARE(selectValue(main.data()->connection(), u"SELECT count(*) FROM Departments WHERE Name = '东区'"_s).toInt(), 1);
+
+        const QString office = folder + u"/办事处.zvr"_s;
+        prompts.expectDialog<TZavoraReplicaForm>([](TZavoraReplicaForm *form) {
+            form->trvDepartments->setCurrentItem(form->trvDepartments->topLevelItem(0));
+            form->btnCreate->click();
+            form->btnClose->click();
+        });
+        prompts.expectFileName(office);
+        prompts.expectInformation(u"的数据库。"_s);
+        main.action(u"atnFileMakeOfficeReplica"_s)->trigger();
+        QCOMPARE(Replication::replicaInfo(office).type, Replication::ReplicaType::Partial);
+        QVERIFY(prompts.isDone());
     }
 
     void waitingCommandsSaySo()

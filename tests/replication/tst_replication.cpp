@@ -432,11 +432,14 @@ private slots:
         const QString north = office(book, OfficeNorth);
         exec(north, u"INSERT INTO Hospitals (HospitalID, Name, DepartmentID) VALUES ('{CCCCCCCC-0000-0000-0000-000000000001}', '南方新院', ?1)"_s,
              { OfficeSouth });
-        // An edit not yet sent keeps its row in the office while it only receives.
+        // An edit not yet sent keeps its row in the office while it only receives, and
+        // the row still takes head office's changes meanwhile.
         exec(north, u"UPDATE Hospitals SET Name = '北改' WHERE HospitalID = ?1"_s, { hospitalId(6) });
-        exec(book, u"UPDATE Hospitals SET DepartmentID = ?2 WHERE HospitalID = ?1"_s, { hospitalId(6), OfficeSouth });
+        exec(book, u"UPDATE Hospitals SET DepartmentID = ?2, BedNum = 77 WHERE HospitalID = ?1"_s,
+             { hospitalId(6), OfficeSouth });
         synchronize(north, book, SyncMode::Import);
         QCOMPARE(hospitalName(north, 6), u"北改"_s);
+        QCOMPARE(value(north, u"SELECT BedNum FROM Hospitals WHERE HospitalID = ?1"_s, { hospitalId(6) }).toInt(), 77);
         QCOMPARE(value(north, u"SELECT count(*) FROM Hospitals WHERE Name = '南方新院'"_s).toInt(), 1);
         const SyncResult result = synchronize(north, book, SyncMode::Both);
         QCOMPARE(hospitalName(book, 6), u"北改"_s);
