@@ -307,6 +307,8 @@ QString DictionaryChanges::deleteRefusal(Dictionary &dictionary)
 
 void DictionaryChanges::apply()
 {
+    if (!hasPendingChanges())
+        return;
     Transaction transaction(m_db);
     // Entries that point at other dictionaries first, so that an expense item
     // moved away from a category is written before the category is deleted.
