@@ -12,13 +12,13 @@
 
 using namespace Qt::StringLiterals;
 
-TBusinessCorpsBrowseForm::TBusinessCorpsBrowseForm(TZavoraData &data, QWidget *parent)
+TBusinessCorpsBrowseForm::TBusinessCorpsBrowseForm(TZavoraData &book, QWidget *parent)
     : TZavoraGridBrowseForm(parent)
-    , m_data(data)
+    , m_data(book)
 {
     setObjectName(u"BusinessCorpsBrowseForm"_s);
     setWindowTitle(u"商业公司"_s);
-    setGridSource(&data.adsBusinessCorps);
+    setGridSource(&book.adsBusinessCorps);
     if (const ListView *view = findListView(u"business-corps"_s))
         setSelectedFields(view->selectedFields);
 }
@@ -42,12 +42,12 @@ void TBusinessCorpsBrowseForm::editRecord()
         EditBusinessCorp(m_data, *key, this);
 }
 
-TBusinessCorpPropForm::TBusinessCorpPropForm(TZavoraData &data, QWidget *parent)
+TBusinessCorpPropForm::TBusinessCorpPropForm(TZavoraData &book, QWidget *parent)
     : TZavoraPropertyPageForm(parent)
 {
     setObjectName(u"BusinessCorpPropForm"_s);
     setWindowTitle(u"商业公司"_s);
-    RowSource *corps = &data.adsBusinessCorps;
+    RowSource *corps = &book.adsBusinessCorps;
     setDataSource(corps);
 
     const auto edit = [corps](const QString &field, QWidget *page) {
@@ -59,7 +59,7 @@ TBusinessCorpPropForm::TBusinessCorpPropForm(TZavoraData &data, QWidget *parent)
     PageControl->addTab(general, u"常规"_s);
     dbeCode = edit(u"Code"_s, general);
     dbeName = edit(u"Name"_s, general);
-    dblcbArea = new DBLookupComboBox(corps, u"AreaID"_s, &data.adsSAreas, u"AreaID"_s, u"Description"_s, general);
+    dblcbArea = new DBLookupComboBox(corps, u"AreaID"_s, &book.adsSAreas, u"AreaID"_s, u"Description"_s, general);
     dblcbArea->setObjectName(u"dblcbArea"_s);
     dbeAddress = edit(u"Address"_s, general);
     dbePostalcode = edit(u"Postalcode"_s, general);

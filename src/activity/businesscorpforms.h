@@ -17,7 +17,7 @@ class TBusinessCorpsBrowseForm : public TZavoraGridBrowseForm
     Q_OBJECT
 
 public:
-    explicit TBusinessCorpsBrowseForm(TZavoraData &data, QWidget *parent = nullptr);
+    explicit TBusinessCorpsBrowseForm(TZavoraData &book, QWidget *parent = nullptr);
 
     // No count or total of its own: clears those another list left in the status bar.
     void UpdateStatusBar() override;
@@ -37,7 +37,7 @@ class TBusinessCorpPropForm : public TZavoraPropertyPageForm
     Q_OBJECT
 
 public:
-    explicit TBusinessCorpPropForm(TZavoraData &data, QWidget *parent = nullptr);
+    explicit TBusinessCorpPropForm(TZavoraData &book, QWidget *parent = nullptr);
 
     DBEdit *dbeCode;
     DBEdit *dbeName;

@@ -79,13 +79,13 @@ void newSaleDefaults(RowSource &sales)
 
 // ---- Product sales
 
-TProductSalesBrowseForm::TProductSalesBrowseForm(TZavoraData &data, QWidget *parent)
+TProductSalesBrowseForm::TProductSalesBrowseForm(TZavoraData &book, QWidget *parent)
     : TZavoraGridBrowseForm(parent)
-    , m_data(data)
+    , m_data(book)
 {
     setObjectName(u"ProductSalesBrowseForm"_s);
     setWindowTitle(u"实际销售"_s);
-    setGridSource(&data.adstProductSales);
+    setGridSource(&book.adstProductSales);
     setSelectedFields(defaultView(u"product-sales"_s));
 }
 
@@ -108,22 +108,22 @@ void TProductSalesBrowseForm::editRecord()
         UpdateStatusBar();
 }
 
-TProductSalePropertiesForm::TProductSalePropertiesForm(TZavoraData &data, QWidget *parent)
+TProductSalePropertiesForm::TProductSalePropertiesForm(TZavoraData &book, QWidget *parent)
     : TCustomSaleForm(parent)
 {
     setObjectName(u"ProductSalePropertiesForm"_s);
-    RowSource *sales = &data.adstProductSales;
+    RowSource *sales = &book.adstProductSales;
     QFormLayout *fields = buildSaleFrame(this, u"实际销售"_s, sales, PageControl, OKBtn, CancelBtn);
     QWidget *page = PageControl->widget(0);
     dbeDate = new DBDateEdit(sales, u"Date"_s, page);
-    dblcbProduct = productPicker(data, sales, page, btnPickProduct);
-    dblcbHospital = new DBLookupEdit(sales, u"HospitalID"_s, &data.adsSHospitals, u"HospitalID"_s, u"Name"_s,
+    dblcbProduct = productPicker(book, sales, page, btnPickProduct);
+    dblcbHospital = new DBLookupEdit(sales, u"HospitalID"_s, &book.adsSHospitals, u"HospitalID"_s, u"Name"_s,
                                      u"Name;Spell"_s, page);
     btnPickHospital = dblcbHospital->pickButton();
     btnPickHospital->setObjectName(u"btnPickHospital"_s);
     dbeQuantity = new DBEdit(sales, u"Quantity"_s, page);
     dbeQuantity->setObjectName(u"dbeQuantity"_s);
-    dblcbBusinessCorp = new DBLookupComboBox(sales, u"BusinessCorpID"_s, &data.adsBusinessCorps,
+    dblcbBusinessCorp = new DBLookupComboBox(sales, u"BusinessCorpID"_s, &book.adsBusinessCorps,
                                              u"BusinessCorpID"_s, u"Name"_s, page);
     dbeSum = moneyEdit(sales, page);
     dbmRemark = new DBMemo(sales, u"Remark"_s, page);
@@ -153,13 +153,13 @@ bool EditProductSale(TZavoraData &data, const QString &key, QWidget *parent)
 
 // ---- Business sales
 
-TBusinessSalesBrowseForm::TBusinessSalesBrowseForm(TZavoraData &data, QWidget *parent)
+TBusinessSalesBrowseForm::TBusinessSalesBrowseForm(TZavoraData &book, QWidget *parent)
     : TZavoraGridBrowseForm(parent)
-    , m_data(data)
+    , m_data(book)
 {
     setObjectName(u"BusinessSalesBrowseForm"_s);
     setWindowTitle(u"商业销售"_s);
-    setGridSource(&data.adsBusinessSales);
+    setGridSource(&book.adsBusinessSales);
     setSelectedFields(defaultView(u"business-sales"_s));
 }
 
@@ -184,18 +184,18 @@ void TBusinessSalesBrowseForm::editRecord()
         UpdateStatusBar();
 }
 
-TBusinessSalePropertiesForm::TBusinessSalePropertiesForm(TZavoraData &data, QWidget *parent)
+TBusinessSalePropertiesForm::TBusinessSalePropertiesForm(TZavoraData &book, QWidget *parent)
     : TCustomSaleForm(parent)
 {
     setObjectName(u"BusinessSalePropertiesForm"_s);
-    RowSource *sales = &data.adsBusinessSales;
+    RowSource *sales = &book.adsBusinessSales;
     QFormLayout *fields = buildSaleFrame(this, u"商业销售"_s, sales, PageControl, OKBtn, CancelBtn);
     QWidget *page = PageControl->widget(0);
     dbeDate = new DBDateEdit(sales, u"Date"_s, page);
-    dblcbProduct = productPicker(data, sales, page, btnPickProduct);
+    dblcbProduct = productPicker(book, sales, page, btnPickProduct);
     dbeQuantity = new DBEdit(sales, u"Quantity"_s, page);
     dbeQuantity->setObjectName(u"dbeQuantity"_s);
-    dblcbBusinessCorp = new DBLookupComboBox(sales, u"BusinessCorpID"_s, &data.adsBusinessCorps,
+    dblcbBusinessCorp = new DBLookupComboBox(sales, u"BusinessCorpID"_s, &book.adsBusinessCorps,
                                              u"BusinessCorpID"_s, u"Name"_s, page);
     dbeSum = moneyEdit(sales, page);
     dbmRemark = new DBMemo(sales, u"Remark"_s, page);

@@ -24,7 +24,7 @@ class TProductSalesBrowseForm : public TZavoraGridBrowseForm
     Q_OBJECT
 
 public:
-    explicit TProductSalesBrowseForm(TZavoraData &data, QWidget *parent = nullptr);
+    explicit TProductSalesBrowseForm(TZavoraData &book, QWidget *parent = nullptr);
 
     // "共有实际销售记录 %d 条" and "合计：%f" of the amounts.
     void UpdateStatusBar() override;
@@ -44,7 +44,7 @@ class TBusinessSalesBrowseForm : public TZavoraGridBrowseForm
     Q_OBJECT
 
 public:
-    explicit TBusinessSalesBrowseForm(TZavoraData &data, QWidget *parent = nullptr);
+    explicit TBusinessSalesBrowseForm(TZavoraData &book, QWidget *parent = nullptr);
 
     // "共有商业销售记录 %d 条" and "合计：%f" of the amounts.
     void UpdateStatusBar() override;
@@ -63,7 +63,7 @@ class TProductSalePropertiesForm : public TCustomSaleForm
     Q_OBJECT
 
 public:
-    explicit TProductSalePropertiesForm(TZavoraData &data, QWidget *parent = nullptr);
+    explicit TProductSalePropertiesForm(TZavoraData &book, QWidget *parent = nullptr);
 
     QTabWidget *PageControl;
     DBDateEdit *dbeDate;
@@ -85,7 +85,7 @@ class TBusinessSalePropertiesForm : public TCustomSaleForm
     Q_OBJECT
 
 public:
-    explicit TBusinessSalePropertiesForm(TZavoraData &data, QWidget *parent = nullptr);
+    explicit TBusinessSalePropertiesForm(TZavoraData &book, QWidget *parent = nullptr);
 
     QTabWidget *PageControl;
     DBDateEdit *dbeDate;

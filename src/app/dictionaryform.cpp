@@ -90,11 +90,11 @@ QVariant TDictionaryEditForm::category() const
 
 // ---- TDictionaryContentForm
 
-TDictionaryContentForm::TDictionaryContentForm(TZavoraData &data, QWidget *parent)
+TDictionaryContentForm::TDictionaryContentForm(TZavoraData &book, QWidget *parent)
     : TCustomSaleForm(parent)
-    , m_data(data)
-    , m_changes(std::make_unique<DictionaryChanges>(data.connection(),
-                                                    [&data](const QString &text) { return data.MakeSpell(text); }))
+    , m_data(book)
+    , m_changes(std::make_unique<DictionaryChanges>(book.connection(),
+                                                    [&book](const QString &text) { return book.MakeSpell(text); }))
 {
     setObjectName(u"DictionaryContentForm"_s);
     setWindowTitle(u"字典内容"_s);

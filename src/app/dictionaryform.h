@@ -50,7 +50,7 @@ class TDictionaryContentForm : public TCustomSaleForm
     Q_OBJECT
 
 public:
-    explicit TDictionaryContentForm(TZavoraData &data, QWidget *parent = nullptr);
+    explicit TDictionaryContentForm(TZavoraData &book, QWidget *parent = nullptr);
     ~TDictionaryContentForm() override;
 
     TFooterDBGrid *dbgTables;
