@@ -187,6 +187,23 @@ private slots:
         QCOMPARE(stored(u"SVouchers"_s), QStringList({u"B:0"_s, u"A:1"_s}));
     }
 
+    // The delete is tried with the pending new entry written and undone
+    // again: 确定 writes that entry once, numbered after the renumbering.
+    void deleteAfterAnAddWritesTheAddOnce()
+    {
+        setVouchers({u"A"_s, u"B"_s});
+        auto form = openWindow(u"凭证"_s);
+        ScriptedPrompter prompts;
+        expectEdit(prompts, u"C"_s);
+        clickButton(form.get(), u"添加(&A)..."_s);
+        selectRow(form->dbgContents, u"A"_s);
+        clickButton(form.get(), u"删除(&D)"_s);
+        QCOMPARE(shownTexts(form->dbgContents), QStringList({u"B"_s, u"C"_s}));
+        QCOMPARE(form->dbgContents->currentIndex().row(), 0);
+        clickButton(form.get(), u"确定"_s);
+        QCOMPARE(stored(u"SVouchers"_s), QStringList({u"B:0"_s, u"C:1"_s}));
+    }
+
     void movesAtTheEndsChangeNothing()
     {
         setVouchers({u"A"_s, u"B"_s});
