@@ -4,8 +4,10 @@
 #include "book/bookfile.h"
 #include "book/sqlexec.h"
 #include "datamodule/listviews.h"
+#include "expensereportkinds.h"
 #include "listexport.h"
 #include "replication.h"
+#include "reportexport.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -138,6 +140,107 @@ int syncBooks(AdminSession &session)
     return AdminExit::Ok;
 }
 
+// The period options of a report (--year, --quarter, --month, --from/--to)
+// into `period`; the message of a usage error when one is missing, impossible
+// or not the report's.
+std::optional<QString> readPeriod(const AdminSession &session, const ExpenseReportKind &kind,
+                                  ReportPeriodChoice &period)
+{
+    QStringList needed;
+    switch (kind.period) {
+    case ReportPeriodKind::Year:
+        needed = { u"year"_s };
+        break;
+    case ReportPeriodKind::Quarter:
+        needed = { u"year"_s, u"quarter"_s };
+        break;
+    case ReportPeriodKind::Month:
+        needed = { u"year"_s, u"month"_s };
+        break;
+    case ReportPeriodKind::DateRange:
+        needed = { u"from"_s, u"to"_s };
+        break;
+    }
+    for (const QString &option : { u"year"_s, u"quarter"_s, u"month"_s, u"from"_s, u"to"_s }) {
+        const bool given = !session.option(option).isEmpty();
+        if (given && !needed.contains(option))
+            return u"报表 %1 不用选项 --%2（它需要 --%3）。"_s.arg(kind.name, option, needed.join(u" 和 --"_s));
+        if (!given && needed.contains(option))
+            return u"报表 %1 需要选项 --%2。"_s.arg(kind.name, option);
+    }
+    auto number = [&](const QString &option, int low, int high) -> std::optional<int> {
+        bool ok = false;
+        const int value = session.option(option).toInt(&ok);
+        return ok && value >= low && value <= high ? std::optional(value) : std::nullopt;
+    };
+    auto date = [&](const QString &option) {
+        const QString text = session.option(option);
+        return text.size() == 10 ? QDate::fromString(text, Qt::ISODate) : QDate();
+    };
+    if (needed.contains(u"year"_s)) {
+        const std::optional<int> year = number(u"year"_s, 1000, 9999);
+        if (!year)
+            return u"--year 应是四位数的年份（如 2024），而不是“%1”。"_s.arg(session.option(u"year"_s));
+        period.year = *year;
+    }
+    if (needed.contains(u"quarter"_s)) {
+        const std::optional<int> quarter = number(u"quarter"_s, 1, 4);
+        if (!quarter)
+            return u"--quarter 应是 1 到 4 的季度，而不是“%1”。"_s.arg(session.option(u"quarter"_s));
+        period.number = *quarter;
+    }
+    if (needed.contains(u"month"_s)) {
+        const std::optional<int> month = number(u"month"_s, 1, 12);
+        if (!month)
+            return u"--month 应是 1 到 12 的月份，而不是“%1”。"_s.arg(session.option(u"month"_s));
+        period.number = *month;
+    }
+    if (kind.period == ReportPeriodKind::DateRange) {
+        for (const QString &option : { u"from"_s, u"to"_s })
+            if (!date(option).isValid())
+                return u"--%1 应是 YYYY-MM-DD 形式的日期（如 2024-02-29），而不是“%2”。"_s.arg(option,
+                                                                                          session.option(option));
+        period.begin = date(u"from"_s);
+        period.end = date(u"to"_s);
+        if (period.begin > period.end)
+            return u"--from 的日期 %1 晚于 --to 的日期 %2。"_s.arg(session.option(u"from"_s), session.option(u"to"_s));
+    }
+    return std::nullopt;
+}
+
+// One of the expense reports, made as the main window makes it, to a PDF (the
+// printed pages) or to CSV, HTML or Excel (its printed lines).
+int report(AdminSession &session)
+{
+    const ExpenseReportKind *kind = findExpenseReportKind(session.argument());
+    if (!kind) {
+        QStringList names;
+        for (const ExpenseReportKind &known : expenseReportKinds())
+            names << known.name;
+        session.err(u"没有报表“%1”。可以输出的报表：%2。"_s.arg(session.argument(), names.join(u"、"_s)));
+        return AdminExit::Usage;
+    }
+    const QString target = QFileInfo(session.option(u"out"_s)).absoluteFilePath();
+    const std::optional<ReportExport::Format> format = ReportExport::formatFor(target);
+    if (!format) {
+        session.err(u"--out 的文件名应以 .pdf、.csv、.html 或 .xlsx 结尾，而不是“%1”。"_s.arg(session.option(u"out"_s)));
+        return AdminExit::Usage;
+    }
+    ReportPeriodChoice period;
+    if (const std::optional<QString> problem = readPeriod(session, *kind, period)) {
+        session.err(*problem);
+        return AdminExit::Usage;
+    }
+    const std::unique_ptr<TCustomSaleReport> report
+        = makeExpenseReport(*kind, session.data().connection(), session.guarder().UserName, period);
+    const ReportDocument document = report->prepare();
+    ReportExport::write(document, target, *format);
+    session.out(u"已将报表“%1”（%2 页）保存到 %3。"_s.arg(document.title)
+                    .arg(document.pageCount())
+                    .arg(QDir::toNativeSeparators(target)));
+    return AdminExit::Ok;
+}
+
 } // namespace
 
 const QList<AdminCommand> &adminCommands()
@@ -155,6 +258,12 @@ const QList<AdminCommand> &adminCommands()
         { u"replica"_s, { u"out"_s }, { u"out"_s }, u"--out 文件"_s, u"创建账簿的完整副本"_s, fullReplica },
         { u"sync"_s, { u"with"_s, u"mode"_s }, { u"with"_s, u"mode"_s }, u"--with 文件 --mode import|export|both"_s,
           u"与另一个副本交换修改，输出双方更新的行数和冲突数"_s, syncBooks },
+        { u"report"_s, { u"out"_s, u"year"_s, u"quarter"_s, u"month"_s, u"from"_s, u"to"_s }, { u"out"_s },
+          u"--out 文件.pdf|.csv|.html|.xlsx [--year 年 [--quarter 季度|--month 月] | --from 日期 --to 日期]"_s,
+          u"输出费用报表：year（--year）、quarter（--year --quarter）、month（--year --month）、"
+          "personal（--from --to，日期为 YYYY-MM-DD）、month-personal（--year --month）、"
+          "quarter-personal（--year --quarter）、visit-detail（--from --to）、ploy-detail（--from --to）"_s,
+          report, u"报表"_s },
     };
     return commands;
 }

@@ -3,13 +3,24 @@
 
 #include "admintool.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 
 #include <cstdio>
+#include <memory>
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    // Reports lay out text with fonts, which needs a GUI application (drawing
+    // on no screen: a job has no display); the other commands need none.
+    const bool report = argc > 1 && qstrcmp(argv[1], "report") == 0;
+    std::unique_ptr<QCoreApplication> app;
+    if (report) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
     QCoreApplication::setOrganizationName(QStringLiteral("Tarsimo"));
     QCoreApplication::setApplicationName(QStringLiteral("Zavora"));
     const auto print = [](FILE *stream) {
@@ -19,5 +30,5 @@ int main(int argc, char **argv)
         };
     };
     AdminTool tool({ print(stdout), print(stderr), [] { return askPasswordOnTerminal(QStringLiteral("密码：")); } });
-    return tool.run(app.arguments().mid(1));
+    return tool.run(QCoreApplication::arguments().mid(1));
 }

@@ -74,8 +74,22 @@ double TextMeasurer::textWidth(const QString &text, const ReportFont &font) cons
 
 QStringList TextMeasurer::breakLines(const QString &text, const ReportFont &font, int width) const
 {
+    // Setting a text costs tens of microseconds at the reference device's size;
+    // a long report sets the same few thousand names again and again.
+    constexpr qsizetype KeptTexts = 100000;
+    const QString key = font.key() + QLatin1Char('\x1f') + QString::number(width) + QLatin1Char('\x1f') + text;
+    if (const auto found = m_broken.constFind(key); found != m_broken.cend())
+        return *found;
+    if (m_broken.size() >= KeptTexts)
+        m_broken.clear();
+    const QStringList lines = measureLines(text, measured(font).font, width);
+    m_broken.insert(key, lines);
+    return lines;
+}
+
+QStringList TextMeasurer::measureLines(const QString &text, const QFont &qfont, int width) const
+{
     QStringList lines;
-    const QFont &qfont = measured(font).font;
     const double available = std::max(1.0, width * BreakSlack);
     QString normalized = text;
     normalized.replace(u"\r\n"_s, u"\n"_s).replace(QLatin1Char('\r'), QLatin1Char('\n'));

@@ -22,6 +22,7 @@ public:
     QFont font(const ReportFont &font) const;
     // The text broken to fit `width`, at explicit line breaks and where it
     // overflows (between words, or between any two characters of Chinese).
+    // Results are kept: reports print the same names on many rows.
     QStringList breakLines(const QString &text, const ReportFont &font, int width) const;
     // The distance from one line to the next.
     int lineHeight(const ReportFont &font) const;
@@ -39,8 +40,12 @@ private:
     };
     const Measured &measured(const ReportFont &font) const;
 
+    QStringList measureLines(const QString &text, const QFont &font, int width) const;
+
     QImage m_device;
     mutable QHash<QString, Measured> m_fonts;
+    // Broken texts by font, width and text.
+    mutable QHash<QString, QStringList> m_broken;
 };
 
 // The layout pass: walks the definition's sections and their sources once and

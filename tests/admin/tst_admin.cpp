@@ -1,9 +1,14 @@
 // zavora-admin as a script runs it: the command line and its exit codes, the
-// login, check on a sound and on a damaged sample book, and a backup taken
-// while another program keeps writing.
+// login, check on a sound and on a damaged sample book, a backup taken while
+// another program keeps writing, and the expense reports written to files.
 
 #include "book/bookconnection.h"
 #include "booktesthelpers.h"
+#include "datamodule/zavoradata.h"
+#include "datamodule/zavoraguarder.h"
+#include "expensefixture.h"
+#include "expensereportkinds.h"
+#include "reportexport.h"
 #include "testmain.h"
 
 #include <QFile>
@@ -100,6 +105,44 @@ private slots:
                                       << 1 << u"不存在"_s;
         QTest::newRow("unknown user")
             << QStringList { u"check"_s, u"@book"_s, u"--user"_s, u"无名氏"_s } << 1 << u"没有用户“无名氏”"_s;
+        // A report's period: missing, impossible, or not the report's.
+        QTest::newRow("report without its year")
+            << QStringList { u"report"_s, u"year"_s, u"@login"_s, u"--out"_s, u"@csv"_s } << 2 << u"需要选项 --year"_s;
+        QTest::newRow("quarter without its quarter")
+            << QStringList { u"report"_s, u"quarter-personal"_s, u"@login"_s, u"--out"_s, u"@csv"_s, u"--year"_s,
+                             u"2024"_s }
+            << 2 << u"需要选项 --quarter"_s;
+        QTest::newRow("month 13") << QStringList { u"report"_s, u"month"_s, u"@login"_s, u"--out"_s, u"@csv"_s,
+                                                   u"--year"_s, u"2024"_s, u"--month"_s, u"13"_s }
+                                  << 2 << u"--month 应是 1 到 12 的月份"_s;
+        QTest::newRow("quarter 5") << QStringList { u"report"_s, u"quarter"_s, u"@login"_s, u"--out"_s, u"@csv"_s,
+                                                    u"--year"_s, u"2024"_s, u"--quarter"_s, u"5"_s }
+                                   << 2 << u"--quarter 应是 1 到 4 的季度"_s;
+        QTest::newRow("year that is no year") << QStringList { u"report"_s, u"year"_s, u"@login"_s, u"--out"_s,
+                                                               u"@csv"_s, u"--year"_s, u"二〇二四"_s }
+                                              << 2 << u"--year 应是四位数的年份"_s;
+        QTest::newRow("29 February 2023")
+            << QStringList { u"report"_s, u"personal"_s, u"@login"_s, u"--out"_s, u"@csv"_s, u"--from"_s,
+                             u"2023-02-29"_s, u"--to"_s, u"2023-03-31"_s }
+            << 2 << u"--from 应是 YYYY-MM-DD 形式的日期"_s;
+        QTest::newRow("range without its end")
+            << QStringList { u"report"_s, u"visit-detail"_s, u"@login"_s, u"--out"_s, u"@csv"_s, u"--from"_s,
+                             u"2024-01-01"_s }
+            << 2 << u"需要选项 --to"_s;
+        QTest::newRow("range backwards")
+            << QStringList { u"report"_s, u"ploy-detail"_s, u"@login"_s, u"--out"_s, u"@csv"_s, u"--from"_s,
+                             u"2024-03-02"_s, u"--to"_s, u"2024-03-01"_s }
+            << 2 << u"晚于 --to 的日期"_s;
+        QTest::newRow("month of a year report")
+            << QStringList { u"report"_s, u"year"_s, u"@login"_s, u"--out"_s, u"@csv"_s, u"--year"_s, u"2024"_s,
+                             u"--month"_s, u"2"_s }
+            << 2 << u"报表 year 不用选项 --month"_s;
+        QTest::newRow("unknown report") << QStringList { u"report"_s, u"weekly"_s, u"@login"_s, u"--out"_s,
+                                                         u"@csv"_s, u"--year"_s, u"2024"_s }
+                                        << 2 << u"没有报表“weekly”"_s;
+        QTest::newRow("report to a .doc") << QStringList { u"report"_s, u"year"_s, u"@login"_s, u"--out"_s,
+                                                           u"x.doc"_s, u"--year"_s, u"2024"_s }
+                                          << 2 << u"--out 的文件名应以 .pdf"_s;
     }
 
     void commandLine()
@@ -113,12 +156,91 @@ private slots:
                 filled << login(m_sample);
             else if (argument == u"@book"_s)
                 filled << u"--book"_s << m_sample;
+            else if (argument == u"@csv"_s)
+                filled << m_dir.filePath(u"usage.csv"_s);
             else
                 filled << argument;
         }
         const Result result = admin(filled);
         QCOMPARE(result.exitCode, exitCode);
         QVERIFY2((result.out + result.err).contains(says), qPrintable(result.out + result.err));
+        QVERIFY(!QFile::exists(m_dir.filePath(u"usage.csv"_s)));
+    }
+
+    // The year report of the book with hand-computed figures: its CSV holds the
+    // printed lines with plain amounts, the same file the report made in this
+    // process gives; the PDF's text has the same figures.
+    void reportWritesFiles()
+    {
+        const QString book = m_dir.filePath(u"费用.zvr"_s);
+        QVERIFY(QFile::copy(QStringLiteral(ZAVORA_MODEL_BOOK), book));
+        QFile::setPermissions(book, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        const QString error = fillExpenseBook(book);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        const QStringList year { u"--year"_s, u"2003"_s };
+
+        const QString csv = m_dir.filePath(u"year.csv"_s);
+        const Result written = admin(QStringList { u"report"_s, u"year"_s, u"--out"_s, csv } + year + login(book));
+        QCOMPARE(written.exitCode, 0);
+        QVERIFY2(written.out.contains(u"2003年费用汇总表"_s), qPrintable(written.out + written.err));
+        QFile file(csv);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(file.readAll());
+        const QStringList lines = text.split(u"\r\n"_s);
+        for (const QString &line : { u"项目,第一季度,第二季度,第三季度,第四季度,合计,备注"_s, u"活动费用"_s,
+                                     u"甲药,30.50,2.00,,40.00,72.50"_s, u"丙药,,,,,"_s, u"（未指定）,,,,5.00,5.00"_s,
+                                     u"合计,147.50,32.00,11.00,60.00,250.50"_s, u"制表人：管理员"_s })
+            QVERIFY2(lines.contains(line), qPrintable(line));
+
+        // The same report made here, as the window makes it.
+        {
+            TZavoraGuarder guarder;
+            guarder.setLoginWindow([](const Guid &department) {
+                return std::optional(
+                    TZavoraGuarder::LoginChoice { department, TZavoraGuarder::AdministratorID, u"管理员"_s, {} });
+            });
+            TZavoraData data(guarder);
+            data.ConnectBook(book);
+            const QString here = m_dir.filePath(u"year-here.csv"_s);
+            ReportExport::writeCsv(makeExpenseReport(*findExpenseReportKind(u"year"_s), data.connection(),
+                                                     guarder.UserName, { 2003, 0, {}, {} })
+                                       ->prepare(),
+                                   here);
+            QFile same(here);
+            QVERIFY(same.open(QIODevice::ReadOnly));
+            QCOMPARE(QString::fromUtf8(same.readAll()), text);
+        }
+
+        const QString pdf = m_dir.filePath(u"year.pdf"_s);
+        QCOMPARE(admin(QStringList { u"report"_s, u"year"_s, u"--out"_s, pdf } + year + login(book)).exitCode, 0);
+        QProcess pdftotext;
+        pdftotext.start(u"pdftotext"_s, { pdf, u"-"_s });
+        QVERIFY(pdftotext.waitForFinished(60'000));
+        const QString printed = QString::fromUtf8(pdftotext.readAllStandardOutput());
+        for (const QString &figure : { u"2003年费用汇总表"_s, u"华东医药有限公司"_s, u"72.50"_s, u"147.50"_s,
+                                       u"250.50"_s, u"（未指定）"_s })
+            QVERIFY2(printed.contains(figure), qPrintable(figure));
+
+        // The other formats and reports write files too.
+        const QString xlsx = m_dir.filePath(u"ploies.xlsx"_s);
+        QCOMPARE(admin(QStringList { u"report"_s, u"ploy-detail"_s, u"--out"_s, xlsx, u"--from"_s, u"2003-01-01"_s,
+                                     u"--to"_s, u"2003-12-31"_s }
+                       + login(book))
+                     .exitCode,
+                 0);
+        QFile workbook(xlsx);
+        QVERIFY(workbook.open(QIODevice::ReadOnly));
+        QCOMPARE(workbook.read(2), QByteArray("PK"));
+        const QString html = m_dir.filePath(u"personal.html"_s);
+        QCOMPARE(admin(QStringList { u"report"_s, u"quarter-personal"_s, u"--out"_s, html, u"--year"_s, u"2003"_s,
+                                     u"--quarter"_s, u"4"_s }
+                       + login(book))
+                     .exitCode,
+                 0);
+        QFile page(html);
+        QVERIFY(page.open(QIODevice::ReadOnly));
+        const QString body = QString::fromUtf8(page.readAll());
+        QVERIFY(body.contains(u"2003年4季度个人费用表"_s) && body.contains(u"20.00"_s) && body.contains(u"40.00"_s));
     }
 
     // A list as its window exports it: to CSV with a header row, or to a workbook.

@@ -254,6 +254,26 @@ private slots:
         QCOMPARE(memos[1]->rect.height(), mm(5));
     }
 
+    // Broken texts are kept by font, width and text: asking again at another
+    // width or in another font breaks afresh.
+    void keptLinesFollowWidthAndFont()
+    {
+        const QString text = u"第一人民医院心血管内科门诊部"_s;
+        ReportFont bold;
+        bold.bold = true;
+        bold.pointSize = 14;
+        TextMeasurer measurer;
+        const QStringList wide = measurer.breakLines(text, ReportFont(), mm(100));
+        const QStringList narrow = measurer.breakLines(text, ReportFont(), mm(15));
+        const QStringList large = measurer.breakLines(text, bold, mm(100));
+        QCOMPARE(wide.size(), 1);
+        QVERIFY(narrow.size() > 1);
+        QCOMPARE(measurer.breakLines(text, ReportFont(), mm(100)), wide);
+        QCOMPARE(TextMeasurer().breakLines(text, bold, mm(100)), large);
+        QCOMPARE(narrow.join(QString()), text);
+        QVERIFY(measurer.breakLines(text, bold, mm(15)).size() > narrow.size());
+    }
+
     void memoTallerThanAPageGoesOnOverPages()
     {
         const QString memo

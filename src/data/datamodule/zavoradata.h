@@ -43,6 +43,8 @@ public:
     bool BookReadOnly() const;
     // The book connection (invalid while no book is connected).
     QSqlDatabase connection() const { return m_db; }
+    // The login state of the open book (the user's name for printed reports).
+    const TZavoraGuarder &guarder() const { return m_guarder; }
 
     // Closes any open book, opens `path`, runs the login (preselecting the
     // book's own department), rebuilds the department scope and marks the book

@@ -1,0 +1,79 @@
+#include "tablereportsource.h"
+
+#include "book/datetext.h"
+#include "book/money.h"
+
+TableReportSource::TableReportSource(const QStringList &fields)
+{
+    for (int i = 0; i < fields.size(); ++i)
+        m_columns.insert(fields[i], i);
+}
+
+void TableReportSource::append(QVariantList row)
+{
+    m_rows.append(std::move(row));
+}
+
+void TableReportSource::clear()
+{
+    m_rows.clear();
+    m_ranged = false;
+    m_begin = m_end = m_row = 0;
+}
+
+void TableReportSource::setRange(int begin, int end)
+{
+    m_ranged = true;
+    m_begin = qBound(0, begin, size());
+    m_end = qBound(m_begin, end, size());
+}
+
+void TableReportSource::first()
+{
+    if (!m_ranged) {
+        m_begin = 0;
+        m_end = size();
+    }
+    m_row = m_begin;
+}
+
+int TableReportSource::columnOf(const QString &field) const
+{
+    for (const auto &[asked, column] : std::as_const(m_asked))
+        if (asked.constData() == field.constData() && asked.size() == field.size())
+            return column;
+    const int column = m_columns.value(field, -1);
+    if (m_asked.size() < 32)
+        m_asked.append({ field, column });
+    return column;
+}
+
+QVariant TableReportSource::value(const QString &field) const
+{
+    if (atEnd())
+        return QVariant();
+    const int column = columnOf(field);
+    const QVariantList &row = m_rows[m_row];
+    return column >= 0 && column < row.size() ? row[column] : QVariant();
+}
+
+QString TableReportSource::text(const QString &field) const
+{
+    return textOf(value(field));
+}
+
+Qt::Alignment TableReportSource::alignment(const QString &field) const
+{
+    return alignmentForValue(value(field));
+}
+
+QString TableReportSource::textOf(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return QString();
+    if (value.metaType() == QMetaType::fromType<Money>())
+        return value.value<Money>().toDisplayString();
+    if (value.metaType() == QMetaType::fromType<QDate>())
+        return DateText::fromDate(value.toDate());
+    return value.toString();
+}

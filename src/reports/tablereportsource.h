@@ -1,0 +1,54 @@
+#pragma once
+
+#include "reportsource.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+// Rows a report computed itself (sums and names read from the book in one
+// statement), held in memory and read by field name. A reading covers all
+// rows, or the range last given to setRange(): a sub-detail shows the rows of
+// its master row by pointing at their range before each reading.
+//
+// Texts: money with two decimals and no grouping ("1234.50"), dates as ISO
+// text, nothing for a null, anything else as its text.
+class TableReportSource : public ReportSource
+{
+public:
+    explicit TableReportSource(const QStringList &fields);
+
+    // Appends a row; its values are in the order of the fields.
+    void append(QVariantList row);
+    int size() const { return int(m_rows.size()); }
+    void clear();
+    // Readings cover rows [begin, end) from now on.
+    void setRange(int begin, int end);
+
+    void first() override;
+    void next() override { ++m_row; }
+    bool atEnd() const override { return m_row >= m_end; }
+    QVariant value(const QString &field) const override;
+    QString text(const QString &field) const override;
+    Qt::Alignment alignment(const QString &field) const override;
+    int rowCount() const override { return m_end - m_begin; }
+
+    // The printed text of a value, as text() gives it.
+    static QString textOf(const QVariant &value);
+
+private:
+    int columnOf(const QString &field) const;
+
+    QHash<QString, int> m_columns;
+    // Field names as the report's items ask for them, by the address of their
+    // text: a report asks with the same few strings on every row. Kept strings
+    // keep their text, so an address is never another string's.
+    mutable QList<std::pair<QString, int>> m_asked;
+    QList<QVariantList> m_rows;
+    int m_begin = 0;
+    int m_end = 0;
+    int m_row = 0;
+    bool m_ranged = false;
+};

@@ -1,0 +1,438 @@
+// The expense summaries and detail reports on a small book with hand-computed
+// figures (fixtures/expenses.sql): the periods, each report's lines and
+// totals, the unnamed lines that make the totals the book's sums, the outer
+// joins and date order of the details, and the main window's report commands
+// through the period pickers and the preview.
+
+#include "detailreports.h"
+#include "expensefigures.h"
+#include "expensefixture.h"
+#include "expensereportkinds.h"
+#include "expensereports.h"
+#include "periodpickers.h"
+#include "reportactions.h"
+#include "reportpreviewform.h"
+
+#include "book/errors.h"
+#include "book/money.h"
+#include "book/sqlexec.h"
+#include "datamodule/zavoradata.h"
+#include "datamodule/zavoraguarder.h"
+#include "tempprogramfolder.h"
+#include "testmain.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QTest>
+
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The rows of the document's data bands (title, column header and summary
+// left out), each as its texts joined by "|".
+QStringList dataRows(const ReportDocument &document)
+{
+    QStringList rows;
+    for (const LogicalRow &row : document.rows) {
+        if (row.band == BandKind::Title || row.band == BandKind::ColumnHeader || row.band == BandKind::Summary)
+            continue;
+        QStringList cells;
+        for (const LogicalCell &cell : row.cells)
+            cells << cell.text;
+        rows << cells.join(u'|');
+    }
+    return rows;
+}
+
+// A type-grouped summary as "type/item" → its amounts, every line; the "合计"
+// line under the key "合计".
+QMap<QString, QString> summaryLines(const ReportDocument &document)
+{
+    QMap<QString, QString> lines;
+    QString type;
+    for (const QString &row : dataRows(document)) {
+        const qsizetype bar = row.indexOf(u'|');
+        if (bar < 0)
+            type = row;
+        else if (row.startsWith(u"合计|"_s))
+            lines.insert(u"合计"_s, row.mid(bar + 1));
+        else
+            lines.insert(type + u'/' + row.left(bar), row.mid(bar + 1));
+    }
+    return lines;
+}
+
+// The lines with an amount, and the totals.
+QMap<QString, QString> nonBlankLines(const ReportDocument &document)
+{
+    QMap<QString, QString> lines = summaryLines(document);
+    lines.removeIf([](const auto &line) { return QString(line.value()).remove(u'|').isEmpty(); });
+    return lines;
+}
+
+// The rows from `first` up to and including the next row beginning with `last`.
+QStringList segment(const QStringList &rows, const QString &first, const QString &last)
+{
+    const qsizetype begin = rows.indexOf(first);
+    if (begin < 0)
+        return {};
+    for (qsizetype i = begin; i < rows.size(); ++i)
+        if (rows[i].startsWith(last))
+            return rows.mid(begin, i - begin + 1);
+    return {};
+}
+
+} // namespace
+
+class TestExpenseReports : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::optional<TempProgramFolder> m_folder;
+    std::optional<TZavoraGuarder> m_guarder;
+    std::optional<TZavoraData> m_data;
+
+    QSqlDatabase book() const { return m_data->connection(); }
+
+    ReportDocument prepared(const QString &name, const ReportPeriodChoice &period)
+    {
+        const ExpenseReportKind *kind = findExpenseReportKind(name);
+        return makeExpenseReport(*kind, book(), u"管理员"_s, period)->prepare(QDate(2026, 1, 5));
+    }
+    ReportDocument prepared(const QString &name, int year, int number = 0)
+    {
+        return prepared(name, { year, number, {}, {} });
+    }
+    ReportDocument prepared(const QString &name, const QDate &begin, const QDate &end)
+    {
+        return prepared(name, { 0, 0, begin, end });
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_folder.emplace();
+        const QString path = m_folder->makeBook(u"费用"_s);
+        const QString error = fillExpenseBook(path);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        m_guarder.emplace();
+        m_guarder->setLoginWindow([](const Guid &department) {
+            return std::optional(
+                TZavoraGuarder::LoginChoice { department, TZavoraGuarder::AdministratorID, u"管理员"_s, {} });
+        });
+        m_data.emplace(*m_guarder);
+        m_data->ConnectBook(path);
+    }
+
+    void cleanupTestCase()
+    {
+        m_data.reset();
+        m_guarder.reset();
+        m_folder.reset();
+    }
+
+    void periods_data()
+    {
+        QTest::addColumn<QString>("report");
+        QTest::addColumn<int>("year");
+        QTest::addColumn<int>("number");
+        QTest::addColumn<QDate>("begin");
+        QTest::addColumn<QDate>("end");
+        QTest::newRow("quarter 4") << u"quarter-personal"_s << 2003 << 4 << QDate(2003, 10, 1) << QDate(2003, 12, 31);
+        QTest::newRow("quarter 1") << u"quarter-personal"_s << 2004 << 1 << QDate(2004, 1, 1) << QDate(2004, 3, 31);
+        QTest::newRow("February 2024") << u"month-personal"_s << 2024 << 2 << QDate(2024, 2, 1)
+                                       << QDate(2024, 2, 29);
+        QTest::newRow("February 2023") << u"month-personal"_s << 2023 << 2 << QDate(2023, 2, 1)
+                                       << QDate(2023, 2, 28);
+        QTest::newRow("December") << u"month-personal"_s << 2003 << 12 << QDate(2003, 12, 1) << QDate(2003, 12, 31);
+    }
+    void periods()
+    {
+        QFETCH(QString, report);
+        QFETCH(int, year);
+        QFETCH(int, number);
+        QFETCH(QDate, begin);
+        QFETCH(QDate, end);
+        const std::unique_ptr<TCustomSaleReport> made
+            = makeExpenseReport(*findExpenseReportKind(report), book(), u"管理员"_s, { year, number, {}, {} });
+        const auto *personal = dynamic_cast<TPersonalCollectReport *>(made.get());
+        QVERIFY(personal);
+        QCOMPARE(personal->PeriodBegin, begin);
+        QCOMPARE(personal->PeriodEnd, end);
+        // The same days as the summaries of that month or quarter take.
+        const ExpensePeriod summary = report == u"month-personal"_s ? ExpensePeriod::month(year, number)
+                                                                    : ExpensePeriod::quarter(year, number);
+        QCOMPARE(summary.begin, begin);
+        QCOMPARE(summary.end, end);
+    }
+
+    void yearReport()
+    {
+        const ReportDocument document = prepared(u"year"_s, 2003);
+        QCOMPARE(document.title, u"2003年费用汇总表"_s);
+        // 2002 and 2004 stay out; the promotion begun on 30 March counts in the
+        // first quarter in full; what no product or item claims has its own line.
+        const QMap<QString, QString> expected {
+            { u"活动费用/甲药"_s, u"30.50|2.00||40.00|72.50"_s },
+            { u"活动费用/乙药"_s, u"|30.00|||30.00"_s },
+            { u"活动费用/（未指定）"_s, u"|||5.00|5.00"_s },
+            { u"推广费用/甲药"_s, u"105.00||||105.00"_s },
+            { u"推广费用/（未指定）"_s, u"|||15.00|15.00"_s },
+            { u"交通费用/市内交通费"_s, u"12.00||||12.00"_s },
+            { u"通讯费用/电话费"_s, u"||8.00||8.00"_s },
+            { u"（未指定）/（未指定）"_s, u"||3.00||3.00"_s },
+            { u"合计"_s, u"147.50|32.00|11.00|60.00|250.50"_s },
+        };
+        QCOMPARE(nonBlankLines(document), expected);
+
+        // Every product and item is listed, blank without expenses.
+        const QMap<QString, QString> lines = summaryLines(document);
+        QCOMPARE(lines.value(u"活动费用/丙药"_s, u"missing"_s), u"||||"_s);
+        QCOMPARE(lines.value(u"推广费用/乙药"_s, u"missing"_s), u"||||"_s);
+        QCOMPARE(lines.value(u"办公费用/房租"_s, u"missing"_s), u"||||"_s);
+        const QStringList rows = dataRows(document);
+        QCOMPARE(rows.first(), u"活动费用"_s);
+        QVERIFY(rows.indexOf(u"推广费用"_s) > rows.indexOf(u"活动费用"_s));
+        QVERIFY(rows.indexOf(u"交通费用"_s) > rows.indexOf(u"推广费用"_s));
+
+        // The totals are the book's own sums of the year.
+        const QVariant sum = selectValue(
+            book(),
+            u"SELECT (SELECT SUM(Expense) FROM Visits WHERE Date BETWEEN '2003-01-01' AND '2003-12-31') "
+            "+ (SELECT SUM(PE.Expense) FROM PloyEmployees PE JOIN Ploies P ON P.PloyID = PE.PloyID "
+            "   WHERE P.BeginDate BETWEEN '2003-01-01' AND '2003-12-31') "
+            "+ (SELECT SUM(Expense) FROM DailyExpenses WHERE Date BETWEEN '2003-01-01' AND '2003-12-31')"_s);
+        QCOMPARE(expected.value(u"合计"_s).section(u'|', -1),
+                 Money::fromScaled(sum.toLongLong()).toDisplayString());
+    }
+
+    void quarterAndMonthReports_data()
+    {
+        QTest::addColumn<QString>("report");
+        QTest::addColumn<int>("year");
+        QTest::addColumn<int>("number");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("quarter 1 2003") << u"quarter"_s << 2003 << 1 << u"2003年1季度费用汇总表"_s
+                                        << QStringList { u"活动费用/甲药=10.50||20.00|30.50"_s,
+                                                         u"推广费用/甲药=||105.00|105.00"_s,
+                                                         u"交通费用/市内交通费=|12.00||12.00"_s,
+                                                         u"合计=10.50|12.00|125.00|147.50"_s };
+        // 29 February is the month's last day; 1 March is not in it.
+        QTest::newRow("February 2024") << u"month"_s << 2024 << 2 << u"2024年2月费用汇总表"_s
+                                       << QStringList { u"活动费用/乙药=7.25"_s, u"合计=7.25"_s };
+        // A month without expenses: every amount blank, "合计" too.
+        QTest::newRow("February 2023") << u"month"_s << 2023 << 2 << u"2023年2月费用汇总表"_s << QStringList();
+    }
+    void quarterAndMonthReports()
+    {
+        QFETCH(QString, report);
+        QFETCH(int, year);
+        QFETCH(int, number);
+        QFETCH(QString, title);
+        QFETCH(QStringList, lines);
+        const ReportDocument document = prepared(report, year, number);
+        QCOMPARE(document.title, title);
+        QStringList found;
+        const QMap<QString, QString> nonBlank = nonBlankLines(document);
+        for (auto it = nonBlank.cbegin(); it != nonBlank.cend(); ++it)
+            found << it.key() + u'=' + it.value();
+        lines.sort();
+        found.sort();
+        QCOMPARE(found, lines);
+        QVERIFY(summaryLines(document).contains(u"合计"_s));
+    }
+
+    void personalReports()
+    {
+        // Quarter 4 of 2003: 1 October to 31 December.
+        const ReportDocument quarter = prepared(u"quarter-personal"_s, 2003, 4);
+        QCOMPARE(quarter.title, u"2003年4季度个人费用表"_s);
+        QVERIFY(!quarter.pages.first().findItem(u"qrlDateRange"_s));
+        const QStringList rows = dataRows(quarter);
+        const QStringList first = segment(rows, u"张三"_s, u"合计:"_s);
+        QVERIFY(first.contains(u"（未指定）|5.00"_s));
+        QVERIFY(first.contains(u"（未指定）|15.00"_s));
+        QVERIFY(first.contains(u"丙药|"_s));
+        QCOMPARE(first.last(), u"合计:|20.00"_s);
+        // The second employee's sum starts again from nothing.
+        const QStringList second = segment(rows, u"李四"_s, u"合计:"_s);
+        QVERIFY(second.contains(u"甲药|40.00"_s));
+        QCOMPARE(second.last(), u"合计:|40.00"_s);
+
+        // A date range shows itself under the title; the visit without an
+        // employee is nobody's.
+        const QDate begin(2003, 1, 1);
+        const QDate end(2003, 12, 31);
+        const ReportDocument range = prepared(u"personal"_s, begin, end);
+        QCOMPARE(range.title, u"个人费用汇总"_s);
+        const QLocale locale = QLocale::system();
+        QCOMPARE(range.pages.first().findItem(u"qrlDateRange"_s)->text(),
+                 u"（%1 ～ %2）"_s.arg(locale.toString(begin, QLocale::ShortFormat),
+                                         locale.toString(end, QLocale::ShortFormat)));
+        const QStringList all = dataRows(range);
+        QCOMPARE(segment(all, u"张三"_s, u"合计:"_s).last(), u"合计:|135.50"_s);
+        QCOMPARE(segment(all, u"李四"_s, u"合计:"_s).last(), u"合计:|108.00"_s);
+    }
+
+    void ployDetail()
+    {
+        const ReportDocument document = prepared(u"ploy-detail"_s, QDate(2003, 1, 1), QDate(2003, 12, 31));
+        QCOMPARE(document.title, u"推广费用明细表"_s);
+        // By first day: the promotion begun in December 2002 stays out, the one
+        // ending in April is in; a participant or product that is missing
+        // prints blank and counts; a promotion without participants shows its
+        // headings and an empty sum.
+        const QStringList expected {
+            u"春季推广||甲药||2003-03-30|2003-04-10||"_s,
+            u"雇员|角色|开支"_s,
+            u"张三|负责人|60.00"_s,
+            u"李四|参加者|40.00"_s,
+            u"|参加者|5.00"_s,
+            u"合计：|105.00"_s,
+            u"无人推广||乙药||2003-05-01|2003-05-02||"_s,
+            u"雇员|角色|开支"_s,
+            u"合计：|"_s,
+            u"无产品推广||||2003-11-11|2003-11-11||"_s,
+            u"雇员|角色|开支"_s,
+            u"张三|主讲|15.00"_s,
+            u"合计：|15.00"_s,
+            u"总计：|120.00"_s,
+        };
+        QCOMPARE(dataRows(document), expected);
+    }
+
+    void visitDetail()
+    {
+        const ReportDocument year = prepared(u"visit-detail"_s, QDate(2003, 1, 1), QDate(2003, 12, 31));
+        QCOMPARE(year.title, u"活动费用明细"_s);
+        QCOMPARE(year.pages.first().findItem(u"qrlPageNumber"_s)->text(), u"页 1"_s);
+        QVERIFY(year.pageWidth > year.pageHeight);
+        // In date order; the visit without an employee and the one without a
+        // product print with the cell blank.
+        const QStringList expected {
+            u"张三|2003-01-01|甲药|第一人民医院|||10.50|||首次拜访"_s,
+            u"李四|2003-03-31|甲药||||20.00|||"_s,
+            u"张三|2003-04-15|乙药||||30.00|||"_s,
+            u"|2003-06-01|甲药||||2.00|||无雇员"_s,
+            u"李四|2003-10-01|甲药||||40.00|||"_s,
+            u"张三|2003-12-31|||||5.00|||无产品"_s,
+        };
+        QCOMPARE(dataRows(year), expected);
+        const ReportDocument january = prepared(u"visit-detail"_s, QDate(2003, 1, 1), QDate(2003, 1, 31));
+        QCOMPARE(dataRows(january), expected.mid(0, 1));
+    }
+
+    void companyAndPreparer()
+    {
+        const ReportDocument document = prepared(u"month"_s, 2024, 2);
+        QCOMPARE(document.pages.first().findItem(u"qrlCorporation"_s)->text(), u"华东医药有限公司"_s);
+        QCOMPARE(document.pages.last().findItem(u"qrlLister"_s)->text(), u"制表人：管理员"_s);
+    }
+
+    // The report commands: the period picker, then the preview of the report
+    // made for that period.
+    void reportCommands_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("report");
+        QTest::addColumn<int>("year");
+        QTest::addColumn<int>("number");
+        QTest::addColumn<QString>("title");
+        const QDate begin(2003, 1, 1);
+        QTest::newRow("year") << u"actnReportsYearCollect"_s << u"year"_s << 2003 << 0 << u"2003年费用汇总表"_s;
+        QTest::newRow("quarter") << u"actnReportsQuarterCollect"_s << u"quarter"_s << 2003 << 4
+                                 << u"2003年4季度费用汇总表"_s;
+        QTest::newRow("month") << u"actnReportsMonthCollect"_s << u"month"_s << 2024 << 2 << u"2024年2月费用汇总表"_s;
+        QTest::newRow("personal") << u"actnReportsPersonalCollect"_s << u"personal"_s << 0 << 0
+                                  << u"个人费用汇总"_s;
+        QTest::newRow("month personal") << u"actnReportsMonthPersonalCollect"_s << u"month-personal"_s << 2024 << 2
+                                        << u"2024年2月个人费用表"_s;
+        QTest::newRow("quarter personal") << u"actnReportsQuarterPersonalCollect"_s << u"quarter-personal"_s << 2003
+                                          << 4 << u"2003年4季度个人费用表"_s;
+        QTest::newRow("visit detail") << u"actnReportsVisitDetail"_s << u"visit-detail"_s << 0 << 0
+                                      << u"活动费用明细"_s;
+        QTest::newRow("ploy detail") << u"actnReportsPloyDetail"_s << u"ploy-detail"_s << 0 << 0
+                                     << u"推广费用明细表"_s;
+    }
+    void reportCommands()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, report);
+        QFETCH(int, year);
+        QFETCH(int, number);
+        QFETCH(QString, title);
+        const ExpenseReportKind *kind = findExpenseReportKind(report);
+        QCOMPARE(kind->actionName, action);
+        const QDate begin(2003, 3, 1);
+        const QDate end(2003, 11, 30);
+        ScriptedPrompter prompts;
+        if (kind->period == ReportPeriodKind::DateRange) {
+            prompts.expectDialog<TDateRangePickForm>([&](TDateRangePickForm *form) {
+                // Both ends start as today.
+                QCOMPARE(form->dtpStartDate->date(), QDate::currentDate());
+                QCOMPARE(form->dtpEndDate->date(), QDate::currentDate());
+                form->dtpStartDate->setDate(begin);
+                form->dtpEndDate->setDate(end);
+                form->OKBtn->click();
+            });
+        } else {
+            prompts.expectDialog<TMonthPickForm>([&](TMonthPickForm *form) {
+                form->seYear->setValue(year);
+                if (number > 0)
+                    form->cbMonths->setCurrentIndex(number - 1);
+                form->OKBtn->click();
+            });
+        }
+        std::optional<ReportDocument> shown;
+        prompts.expectDialog<TReportPreviewForm>([&](TReportPreviewForm *form) {
+            shown = form->document();
+            form->close();
+        });
+        const EntityActions actions = reportActions();
+        const auto entry = std::find_if(actions.cbegin(), actions.cend(),
+                                        [&](const EntityAction &a) { return a.actionName == action; });
+        QVERIFY(entry != actions.cend());
+        entry->run(nullptr, *m_data);
+        QVERIFY(prompts.isDone());
+        QVERIFY(shown);
+        QCOMPARE(shown->title, title);
+        const ReportDocument made = kind->period == ReportPeriodKind::DateRange ? prepared(report, begin, end)
+                                                                                : prepared(report, year, number);
+        QCOMPARE(dataRows(*shown), dataRows(made));
+        QVERIFY(!dataRows(made).isEmpty());
+    }
+
+    void cancelledOrReversedPeriod()
+    {
+        const EntityActions actions = reportActions();
+        QCOMPARE(actions.size(), 8);
+        const EntityAction &year = actions.first();
+        {
+            // A cancelled picker makes no report (no preview is expected).
+            ScriptedPrompter prompts;
+            prompts.expectDialog<TMonthPickForm>([](TMonthPickForm *form) { form->CancelBtn->click(); });
+            year.run(nullptr, *m_data);
+            QVERIFY(prompts.isDone());
+        }
+        const auto detail = std::find_if(actions.cbegin(), actions.cend(), [](const EntityAction &a) {
+            return a.actionName == u"actnReportsVisitDetail"_s;
+        });
+        ScriptedPrompter prompts;
+        prompts.expectDialog<TDateRangePickForm>([](TDateRangePickForm *form) {
+            form->dtpStartDate->setDate(QDate(2003, 5, 2));
+            form->dtpEndDate->setDate(QDate(2003, 5, 1));
+            form->OKBtn->click();
+        });
+        QVERIFY_THROWS_EXCEPTION(ZavoraError, detail->run(nullptr, *m_data));
+    }
+};
+
+ZAVORA_TEST_MAIN(TestExpenseReports)
+#include "tst_expensereports.moc"
