@@ -93,9 +93,3 @@ bool NewBusinessCorp(TZavoraData &data, QWidget *parent)
 {
     return EditBusinessCorp(data, NewRecordGuid, parent);
 }
-
-void ShowBusinessCorps(TZavoraData &data)
-{
-    showChildForm(TBusinessCorpsBrowseForm::staticMetaObject, {},
-                  [&data] { return new TBusinessCorpsBrowseForm(data); });
-}

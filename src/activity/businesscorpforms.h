@@ -53,6 +53,3 @@ public:
 // one); true when it closed with 确定. A key no business corp has does nothing.
 bool EditBusinessCorp(TZavoraData &data, const Guid &key, QWidget *parent = nullptr);
 bool NewBusinessCorp(TZavoraData &data, QWidget *parent = nullptr);
-
-// Shows the list window (once), brought forward.
-void ShowBusinessCorps(TZavoraData &data);

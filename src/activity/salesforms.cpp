@@ -219,15 +219,3 @@ bool NewBusinessSale(TZavoraData &data, QWidget *parent)
 {
     return EditBusinessSale(data, NewRecordGuid, parent);
 }
-
-void ShowProductSales(TZavoraData &data)
-{
-    showChildForm(TProductSalesBrowseForm::staticMetaObject, {},
-                  [&data] { return new TProductSalesBrowseForm(data); });
-}
-
-void ShowBusinessSales(TZavoraData &data)
-{
-    showChildForm(TBusinessSalesBrowseForm::staticMetaObject, {},
-                  [&data] { return new TBusinessSalesBrowseForm(data); });
-}

@@ -108,7 +108,3 @@ bool EditProductSale(TZavoraData &data, const QString &key, QWidget *parent = nu
 // NewRecordGuid makes a new sale; a key no sale has does nothing.
 bool EditBusinessSale(TZavoraData &data, const Guid &key, QWidget *parent = nullptr);
 bool NewBusinessSale(TZavoraData &data, QWidget *parent = nullptr);
-
-// Shows the list window (once), brought forward.
-void ShowProductSales(TZavoraData &data);
-void ShowBusinessSales(TZavoraData &data);

@@ -123,7 +123,7 @@ private slots:
         m_folder.reset();
     }
 
-    // Captions, default views (the same the export takes; shown in field order) and status texts.
+    // Captions, default views (the same the export takes, in its order) and status texts.
     void listWindows_data()
     {
         QTest::addColumn<QString>("list");
@@ -132,10 +132,10 @@ private slots:
         QTest::addColumn<QString>("count");
         QTest::addColumn<QString>("total");
         QTest::newRow("product sales") << u"product-sales"_s << u"实际销售"_s
-                                       << QStringList{u"商业公司"_s, u"日期"_s, u"医院"_s, u"产品"_s, u"数量"_s, u"金额"_s}
+                                       << QStringList{u"产品"_s, u"日期"_s, u"医院"_s, u"数量"_s, u"金额"_s, u"商业公司"_s}
                                        << u"共有实际销售记录 2 条"_s << u"合计：1234.50"_s;
         QTest::newRow("business sales") << u"business-sales"_s << u"商业销售"_s
-                                        << QStringList{u"日期"_s, u"商业公司"_s, u"产品"_s, u"数量"_s, u"金额"_s}
+                                        << QStringList{u"产品"_s, u"日期"_s, u"商业公司"_s, u"数量"_s, u"金额"_s}
                                         << u"共有商业销售记录 1 条"_s << u"合计：1234.50"_s;
         QTest::newRow("business corps") << u"business-corps"_s << u"商业公司"_s
                                         << QStringList{u"编码"_s, u"名称"_s, u"地区"_s, u"地址"_s, u"邮政编码"_s,
