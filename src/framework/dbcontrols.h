@@ -63,6 +63,8 @@ public:
 
 private:
     void refresh();
+    // The field is text (written as typed) rather than a number (read when the edit is left).
+    bool holdsText() const;
     FieldLink m_link;
 };
 

@@ -317,7 +317,7 @@ private slots:
             rs.post();
             QFAIL("a required field without a value must refuse the save");
         } catch (const ZavoraError &error) {
-            QCOMPARE(error.message(), u"Field '姓名' must have a value"_s);
+            QCOMPARE(error.message(), u"“姓名”必须填写，不能为空。请填写后再保存。"_s);
         }
         // The engine refuses a name wider than its column: the error carries its message.
         rs.setValue(u"Name"_s, u"一二三四五六七八九十一"_s);

@@ -18,8 +18,8 @@ const QList<ListView> &listViews()
         { u"hospitals"_s, u"adsHospitals"_s, {} },
         { u"linkmans"_s, u"adsLinkmans"_s, {} },
         { u"products"_s, u"adsProducts"_s, {} },
-        { u"employees"_s, u"adsEmployees"_s, {} },
-        { u"trains"_s, u"adsTrains"_s, {} },
+        { u"employees"_s, u"adsEmployees"_s, u"Code; Name; SexDesc; BirthDate; Marriage; NativePlace; JoinDate; Position; Department; PsnArea"_s },
+        { u"trains"_s, u"adsTrains"_s, u"Description; StartDate; EndDate; Department; Remark"_s },
     };
     return views;
 }

@@ -235,15 +235,20 @@ QList<FieldDefinition> linkmanFields(bool ofOneHospital)
     return fields + audit(listed);
 }
 
-// `Age` counts calendar-year boundaries from the birth date to today, as the
-// statement's DateDiff("yyyy", ...) does; computed from the row so that it
-// follows an edited birth date at once.
+// `Age`: the completed years from the birth date to today; computed from the
+// row so that it follows an edited birth date at once.
 QVariant ageOf(const RecordRef &row)
 {
     const QVariant birth = row.value(u"BirthDate"_s);
     if (!birth.isValid())
         return {};
-    return QDate::currentDate().year() - birth.toDate().year();
+    // Completed years: one less while this year's birthday is still to come.
+    const QDate born = birth.toDate();
+    const QDate today = QDate::currentDate();
+    int age = today.year() - born.year();
+    if (today.month() < born.month() || (today.month() == born.month() && today.day() < born.day()))
+        --age;
+    return age;
 }
 
 QList<FieldDefinition> employeeFields()
@@ -256,7 +261,8 @@ QList<FieldDefinition> employeeFields()
     QList<FieldDefinition> fields{
         hidden(u"EmployeeID"_s),
         shown(u"Code"_s, u"员工编码"_s),
-        withFlags(shown(u"Name"_s, u"姓名"_s), FieldDefinition::Required),
+        // Typed before the list opens: the personnel window's filter reads these types.
+        withType(withFlags(shown(u"Name"_s, u"姓名"_s), FieldDefinition::Required), FieldType::Text),
         hidden(u"SexID"_s),
         dictionary(u"SexDesc"_s, u"性别"_s, u"SexID"_s, list<&TZavoraData::adsSSex>),
         shown(u"BirthDate"_s, u"出生日期"_s),
@@ -264,11 +270,11 @@ QList<FieldDefinition> employeeFields()
         dictionary(u"Marriage"_s, u"婚姻状况"_s, u"MarriageID"_s, list<&TZavoraData::adsSMarriages>),
         hidden(u"NativePlaceID"_s),
         dictionary(u"NativePlace"_s, u"籍贯"_s, u"NativePlaceID"_s, list<&TZavoraData::adsSNativePlaces>),
-        shown(u"JoinDate"_s, u"雇用日期"_s),
+        withType(shown(u"JoinDate"_s, u"雇用日期"_s), FieldType::Date),
         // The posting columns are expressions of the view (the latest change
         // row's value or the employee's own): the engine declares no type.
         withType(hidden(u"PositionID"_s), FieldType::Integer),
-        dictionary(u"Position"_s, u"职位"_s, u"PositionID"_s, list<&TZavoraData::adsSPositions>),
+        withType(dictionary(u"Position"_s, u"职位"_s, u"PositionID"_s, list<&TZavoraData::adsSPositions>), FieldType::Text),
         withType(hidden(u"DepartmentID"_s), FieldType::Guid),
         department(),
         hidden(u"PsnAreaID"_s),
@@ -302,7 +308,7 @@ QList<FieldDefinition> employeeFields()
         hidden(u"Photo"_s, u"相片"_s),
         hidden(u"Remark"_s, u"备注"_s),
         hidden(u"FinishSchool"_s, u"毕业学校"_s),
-        hidden(u"Active"_s, u"在职"_s),
+        withType(hidden(u"Active"_s, u"在职"_s), FieldType::Boolean),
         hidden(u"Spell"_s, u"拼音码"_s),
         withType(hidden(u"EmployeeChangeID"_s), FieldType::Guid),
     };
@@ -523,10 +529,10 @@ QList<FieldDefinition> trainFields()
     return {
         hidden(u"TrainID"_s),
         hidden(u"DepartmentID"_s),
-        department(u"部门/办事处"_s, list<&TZavoraData::adsSDepartments>),
         withFlags(shown(u"Description"_s, u"名称"_s, 20), FieldDefinition::Required),
         shown(u"StartDate"_s, u"开始日期"_s),
         shown(u"EndDate"_s, u"结束日期"_s),
+        department(u"部门/办事处"_s, list<&TZavoraData::adsSDepartments>),
         shown(u"Remark"_s, u"备注"_s),
     };
 }

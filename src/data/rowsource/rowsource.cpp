@@ -1167,7 +1167,7 @@ void RowSource::postRow(bool keepInputOnRollback)
     const int row = currentStoreRow();
     for (const auto &f : m_fields)
         if (f->isRequired() && !storeValue(row, *f).isValid())
-            throw ZavoraError(QStringLiteral("Field '%1' must have a value").arg(f->displayLabel()));
+            throw ZavoraError(QStringLiteral("“%1”必须填写，不能为空。请填写后再保存。").arg(f->displayLabel()));
     const bool inserting = m_state == RowSourceState::Insert;
     if (m_batch) {
         if (inserting)
