@@ -1069,6 +1069,31 @@ private slots:
         QCOMPARE(link.calls, QStringList({u"aboutToLayout"_s, u"layout"_s}));
     }
 
+    // A grid moves its current row while a cancelled new row leaves the view;
+    // that move must not store the row.
+    void cancelledNewRowIsNotPostedByALinkMovingTheCursor()
+    {
+        TestBook book;
+        RowSource rs;
+        rs.setDatabase(book.db());
+        rs.setTableName(u"Employees"_s);
+        rs.open();
+        struct FollowingGrid : RowSourceLink
+        {
+            void rowsAboutToBeRemoved(int first, int) override { rowSource()->setCurrentRow(first > 0 ? first - 1 : 0); }
+        } grid;
+        grid.setRowSource(&rs);
+        rs.append();
+        rs.setValue(u"EmployeeID"_s, u"{99999999-0000-0000-0000-000000000000}"_s);
+        rs.setValue(u"Name"_s, u"新人"_s);
+        rs.cancel();
+        QCOMPARE(rs.state(), RowSourceState::Browse);
+        QCOMPARE(rs.recordCount(), 5);
+        QCOMPARE(book.scalar(u"SELECT count(*) FROM Employees"_s).toInt(), 5);
+        QCOMPARE(rs.currentRow(), 4);
+        grid.setRowSource(nullptr);
+    }
+
     // A grid keeps its selection across a new order: positions taken before
     // the change find their rows afterwards, and a row filtered out has none.
     void aNewOrderKeepsTrackOfEveryRow()

@@ -12,9 +12,9 @@ const QList<ListView> &listViews()
         { u"ploies"_s, u"adsPloies"_s,
           u"Description; Product; Area; BeginDate; EndDate; ExpenseSum; PloyType; Department; Effect; Address"_s },
         { u"daily-expenses"_s, u"adsDailyExpenses"_s, u"ExpenseType; Employee; Date; Expense; Remark"_s },
-        { u"product-sales"_s, u"adstProductSales"_s, {} },
-        { u"business-sales"_s, u"adsBusinessSales"_s, {} },
-        { u"business-corps"_s, u"adsBusinessCorps"_s, {} },
+        { u"product-sales"_s, u"adstProductSales"_s, u"Product; Date; Hospital; Quantity; Sum; BusinessCorp"_s },
+        { u"business-sales"_s, u"adsBusinessSales"_s, u"Product; Date; BusinessCorp; Quantity; Sum"_s },
+        { u"business-corps"_s, u"adsBusinessCorps"_s, u"Code; Name; Area; Address; Postalcode; Fax; Telphone; Remark"_s },
         { u"hospitals"_s, u"adsHospitals"_s,
           u"Code; Name; HspGrade; HspFeature; UseAppraise; PotentialAppraise; Area; Address; Postalcode; Telphone; "
           "Fax; ChargeDoctorNum; InDoctorNum; StockMoney; OutLimit; InLimit; BedNum; DailyQty; Department; "

@@ -448,22 +448,24 @@ QList<FieldDefinition> businessCorpLookup()
     };
 }
 
+// Both sales lists keep their fields in the order of their default views, so
+// the windows show the columns as the export writes them.
 QList<FieldDefinition> productSaleFields()
 {
     return QList<FieldDefinition>{
                hidden(u"ProductSaleID"_s),
                hidden(u"DepartmentID"_s),
                withFlags(department(u"部门"_s), FieldDefinition::Hidden),
-           }
-           + businessCorpLookup()
-           + QList<FieldDefinition>{
+               hidden(u"ProductID"_s),
+               product(43),
                shown(u"Date"_s, u"日期"_s, 20),
                hidden(u"HospitalID"_s),
                hospital(47),
-               hidden(u"ProductID"_s),
-               product(43),
                shown(u"Quantity"_s, u"数量"_s),
                shown(u"Sum"_s, u"金额"_s, 29),
+           }
+           + businessCorpLookup()
+           + QList<FieldDefinition>{
                hidden(u"Remark"_s, u"备注"_s),
            };
 }
@@ -474,15 +476,15 @@ QList<FieldDefinition> businessSaleFields()
                hidden(u"BusinessSaleID"_s),
                hidden(u"DepartmentID"_s),
                withFlags(department(u"部门"_s), FieldDefinition::Hidden),
+               hidden(u"ProductID"_s),
+               product(43),
                shown(u"Date"_s, u"日期"_s),
            }
            + businessCorpLookup()
            + QList<FieldDefinition>{
-               hidden(u"ProductID"_s),
-               product(43),
                shown(u"Quantity"_s, u"数量"_s),
-               shown(u"Remark"_s, u"备注"_s),
                shown(u"Sum"_s, u"金额"_s, 29),
+               shown(u"Remark"_s, u"备注"_s),
            };
 }
 

@@ -1203,7 +1203,12 @@ void RowSource::cancel()
     } else if (m_state == RowSourceState::Insert) {
         const int position = m_current;
         m_view.setAlive(m_view.storeRow(position), false);
+        // A link may move the cursor while the row goes (a grid's current row
+        // follows the removal); that move must not post the row being dropped,
+        // so the row source browses already while links hear of it.
+        m_state = RowSourceState::Browse;
         removeFromView(position);
+        m_state = RowSourceState::Insert;
         ++m_version;
         m_current = -1;
         setState(RowSourceState::Browse);
