@@ -144,7 +144,6 @@ TMainForm::TMainForm(TZavoraGuarder &guarder, QWidget *parent)
     });
     m_books = new BookController(*this, *m_data, guarder, m_systemMenu);
     connectEntityActions();
-    connectWaitingActions();
     m_books->loadSettings();
 
     connect(m_mdiArea, &QMdiArea::subWindowActivated, this, &TMainForm::childActivated);
@@ -422,27 +421,8 @@ void TMainForm::connectEntityActions()
         for (const EntityAction &entity : folder) {
             QAction *command = action(entity.actionName);
             Q_ASSERT(command);
-            m_connectedActions << command;
             connect(command, &QAction::triggered, this, guarded([this, run = entity.run] { run(this, *m_data); }));
         }
-}
-
-// Commands whose windows are not in the program yet say so rather than do nothing.
-void TMainForm::connectWaitingActions()
-{
-    const QStringList waitingCategories{QStringLiteral("Data"), QStringLiteral("Hospital"),
-                                        QStringLiteral("Inside"), QStringLiteral("Reports")};
-    for (QAction *waiting : m_actions->all()) {
-        if (m_connectedActions.contains(waiting) || !waitingCategories.contains(MainActions::category(waiting)))
-            continue;
-        connect(waiting, &QAction::triggered, this, [this, waiting] {
-            QString caption = waiting->text();
-            caption.remove(QLatin1Char('&'));
-            caption.remove(QStringLiteral("..."));
-            Prompter::instance().information(this, ApplicationTitle(),
-                                             QStringLiteral("“%1”将在后续版本中提供。").arg(caption));
-        });
-    }
 }
 
 bool TMainForm::eventFilter(QObject *watched, QEvent *event)

@@ -72,7 +72,6 @@ private:
     void childActivated(QMdiSubWindow *window);
     void mergeChildMenus(QWidget *child);
     void connectEntityActions();
-    void connectWaitingActions();
 
     TZavoraGuarder &m_guarder;
     TZavoraData *m_data;
@@ -85,7 +84,6 @@ private:
     QMenu *m_windowMenu = nullptr;
     QList<QAction *> m_windowMenuFixed;
     QList<QAction *> m_mergedMenus;
-    QList<QAction *> m_connectedActions;
     BookController *m_books = nullptr;
     bool m_bookOpen = false;
 };

@@ -374,16 +374,6 @@ private slots:
         QCOMPARE(Replication::replicaInfo(office).type, Replication::ReplicaType::Partial);
         QVERIFY(prompts.isDone());
     }
-
-    void waitingCommandsSaySo()
-    {
-        TZavoraGuarder guarder;
-        TMainForm main(guarder);
-        ScriptedPrompter prompts;
-        prompts.expectInformation(u"“医院(H)”将在后续版本中提供。"_s);
-        main.action(u"actnHospitalsExplorer"_s)->setEnabled(true);
-        main.action(u"actnHospitalsExplorer"_s)->trigger();
-    }
 };
 
 ZAVORA_TEST_MAIN(TestBookController)
