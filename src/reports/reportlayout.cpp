@@ -199,6 +199,7 @@ public:
         const bool grouped = !section.groupField.isEmpty();
         switch (frame.phase) {
         case Phase::Begin:
+            frame.aggregates = aggregatesOf(section);
             if (section.beforeRows)
                 section.beforeRows();
             if (!source) {
@@ -257,6 +258,7 @@ public:
     }
 
     bool finished() const { return m_finished; }
+    bool countsPages() const { return m_countsPages; }
     // Pages no band will be added to: all but the one being laid out.
     int completePages() const { return int(m_doc.pages.size()) - (m_finished ? 0 : 1); }
     const ReportDocument &document() const { return m_doc; }
@@ -296,12 +298,19 @@ private:
         walk(m_def.master);
     }
 
-    void accumulate(const ReportSection &section)
+    // The aggregates that sum a section's rows (null when none); looked up once
+    // per reading of the section rather than once per row.
+    const std::vector<const ReportItem *> *aggregatesOf(const ReportSection &section) const
     {
-        auto found = m_bySection.find(section.name);
-        if (found == m_bySection.end())
+        const auto found = m_bySection.constFind(section.name);
+        return found == m_bySection.cend() ? nullptr : &*found;
+    }
+
+    void accumulate(const ReportSection &section, const std::vector<const ReportItem *> *aggregates)
+    {
+        if (!aggregates)
             return;
-        for (const ReportItem *item : *found)
+        for (const ReportItem *item : *aggregates)
             m_sums[item].add(section.source && !item->field.isEmpty()
                                  ? section.source->value(item->field)
                                  : QVariant(),
@@ -369,6 +378,7 @@ private:
         Phase phase = Phase::Begin;
         QVariant group;
         std::unique_ptr<LastRow> lastRow;
+        const std::vector<const ReportItem *> *aggregates = nullptr;
         size_t child = 0;
     };
 
@@ -377,7 +387,7 @@ private:
     {
         ReportSection &section = *frame.section;
         placeBand(section.detail, section.source.get(), Span::Column);
-        accumulate(section);
+        accumulate(section, frame.aggregates);
         frame.child = 0;
         frame.phase = Phase::Children;
     }
@@ -674,9 +684,11 @@ private:
             d.kind = DisplayItem::Kind::Text;
             d.lines = lines;
             d.lineHeight = lineHeightOf(item);
-            if (item.text.contains(u"{PAGE"_s))
+            if (item.text.contains(u"{PAGE"_s)) {
                 m_templates.push_back(
                     { int(m_doc.pages.size()) - 1, page.items.size(), item.text, -1 });
+                m_countsPages = m_countsPages || item.text.contains(u"{PAGES}"_s);
+            }
             break;
         }
         page.items.append(std::move(d));
@@ -751,6 +763,7 @@ private:
     size_t m_nextTemplate = 0;
     std::vector<Frame> m_frames;
     bool m_finished = false;
+    bool m_countsPages = false;
 };
 
 } // namespace
@@ -808,6 +821,11 @@ void ReportLayoutJob::finish()
 {
     while (m_state->pass.step()) { }
     done();
+}
+
+bool ReportLayoutJob::countsPages() const
+{
+    return m_state->pass.countsPages();
 }
 
 bool ReportLayoutJob::isFinished() const

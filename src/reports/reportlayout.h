@@ -75,6 +75,8 @@ public:
     void finish();
 
     bool isFinished() const;
+    // Whether a page laid out so far prints the page count (final only when done).
+    bool countsPages() const;
     // The pages no band will be added to: all but the last until done.
     int completePages() const;
     // The pages so far (the last may still be filling).

@@ -33,7 +33,7 @@ namespace {
 // Space around the page in the scroll area, in pixels.
 constexpr int PageMargin = 12;
 // The layout goes on in slices this long (ms), between which the window stays responsive.
-constexpr int LayoutSlice = 30;
+constexpr int LayoutSlice = 20;
 
 // Runs `work` with the wait cursor.
 template<typename Work>
@@ -99,7 +99,8 @@ void TReportPreviewForm::layOutMore()
     if (m_layout->isFinished()) {
         m_layoutTimer->stop();
         // Pages painted so far showed the page count as it then stood.
-        m_pixmaps.clear();
+        if (m_layout->countsPages())
+            m_pixmaps.clear();
         showPage();
     } else {
         updateActions();
