@@ -30,6 +30,8 @@
 
 #include <cstdio>
 
+#include <malloc.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -189,6 +191,7 @@ int main(int argc, char **argv)
 
             // The whole report, as printing, the PDF and the exports take it:
             // the report made and laid out to the end.
+            malloc_trim(0);
             timer.start();
             {
                 const std::unique_ptr<TCustomSaleReport> made
@@ -200,6 +203,9 @@ int main(int argc, char **argv)
 
             // From the command, as the window runs it: the preview shown with
             // its first page painted, then the rest laid out while it is open.
+            // The heap the whole report left is settled first, or this run
+            // would pay for freeing it.
+            malloc_trim(0);
             timer.start();
             const std::unique_ptr<TCustomSaleReport> made
                 = makeExpenseReport(*kind, data.connection(), guarder.UserName, c.period);
