@@ -742,6 +742,56 @@ private slots:
         QCOMPARE(book.scalar(u"SELECT COUNT(*) FROM Visits"_s).toInt(), 4);
     }
 
+    // A record saved with its details in one transaction: when a later write
+    // fails, the record goes back to the edit it was posted from, input kept.
+    void postKeepingInputReturnsToTheEditOnRollback()
+    {
+        TestBook book;
+        RowSource rs;
+        rs.setDatabase(book.db());
+        rs.setTableName(u"Visits"_s);
+        rs.open();
+        rs.append();
+        rs.setValue(u"Expense"_s, u"5"_s);
+        {
+            Transaction tx(book.db());
+            rs.postKeepingInput();
+            QCOMPARE(rs.state(), RowSourceState::Browse);
+            QVERIFY(rs.value(u"VisitID"_s).isValid());
+        } // rolled back, as when the details fail
+        QCOMPARE(rs.state(), RowSourceState::Insert);
+        QCOMPARE(rs.value(u"Expense"_s).value<Money>(), money("5"));
+        QVERIFY(!rs.value(u"VisitID"_s).isValid()); // the key assigned in the attempt is undone
+        QCOMPARE(book.scalar(u"SELECT COUNT(*) FROM Visits"_s).toInt(), 3);
+        rs.post();
+        QCOMPARE(book.scalar(u"SELECT COUNT(*) FROM Visits WHERE Expense = 50000"_s).toInt(), 1);
+
+        rs.first();
+        const QVariant before = rs.value(u"Expense"_s);
+        rs.edit();
+        rs.setValue(u"Expense"_s, u"7"_s);
+        {
+            Transaction tx(book.db());
+            rs.postKeepingInput();
+        }
+        QCOMPARE(rs.state(), RowSourceState::Edit);
+        QCOMPARE(rs.value(u"Expense"_s).value<Money>(), money("7"));
+        QCOMPARE(book.scalar(u"SELECT COUNT(*) FROM Visits WHERE Expense = 70000"_s).toInt(), 0);
+        rs.cancel(); // the change is still the user's to drop
+        QCOMPARE(rs.value(u"Expense"_s), before);
+
+        // Committed, it is an ordinary post.
+        rs.edit();
+        rs.setValue(u"Expense"_s, u"8"_s);
+        {
+            Transaction tx(book.db());
+            rs.postKeepingInput();
+            tx.commit();
+        }
+        QCOMPARE(rs.state(), RowSourceState::Browse);
+        QCOMPARE(book.scalar(u"SELECT COUNT(*) FROM Visits WHERE Expense = 80000"_s).toInt(), 1);
+    }
+
     void sortOrders_data()
     {
         QTest::addColumn<QString>("sort");

@@ -6,9 +6,12 @@ using namespace Qt::StringLiterals;
 const QList<ListView> &listViews()
 {
     static const QList<ListView> views {
-        { u"visits"_s, u"adsVisits"_s, {} },
-        { u"ploies"_s, u"adsPloies"_s, {} },
-        { u"daily-expenses"_s, u"adsDailyExpenses"_s, {} },
+        { u"visits"_s, u"adsVisits"_s,
+          u"Employee; Date; Product; Hospital; HspDepartment; Linkman; Expense; EffectEvaluate; Voucher; Remark"_s },
+        // "开支" is the participants' total.
+        { u"ploies"_s, u"adsPloies"_s,
+          u"Description; Product; Area; BeginDate; EndDate; ExpenseSum; PloyType; Department; Effect; Address"_s },
+        { u"daily-expenses"_s, u"adsDailyExpenses"_s, u"ExpenseType; Employee; Date; Expense; Remark"_s },
         { u"product-sales"_s, u"adstProductSales"_s, {} },
         { u"business-sales"_s, u"adsBusinessSales"_s, {} },
         { u"business-corps"_s, u"adsBusinessCorps"_s, {} },

@@ -52,6 +52,12 @@ FieldDefinition checkMark(const QString &name, const QString &label)
     return withFormat(shown(name, label), DisplayFormat::Check);
 }
 
+FieldDefinition withWidth(FieldDefinition f, int width)
+{
+    f.width = width;
+    return f;
+}
+
 FieldDefinition withType(FieldDefinition f, FieldType type)
 {
     f.type = type;
@@ -383,29 +389,35 @@ QList<FieldDefinition> dailyExpenseFields()
     };
 }
 
+// In the order of the list's default view, so that the window and the export
+// show the same columns in the same order. Widths: the names and addresses of
+// promotions run long.
 QList<FieldDefinition> ployFields()
 {
     return {
         hidden(u"PloyID"_s),
-        shown(u"Description"_s, u"名称"_s),
+        shown(u"Description"_s, u"名称"_s, 36),
         hidden(u"ProductID"_s),
-        product(),
-        hidden(u"PloyTypeID"_s),
-        dictionary(u"PloyType"_s, u"类型"_s, u"PloyTypeID"_s, list<&TZavoraData::adsSPloyTypes>),
-        shown(u"Expense"_s, u"开支"_s),
+        product(20),
         hidden(u"AreaID"_s),
-        area(),
+        withWidth(area(), 8),
+        shown(u"BeginDate"_s, u"开始日期"_s, 12),
+        shown(u"EndDate"_s, u"结束日期"_s, 12),
+        shown(u"Expense"_s, u"开支"_s),
+        // The participants' expenses, which the list shows as its "开支"; the
+        // engine adds ten-thousandths, so the sum stays exact. Not a column of
+        // the view, so never written: the promotion window keeps it in step
+        // with the participants it saves.
+        withType(shown(u"ExpenseSum"_s, u"开支"_s, 14), FieldType::Money),
+        hidden(u"PloyTypeID"_s),
+        dictionary(u"PloyType"_s, u"类型"_s, u"PloyTypeID"_s, list<&TZavoraData::adsSPloyTypes>, {}, 12),
         hidden(u"DepartmentID"_s),
-        department(u"主持部门"_s),
-        shown(u"BeginDate"_s, u"开始日期"_s),
-        shown(u"EndDate"_s, u"结束日期"_s),
-        shown(u"Address"_s, u"地址"_s),
+        withWidth(department(u"主持部门"_s), 14),
         hidden(u"EffectID"_s),
-        dictionary(u"Effect"_s, u"效果"_s, u"EffectID"_s, list<&TZavoraData::adsSEffectEvaluates>, u"EffectEvaluateID"_s),
+        dictionary(u"Effect"_s, u"效果"_s, u"EffectID"_s, list<&TZavoraData::adsSEffectEvaluates>, u"EffectEvaluateID"_s, 8),
+        shown(u"Address"_s, u"地址"_s, 36),
         hidden(u"Remark"_s),
         shown(u"Sale"_s, u"销量"_s),
-        // The participants' expenses; the engine adds ten-thousandths, so the sum stays exact.
-        withFlags(withType(shown(u"ExpenseSum"_s), FieldType::Money), FieldDefinition::ReadOnly),
     };
 }
 
@@ -417,7 +429,8 @@ QList<FieldDefinition> ployEmployeeFields()
         employee(u"雇员"_s, 10),
         hidden(u"PloyRoleID"_s),
         dictionary(u"PloyRole"_s, u"角色"_s, u"PloyRoleID"_s, list<&TZavoraData::adsSPloyRoles>, {}, 12),
-        shown(u"Expense"_s, u"开支"_s, 12),
+        // Four decimals: the equal split's shares differ in the last of them.
+        withFormat(shown(u"Expense"_s, u"开支"_s, 12), DisplayFormat::Exact),
     };
 }
 

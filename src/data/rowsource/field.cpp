@@ -128,6 +128,8 @@ QString Field::displayText(const QVariant &value) const
     switch (m_displayFormat) {
     case DisplayFormat::Currency:
         return FieldValue::fromInput(FieldType::Money, value, m_name).value<Money>().toCurrencyString();
+    case DisplayFormat::Exact:
+        return FieldValue::fromInput(FieldType::Money, value, m_name).value<Money>().toString();
     case DisplayFormat::Check:
         return value.toBool() ? QStringLiteral("√") : QString();
     case DisplayFormat::Plain:

@@ -17,9 +17,10 @@ class RowSource;
 enum class FieldKind { Data, Lookup, Calculated };
 
 // How a value is written for people: as its type says (Plain), money in the
-// locale's currency format with grouping and two decimals (Currency), or a
-// yes/no as "√" for yes and blank for no (Check).
-enum class DisplayFormat { Plain, Currency, Check };
+// locale's currency format with grouping and two decimals (Currency), money
+// with all its four decimals where shares of a ten-thousandth matter (Exact,
+// "33.3334"), or a yes/no as "√" for yes and blank for no (Check).
+enum class DisplayFormat { Plain, Currency, Exact, Check };
 
 // One field of a row source: its name, type and how windows, printed lists and
 // exports show it. Fields are owned by the row source's FieldList; a change to

@@ -1150,6 +1150,16 @@ void RowSource::edit()
 
 void RowSource::post()
 {
+    postRow(false);
+}
+
+void RowSource::postKeepingInput()
+{
+    postRow(true);
+}
+
+void RowSource::postRow(bool keepInputOnRollback)
+{
     checkActive();
     if (m_state != RowSourceState::Edit && m_state != RowSourceState::Insert)
         return;
@@ -1168,10 +1178,10 @@ void RowSource::post()
         if (inserting) {
             std::vector<int> assigned;
             RowWriter(*this).insert(row, &assigned);
-            undoOnRollback(ChangeLog::Kind::Insert, row, {});
+            undoOnRollback(ChangeLog::Kind::Insert, row, {}, keepInputOnRollback);
         } else {
             RowWriter(*this).update(row, m_editSnapshot);
-            undoOnRollback(ChangeLog::Kind::Update, row, m_editSnapshot);
+            undoOnRollback(ChangeLog::Kind::Update, row, m_editSnapshot, keepInputOnRollback);
         }
     }
     m_editSnapshot.clear();
@@ -1246,26 +1256,41 @@ void RowSource::undoAssignedKeys(const std::vector<int> &rows)
     notify([](RowSourceLink *link) { link->reset(); });
 }
 
-void RowSource::undoOnRollback(ChangeLog::Kind kind, int storeRow, std::vector<QVariant> original)
+void RowSource::undoOnRollback(ChangeLog::Kind kind, int storeRow, std::vector<QVariant> original, bool keepInput)
 {
     Transaction *transaction = Transaction::current(database());
     if (!transaction)
         return;
     const QPointer<RowSource> self(this);
     const quint64 reading = m_reading;
-    transaction->onRollback([self, reading, kind, storeRow, original = std::move(original)] {
+    transaction->onRollback([self, reading, kind, storeRow, original = std::move(original), keepInput] {
         if (!self || self->m_reading != reading)
             return;
-        if (self->m_state == RowSourceState::Edit || self->m_state == RowSourceState::Insert)
-            self->cancel();
-        if (kind == ChangeLog::Kind::Insert) {
-            self->m_view.setAlive(storeRow, false);
-        } else {
-            self->m_store.restore(storeRow, original);
-            self->m_view.setAlive(storeRow, true);
+        // Still on the posted row and nothing pending: back to the edit it came from.
+        if (keepInput && self->m_state == RowSourceState::Browse && self->currentStoreRow() == storeRow
+            && self->m_view.isAlive(storeRow)) {
+            if (kind == ChangeLog::Kind::Insert)
+                self->undoAssignedKeys({storeRow});
+            self->m_editSnapshot = kind == ChangeLog::Kind::Insert ? std::vector<QVariant>() : original;
+            ++self->m_version;
+            self->setState(kind == ChangeLog::Kind::Insert ? RowSourceState::Insert : RowSourceState::Edit);
+            return;
         }
-        self->resetAfterUndo();
+        self->undoPostedRow(kind, storeRow, original);
     });
+}
+
+void RowSource::undoPostedRow(ChangeLog::Kind kind, int storeRow, const std::vector<QVariant> &original)
+{
+    if (m_state == RowSourceState::Edit || m_state == RowSourceState::Insert)
+        cancel();
+    if (kind == ChangeLog::Kind::Insert) {
+        m_view.setAlive(storeRow, false);
+    } else {
+        m_store.restore(storeRow, original);
+        m_view.setAlive(storeRow, true);
+    }
+    resetAfterUndo();
 }
 
 void RowSource::applyUpdates()

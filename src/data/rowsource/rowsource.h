@@ -179,6 +179,12 @@ public:
     // Runs beforePost, checks required fields, writes (or logs in batch mode).
     // On failure the row stays in edit or insert with its values.
     void post();
+    // Posts like post(). Should the caller's transaction then roll back, the
+    // row returns to the edit or insert it was posted from, with the values as
+    // posted, instead of being undone: a window that saves a record and its
+    // details in one transaction keeps the user's input when a later write of
+    // that transaction fails. Without a transaction it is post().
+    void postKeepingInput();
     void cancel();
     void deleteRecord();
 
@@ -288,7 +294,10 @@ private:
     void undoAssignedKeys(const std::vector<int> &rows);
     // A non-batch write inside a transaction is undone here too when that
     // transaction rolls back, so the rows shown stay the rows of the book.
-    void undoOnRollback(ChangeLog::Kind kind, int storeRow, std::vector<QVariant> original);
+    void postRow(bool keepInputOnRollback);
+    void undoOnRollback(ChangeLog::Kind kind, int storeRow, std::vector<QVariant> original,
+                        bool keepInput = false);
+    void undoPostedRow(ChangeLog::Kind kind, int storeRow, const std::vector<QVariant> &original);
     // Shows the rows after changes were undone in the store: one reset.
     void resetAfterUndo();
 
