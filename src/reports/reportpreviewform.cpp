@@ -145,7 +145,8 @@ TReportPreviewForm::TReportPreviewForm(ReportDocument document, QWidget *parent)
     m_first = button(u"首页"_s, u"第一页 (Home)"_s);
     m_prior = button(u"上一页"_s, u"上一页 (PgUp)"_s);
     m_pageLabel = new QLabel(this);
-    m_pageLabel->setMinimumWidth(120);
+    // Wide enough for the count while it grows, so the buttons beside it stay put.
+    m_pageLabel->setMinimumWidth(m_pageLabel->fontMetrics().horizontalAdvance(u"第 8888 页，已排版 8888 页…"_s) + 8);
     m_pageLabel->setAlignment(Qt::AlignCenter);
     bar->addWidget(m_pageLabel);
     m_next = button(u"下一页"_s, u"下一页 (PgDn)"_s);
