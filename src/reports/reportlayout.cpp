@@ -726,7 +726,8 @@ private:
             QString text = itemTextFor(t.text);
             text.replace(u"{PAGE}"_s, QString::number(t.page + 1)).replace(u"{PAGES}"_s, pages);
             item.lines = text.split(QLatin1Char('\n'));
-            if (item.row >= 0) {
+            // (A band that goes on over pages logs its row when it ends: the final pass finds it.)
+            if (item.row >= 0 && item.row < m_doc.rows.size()) {
                 QList<LogicalCell> &cells = m_doc.rows[item.row].cells;
                 if (t.cell < 0)
                     for (qsizetype c = 0; c < cells.size() && t.cell < 0; ++c)
