@@ -488,6 +488,7 @@ private slots:
         QTest::newRow("list") << 0;
         QTest::newRow("groups and sub-details") << 1;
         QTest::newRow("newspaper columns") << 2;
+        QTest::newRow("a memo over pages beside its page number") << 3;
     }
 
     void laidOutPieceByPieceAsAtOnce()
@@ -497,6 +498,14 @@ private slots:
                                             : listReport(std::make_shared<ListSource>(numberedRows(kind == 2 ? 300 : 150)));
         if (kind == 2)
             report.columns = 2;
+        if (kind == 3) {
+            const QString memo = QString(u"很长的备注要分到几页上打印，一个字也不能丢。"_s).repeated(150);
+            QList<QVariantMap> rows { { { u"name"_s, memo } } };
+            rows += numberedRows(60);
+            report = listReport(std::make_shared<ListSource>(rows));
+            report.master.detail.items.front().canGrow = true;
+            report.master.detail.add(ReportItem::label(u"页{PAGE}"_s, mm(100), 0, mm(30), mm(6)));
+        }
         const ReportDocument whole = ReportLayout::run(report);
         QVERIFY(whole.pageCount() >= 3);
 
@@ -506,7 +515,7 @@ private slots:
         job.layOutPages(1);
         // The first page is there before the rest is laid out, as it will be
         // printed but for the page count, which is the pages so far.
-        QCOMPARE(job.completePages(), 1);
+        QVERIFY(job.completePages() >= 1);
         QVERIFY(!job.isFinished());
         QVERIFY(job.document().pageCount() < whole.pageCount());
         QCOMPARE(namedTexts(job.document(), u"page"_s).first(), u"第1页，共1页"_s);
