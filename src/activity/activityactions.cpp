@@ -1,8 +1,10 @@
 #include "activityactions.h"
 
+#include "businesscorpforms.h"
 #include "dailyexpenseforms.h"
 #include "formhelpers.h"
 #include "ployforms.h"
+#include "salesforms.h"
 #include "visitforms.h"
 
 namespace {
@@ -25,5 +27,9 @@ EntityActions activityActions()
     actions << listWindow<TVisitBrowseForm>("actnDataVisitBrowse")
             << listWindow<TPloiesBrowseForm>("actnDataPloiesExplorer")
             << listWindow<TDailyExpenseBrowsesForm>("actnDataOtherDailyExpense");
+    // Sales and business corps.
+    actions << listWindow<TBusinessSalesBrowseForm>("atnDataBusinessSales")
+            << listWindow<TProductSalesBrowseForm>("actnDataProductSalesBrowse")
+            << listWindow<TBusinessCorpsBrowseForm>("atnDataBusinessCorps");
     return actions;
 }

@@ -71,8 +71,16 @@ int exportList(AdminSession &session)
     RowSource *source = session.data().rowSource(view->sourceName);
     source->open();
     const QString target = QFileInfo(session.option(u"out"_s)).absoluteFilePath();
-    const QList<Field *> fields = view->selectedFields.isEmpty() ? source->fields().visibleFields()
-                                                                 : source->fields().fieldsByNames(view->selectedFields);
+    // The columns the list window shows: the fields of its default view, each
+    // once, in the row source's field order (the window only shows and hides).
+    QList<Field *> fields = source->fields().visibleFields();
+    if (!view->selectedFields.isEmpty()) {
+        const QList<Field *> chosen = source->fields().fieldsByNames(view->selectedFields);
+        fields.clear();
+        for (const auto &field : source->fields())
+            if (chosen.contains(field.get()))
+                fields << field.get();
+    }
     ListExport::write(*source, fields, target);
     session.out(u"已将 %1 条记录导出到 %2。"_s.arg(source->recordCount()).arg(QDir::toNativeSeparators(target)));
     return AdminExit::Ok;

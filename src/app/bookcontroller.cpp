@@ -2,6 +2,7 @@
 
 #include "bookpropertiesform.h"
 #include "customreports.h"
+#include "dictionaryform.h"
 #include "formhelpers.h"
 #include "formsettings.h"
 #include "mainform.h"
@@ -40,6 +41,7 @@ BookController::BookController(TMainForm &main, TZavoraData &data, TZavoraGuarde
     on("atnFileLogout", &BookController::logout);
     on("actnFileChangePassword", &BookController::changePassword);
     on("actnFileUsersAndRights", &BookController::usersAndRights);
+    on("actnFileDictionary", &BookController::dictionaries);
     on("atnFileOptions", &BookController::bookOptions);
     on("atnToolsUpdateSpell", &BookController::rebuildSpells);
 }
@@ -140,6 +142,13 @@ void BookController::usersAndRights()
 {
     TUsersManageForm form(m_data.connection(), m_guarder);
     ShowModalForm(&form);
+}
+
+// Lookups everywhere show the new wording once the dictionaries are written.
+void BookController::dictionaries()
+{
+    if (OpenDictionaryEditor(m_data, &m_main))
+        m_data.ReopenDataSets();
 }
 
 void BookController::bookOptions()

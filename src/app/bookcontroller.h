@@ -37,6 +37,7 @@ public:
     void logout();
     void changePassword();
     void usersAndRights();
+    void dictionaries();
     void bookOptions();
     void rebuildSpells();
 

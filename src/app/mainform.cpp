@@ -432,11 +432,8 @@ void TMainForm::connectWaitingActions()
 {
     const QStringList waitingCategories{QStringLiteral("Data"), QStringLiteral("Hospital"),
                                         QStringLiteral("Inside"), QStringLiteral("Reports")};
-    const QStringList waitingNames{QStringLiteral("actnFileDictionary")};
     for (QAction *waiting : m_actions->all()) {
-        if (m_connectedActions.contains(waiting)
-            || (!waitingCategories.contains(MainActions::category(waiting))
-                && !waitingNames.contains(waiting->objectName())))
+        if (m_connectedActions.contains(waiting) || !waitingCategories.contains(MainActions::category(waiting)))
             continue;
         connect(waiting, &QAction::triggered, this, [this, waiting] {
             QString caption = waiting->text();

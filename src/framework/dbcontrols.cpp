@@ -10,6 +10,8 @@
 #include "prompter.h"
 
 #include <QBuffer>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QContextMenuEvent>
 #include <QFile>
 #include <QHBoxLayout>
@@ -84,28 +86,36 @@ DBEdit::DBEdit(RowSource *source, const QString &fieldName, QWidget *parent)
     : QLineEdit(parent)
     , m_link(source, fieldName, [this] { refresh(); })
 {
-    const Field *field = source ? source->findField(fieldName) : nullptr;
-    if (field && !isTextType(field->type())) {
-        // A number is read when the edit is left: "1." or "-" on the way to a
-        // number are no errors. A value that is no number is refused and the
-        // edit shows the field's value again.
-        connect(this, &QLineEdit::editingFinished, this, [this] {
-            if (!isModified())
-                return;
-            setModified(false);
-            try {
-                m_link.write(text().trimmed().isEmpty() ? QVariant() : QVariant(text().trimmed()));
-            } catch (const std::exception &error) {
-                refresh();
-                ZavoraApplication::showError(error);
-            }
-        });
-    } else {
-        connect(this, &QLineEdit::textEdited, this, guarded([this](const QString &text) {
+    // Whether the field holds text is asked when the user types, not here: a
+    // field declared without a type takes its column's type when its row
+    // source opens, which may be after the edit was made.
+    //
+    // A number is read when the edit is left: "1." or "-" on the way to a
+    // number are no errors. A value that is no number is refused and the
+    // edit shows the field's value again.
+    connect(this, &QLineEdit::editingFinished, this, [this] {
+        if (holdsText() || !isModified())
+            return;
+        setModified(false);
+        try {
+            m_link.write(text().trimmed().isEmpty() ? QVariant() : QVariant(text().trimmed()));
+        } catch (const std::exception &error) {
+            refresh();
+            ZavoraApplication::showError(error);
+        }
+    });
+    connect(this, &QLineEdit::textEdited, this, guarded([this](const QString &text) {
+        if (holdsText())
             m_link.write(text.isEmpty() ? QVariant() : QVariant(text));
-        }));
-    }
+    }));
     refresh();
+}
+
+bool DBEdit::holdsText() const
+{
+    RowSource *source = m_link.rowSource();
+    const Field *field = source ? source->findField(m_link.fieldName()) : nullptr;
+    return !field || isTextType(field->type());
 }
 
 void DBEdit::refresh()
@@ -334,6 +344,19 @@ void DBImage::loadFromFile(const QString &path)
     QPixmap check;
     if (!check.loadFromData(bytes))
         throw ZavoraError(QStringLiteral("“%1”不是可以识别的图片文件。").arg(path));
+    m_link.write(bytes);
+    refresh();
+}
+
+void DBImage::pasteFromClipboard()
+{
+    const QImage image = QGuiApplication::clipboard()->image();
+    if (image.isNull())
+        throw ZavoraError(QStringLiteral("剪贴板中没有图片。请先复制一张图片，再粘贴。"));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
     m_link.write(bytes);
     refresh();
 }

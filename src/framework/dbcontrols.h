@@ -63,6 +63,8 @@ public:
 
 private:
     void refresh();
+    // The field is text (written as typed) rather than a number (read when the edit is left).
+    bool holdsText() const;
     FieldLink m_link;
 };
 
@@ -175,6 +177,9 @@ public:
 
     // Reads a picture file into the field; throws ZavoraError when it is no picture.
     void loadFromFile(const QString &path);
+    // Puts the clipboard's picture into the field (stored as PNG); throws
+    // ZavoraError when the clipboard holds no picture.
+    void pasteFromClipboard();
     void clearPicture();
 
 protected:

@@ -3,6 +3,7 @@
 #include "book/guid.h"
 #include "formhelpers.h"
 #include "guarded.h"
+#include "book/transaction.h"
 #include "rowsource/rowsource.h"
 #include "zavoraapplication.h"
 
@@ -30,6 +31,25 @@ void cancelPending(RowSource *source)
         source->cancel();
 }
 
+void saveRecordWithDetails(RowSource &record, const QList<RowSource *> &details)
+{
+    Transaction transaction(record.database());
+    if (isEditing(&record))
+        record.postKeepingInput();
+    for (RowSource *detail : details)
+        if (detail->isOpen())
+            detail->applyUpdates();
+    transaction.commit();
+}
+
+void discardRecordWithDetails(RowSource &record, const QList<RowSource *> &details)
+{
+    for (RowSource *detail : details)
+        if (detail->isOpen())
+            detail->cancelUpdates();
+    cancelPending(&record);
+}
+
 TZavoraPropertyForm::TZavoraPropertyForm(QWidget *parent)
     : TCustomSaleForm(parent)
 {
@@ -54,12 +74,18 @@ TZavoraPropertyForm::TZavoraPropertyForm(QWidget *parent)
 
 void TZavoraPropertyForm::PostChanges()
 {
-    postPending(m_dataSource);
+    if (m_dataSource && !m_details.isEmpty())
+        saveRecordWithDetails(*m_dataSource, m_details);
+    else
+        postPending(m_dataSource);
 }
 
 void TZavoraPropertyForm::CancelChanges()
 {
-    cancelPending(m_dataSource);
+    if (m_dataSource && !m_details.isEmpty())
+        discardRecordWithDetails(*m_dataSource, m_details);
+    else
+        cancelPending(m_dataSource);
 }
 
 void TZavoraPropertyForm::okClicked()
@@ -126,7 +152,15 @@ namespace RecordForms {
 
 namespace {
 
-bool run(RowSource &source, const Create &create)
+void openIfClosed(RowSource &source)
+{
+    if (!source.isOpen())
+        source.open();
+}
+
+} // namespace
+
+bool openCurrent(RowSource &source, const Create &create)
 {
     std::unique_ptr<QDialog> dialog = create();
     const bool ok = ShowModalForm(dialog.get());
@@ -135,14 +169,6 @@ bool run(RowSource &source, const Create &create)
         cancelPending(&source);
     return ok;
 }
-
-void openIfClosed(RowSource &source)
-{
-    if (!source.isOpen())
-        source.open();
-}
-
-} // namespace
 
 bool openNew(RowSource &source, const Create &create, const Initialise &initialise)
 {
@@ -155,7 +181,7 @@ bool openNew(RowSource &source, const Create &create, const Initialise &initiali
         cancelPending(&source);
         throw;
     }
-    return run(source, create);
+    return openCurrent(source, create);
 }
 
 bool openEdit(RowSource &source, const QString &keyFields, const QVariantList &keys, const Create &create,
@@ -164,7 +190,7 @@ bool openEdit(RowSource &source, const QString &keyFields, const QVariantList &k
     openIfClosed(source);
     if (!source.locate(keyFields, keys) && abandonWhenMissing)
         return false;
-    return run(source, create);
+    return openCurrent(source, create);
 }
 
 bool openRecord(RowSource &source, const QString &keyField, const Guid &key, const Create &create,

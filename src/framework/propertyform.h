@@ -27,7 +27,13 @@ public:
     void setDataSource(RowSource *source) { m_dataSource = source; }
     RowSource *DataSet() const { return m_dataSource; }
 
-    // Post / cancel the pending change while one is being edited or inserted.
+    // The record's detail lists whose changes the window holds (row sources in
+    // batch mode), in the order they are written.
+    void setDetailLists(const QList<RowSource *> &details) { m_details = details; }
+
+    // Post / cancel the pending change while one is being edited or inserted;
+    // with detail lists, the record and their held changes are written or
+    // dropped together (saveRecordWithDetails, discardRecordWithDetails).
     virtual void PostChanges();
     virtual void CancelChanges();
 
@@ -47,6 +53,7 @@ protected:
 
 private:
     QPointer<RowSource> m_dataSource;
+    QList<RowSource *> m_details;
 };
 
 // The property window with pages above the buttons.
@@ -79,6 +86,18 @@ void connectPropertyButtons(QDialog *dialog, QPushButton *okButton, QPushButton 
 void postPending(RowSource *source);
 void cancelPending(RowSource *source);
 
+// A record and the held changes of its detail lists (row sources in batch
+// mode), written together in one transaction: the record is posted when it is
+// being edited or inserted, then each open detail's held changes are applied
+// in the given order, and all is committed. When anything fails, all is rolled
+// back, the record is pending again with its input (so that saving again writes
+// it and its details), the details keep their held changes, and the error
+// propagates.
+void saveRecordWithDetails(RowSource &record, const QList<RowSource *> &details);
+// Drops the held changes of the open details in the given order, then cancels
+// the record when it is being edited or inserted.
+void discardRecordWithDetails(RowSource &record, const QList<RowSource *> &details);
+
 // Opens property windows on a row source: one helper for every entity's
 // New…/Edit… operations. The window is made by `create`, run modally through
 // the prompter and freed; each returns true when the window closed with OK.
@@ -88,6 +107,8 @@ namespace RecordForms {
 using Create = std::function<std::unique_ptr<QDialog>()>;
 using Initialise = std::function<void(RowSource &)>;
 
+// Runs the window on the row source's current row as it stands.
+bool openCurrent(RowSource &source, const Create &create);
 // Opens the row source when closed, appends a row (the data module's rules
 // give it its key and defaults), sets the initial values and runs the window.
 bool openNew(RowSource &source, const Create &create, const Initialise &initialise = {});

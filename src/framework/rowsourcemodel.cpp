@@ -172,6 +172,7 @@ void RowSourceModel::orderChanged()
 
 void RowSourceModel::rowsAboutToBeInserted(int first, int last)
 {
+    ++m_changingRows;
     beginInsertRows(QModelIndex(), first, last);
 }
 
@@ -179,10 +180,12 @@ void RowSourceModel::rowsInserted(int first, int last)
 {
     m_rows += last - first + 1;
     endInsertRows();
+    --m_changingRows;
 }
 
 void RowSourceModel::rowsAboutToBeRemoved(int first, int last)
 {
+    ++m_changingRows;
     beginRemoveRows(QModelIndex(), first, last);
 }
 
@@ -190,6 +193,7 @@ void RowSourceModel::rowsRemoved(int first, int last)
 {
     m_rows -= last - first + 1;
     endRemoveRows();
+    --m_changingRows;
 }
 
 void RowSourceModel::rowsChanged(int first, int last)

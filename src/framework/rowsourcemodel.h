@@ -31,6 +31,9 @@ public:
     // The column showing the field named `name`, -1 when it is not shown.
     int columnOf(const QString &name) const;
     const QList<Field *> &columnFields() const { return m_columns; }
+    // Rows are being inserted or removed by the row source: views move their
+    // current index meanwhile, which is no choice of the user's.
+    bool changingRows() const { return m_changingRows > 0; }
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -68,6 +71,7 @@ private:
 
     QList<Field *> m_columns;
     int m_rows = 0;
+    int m_changingRows = 0;
     bool m_resetting = false;
     // Store rows of the persistent indexes while the order changes.
     QModelIndexList m_persistent;

@@ -73,8 +73,12 @@ TZvrDBGrid::TZvrDBGrid(QWidget *parent)
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             guarded([this](const QModelIndex &current) {
                 RowSource *source = rowSource();
+                // While the row source inserts or removes rows (appending, cancelling a new
+                // row), the view shifts its current index on its own; following that would
+                // post the row being added or cancelled. The row source moves its cursor
+                // itself afterwards, and the grid follows it.
                 if (!m_followCursor || m_moving || !current.isValid() || !source || !source->isOpen()
-                    || source->controlsDisabled() || current.row() == source->currentRow())
+                    || source->controlsDisabled() || m_model->changingRows() || current.row() == source->currentRow())
                     return;
                 m_moving = true;
                 try {

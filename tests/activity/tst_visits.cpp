@@ -144,7 +144,8 @@ private slots:
     {
         ActivityBook book;
         StatusPanels host;
-        const EntityActions actions = activityActions();
+        // The folder's first three commands; the sales and business corps follow.
+        const EntityActions actions = activityActions().mid(0, 3);
         QStringList names;
         for (const EntityAction &action : actions)
             names << action.actionName;

@@ -268,6 +268,16 @@ private slots:
         QVERIFY(workbook.open(QIODevice::ReadOnly));
         QCOMPARE(workbook.read(2), QByteArray("PK"));
 
+        // The linkman list names the unit twice in its default view; the window
+        // shows it once, in field order, and so does the export.
+        const QString linkmans = m_dir.filePath(u"linkmans.csv"_s);
+        QCOMPARE(admin(QStringList { u"export"_s, u"linkmans"_s, u"--out"_s, linkmans } + login(m_sample)).exitCode, 0);
+        QFile linkmanFile(linkmans);
+        QVERIFY(linkmanFile.open(QIODevice::ReadOnly));
+        const QStringList titles = QString::fromUtf8(linkmanFile.readLine()).trimmed().remove(QChar(0xFEFF)).split(u',');
+        QCOMPARE(titles.count(u"部门/办事处"_s), 1);
+        QCOMPARE(titles.mid(0, 4), (QStringList { u"姓名"_s, u"药事委员"_s, u"性别"_s, u"职位"_s }));
+
         const Result unknown = admin(QStringList { u"export"_s, u"patients"_s, u"--out"_s, csv } + login(m_sample));
         QCOMPARE(unknown.exitCode, 2);
         QVERIFY2(unknown.err.contains(u"没有列表“patients”"_s), qPrintable(unknown.err));

@@ -380,9 +380,9 @@ private slots:
         TZavoraGuarder guarder;
         TMainForm main(guarder);
         ScriptedPrompter prompts;
-        prompts.expectInformation(u"“商业公司(U)”将在后续版本中提供。"_s);
-        main.action(u"atnDataBusinessCorps"_s)->setEnabled(true);
-        main.action(u"atnDataBusinessCorps"_s)->trigger();
+        prompts.expectInformation(u"“医院(H)”将在后续版本中提供。"_s);
+        main.action(u"actnHospitalsExplorer"_s)->setEnabled(true);
+        main.action(u"actnHospitalsExplorer"_s)->trigger();
     }
 };
 

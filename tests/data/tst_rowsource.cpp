@@ -317,7 +317,7 @@ private slots:
             rs.post();
             QFAIL("a required field without a value must refuse the save");
         } catch (const ZavoraError &error) {
-            QCOMPARE(error.message(), u"Field '姓名' must have a value"_s);
+            QCOMPARE(error.message(), u"“姓名”必须填写，不能为空。请填写后再保存。"_s);
         }
         // The engine refuses a name wider than its column: the error carries its message.
         rs.setValue(u"Name"_s, u"一二三四五六七八九十一"_s);
@@ -1067,6 +1067,31 @@ private slots:
         link.setRowSource(nullptr);
         rs.close();
         QCOMPARE(link.calls, QStringList({u"aboutToLayout"_s, u"layout"_s}));
+    }
+
+    // A grid moves its current row while a cancelled new row leaves the view;
+    // that move must not store the row.
+    void cancelledNewRowIsNotPostedByALinkMovingTheCursor()
+    {
+        TestBook book;
+        RowSource rs;
+        rs.setDatabase(book.db());
+        rs.setTableName(u"Employees"_s);
+        rs.open();
+        struct FollowingGrid : RowSourceLink
+        {
+            void rowsAboutToBeRemoved(int first, int) override { rowSource()->setCurrentRow(first > 0 ? first - 1 : 0); }
+        } grid;
+        grid.setRowSource(&rs);
+        rs.append();
+        rs.setValue(u"EmployeeID"_s, u"{99999999-0000-0000-0000-000000000000}"_s);
+        rs.setValue(u"Name"_s, u"新人"_s);
+        rs.cancel();
+        QCOMPARE(rs.state(), RowSourceState::Browse);
+        QCOMPARE(rs.recordCount(), 5);
+        QCOMPARE(book.scalar(u"SELECT count(*) FROM Employees"_s).toInt(), 5);
+        QCOMPARE(rs.currentRow(), 4);
+        grid.setRowSource(nullptr);
     }
 
     // A grid keeps its selection across a new order: positions taken before

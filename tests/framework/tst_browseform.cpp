@@ -203,6 +203,27 @@ private slots:
         QVERIFY(!titles->isSortIndicatorShown());
     }
 
+    // A row being appended or cancelled is not posted by the grid shifting its
+    // current row while the row source adds or removes it.
+    void cancellingANewRowUnderAGridPostsNothing()
+    {
+        RowSource &h = m_book->hospitals();
+        h.open();
+        TZvrDBGrid grid;
+        grid.setRowSource(&h);
+        grid.resize(600, 300);
+        grid.show();
+        selectRows(grid, {0});
+        h.setCurrentRow(4);
+        h.insert();
+        QCOMPARE(h.state(), RowSourceState::Insert);
+        h.cancel();
+        QCOMPARE(h.state(), RowSourceState::Browse);
+        QCOMPARE(m_book->hospitalCount(), 5);
+        QCOMPARE(h.recordCount(), 5);
+        QCOMPARE(grid.currentIndex().row(), h.currentRow());
+    }
+
     void autoFitSharesTheWidth_data()
     {
         QTest::addColumn<int>("columns");

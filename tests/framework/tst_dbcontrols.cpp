@@ -89,6 +89,19 @@ private slots:
         QCOMPARE(name.text(), QString());
         QVERIFY(name.isReadOnly());
     }
+
+    // An edit made while its row source is closed, on a field declared without
+    // a type, writes text as it is typed once the row source has opened.
+    void anEditMadeBeforeOpeningWritesText()
+    {
+        m_corporations->addField(u"Name"_s, FieldType::Unknown);
+        DBEdit name(m_corporations, u"Name"_s);
+        m_corporations->open();
+        m_corporations->append();
+        name.show();
+        typeText(&name, u"甲"_s);
+        QCOMPARE(m_corporations->value(u"Name"_s).toString(), u"甲"_s);
+    }
 };
 
 ZAVORA_TEST_MAIN(TestDBControls)

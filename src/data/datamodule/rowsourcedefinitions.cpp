@@ -136,8 +136,8 @@ QList<FieldDefinition> hospitalFields()
 {
     QList<FieldDefinition> fields{
         hidden(u"HospitalID"_s),
-        shown(u"Code"_s, u"编码"_s),
-        shown(u"Name"_s, u"名称"_s),
+        shown(u"Code"_s, u"编码"_s, 12),
+        shown(u"Name"_s, u"名称"_s, 26),
         hidden(u"HspGradeID"_s),
         dictionary(u"HspGrade"_s, u"医院等级"_s, u"HspGradeID"_s, list<&TZavoraData::adsSHspGrades>),
         hidden(u"HspFeatureID"_s),
@@ -145,13 +145,13 @@ QList<FieldDefinition> hospitalFields()
                    u"HospitalFetureID"_s),
         hidden(u"AreaID"_s),
         area(),
-        shown(u"Address"_s, u"地址"_s),
+        shown(u"Address"_s, u"地址"_s, 30),
         shown(u"Postalcode"_s, u"邮政编码"_s),
-        shown(u"Telphone"_s, u"电话"_s),
-        shown(u"Fax"_s, u"传真"_s),
+        shown(u"Telphone"_s, u"电话"_s, 13),
+        shown(u"Fax"_s, u"传真"_s, 13),
         shown(u"ChargeDoctorNum"_s, u"主治医生数"_s),
         shown(u"InDoctorNum"_s, u"住院医生数"_s),
-        shown(u"StockMoney"_s, u"年西药采购量"_s),
+        shown(u"StockMoney"_s, u"年西药采购量"_s, 14),
         hidden(u"UseAppraiseID"_s),
         dictionary(u"UseAppraise"_s, u"用药评价"_s, u"UseAppraiseID"_s, list<&TZavoraData::adsSUsingAppraises>),
         hidden(u"PotentialAppraiseID"_s),
@@ -184,7 +184,7 @@ QList<FieldDefinition> linkmanFields(bool ofOneHospital)
         dictionary(ofOneHospital ? u"Position"_s : u"HspPosition"_s, u"职位"_s, u"HspPositionID"_s,
                    list<&TZavoraData::adsSHspPositions>),
         hidden(u"HospitalID"_s),
-        withFlags(hospital(), listed),
+        withFlags(hospital(26), listed),
         withFlags(lookup(u"Area"_s, u"地区"_s, u"HospitalID"_s, list<&TZavoraData::adsSHospitals>, u"Area"_s), listed),
         hidden(u"HspDepartmentID"_s),
         withFlags(dictionary(u"HspDepartment"_s, u"科室"_s, u"HspDepartmentID"_s, list<&TZavoraData::adsSHspDepartments>,
@@ -235,15 +235,20 @@ QList<FieldDefinition> linkmanFields(bool ofOneHospital)
     return fields + audit(listed);
 }
 
-// `Age` counts calendar-year boundaries from the birth date to today, as the
-// statement's DateDiff("yyyy", ...) does; computed from the row so that it
-// follows an edited birth date at once.
+// `Age`: the completed years from the birth date to today; computed from the
+// row so that it follows an edited birth date at once.
 QVariant ageOf(const RecordRef &row)
 {
     const QVariant birth = row.value(u"BirthDate"_s);
     if (!birth.isValid())
         return {};
-    return QDate::currentDate().year() - birth.toDate().year();
+    // Completed years: one less while this year's birthday is still to come.
+    const QDate born = birth.toDate();
+    const QDate today = QDate::currentDate();
+    int age = today.year() - born.year();
+    if (today.month() < born.month() || (today.month() == born.month() && today.day() < born.day()))
+        --age;
+    return age;
 }
 
 QList<FieldDefinition> employeeFields()
@@ -256,7 +261,8 @@ QList<FieldDefinition> employeeFields()
     QList<FieldDefinition> fields{
         hidden(u"EmployeeID"_s),
         shown(u"Code"_s, u"员工编码"_s),
-        withFlags(shown(u"Name"_s, u"姓名"_s), FieldDefinition::Required),
+        // Typed before the list opens: the personnel window's filter reads these types.
+        withType(withFlags(shown(u"Name"_s, u"姓名"_s), FieldDefinition::Required), FieldType::Text),
         hidden(u"SexID"_s),
         dictionary(u"SexDesc"_s, u"性别"_s, u"SexID"_s, list<&TZavoraData::adsSSex>),
         shown(u"BirthDate"_s, u"出生日期"_s),
@@ -264,11 +270,11 @@ QList<FieldDefinition> employeeFields()
         dictionary(u"Marriage"_s, u"婚姻状况"_s, u"MarriageID"_s, list<&TZavoraData::adsSMarriages>),
         hidden(u"NativePlaceID"_s),
         dictionary(u"NativePlace"_s, u"籍贯"_s, u"NativePlaceID"_s, list<&TZavoraData::adsSNativePlaces>),
-        shown(u"JoinDate"_s, u"雇用日期"_s),
+        withType(shown(u"JoinDate"_s, u"雇用日期"_s), FieldType::Date),
         // The posting columns are expressions of the view (the latest change
         // row's value or the employee's own): the engine declares no type.
         withType(hidden(u"PositionID"_s), FieldType::Integer),
-        dictionary(u"Position"_s, u"职位"_s, u"PositionID"_s, list<&TZavoraData::adsSPositions>),
+        withType(dictionary(u"Position"_s, u"职位"_s, u"PositionID"_s, list<&TZavoraData::adsSPositions>), FieldType::Text),
         withType(hidden(u"DepartmentID"_s), FieldType::Guid),
         department(),
         hidden(u"PsnAreaID"_s),
@@ -302,7 +308,7 @@ QList<FieldDefinition> employeeFields()
         hidden(u"Photo"_s, u"相片"_s),
         hidden(u"Remark"_s, u"备注"_s),
         hidden(u"FinishSchool"_s, u"毕业学校"_s),
-        hidden(u"Active"_s, u"在职"_s),
+        withType(hidden(u"Active"_s, u"在职"_s), FieldType::Boolean),
         hidden(u"Spell"_s, u"拼音码"_s),
         withType(hidden(u"EmployeeChangeID"_s), FieldType::Guid),
     };
@@ -442,22 +448,24 @@ QList<FieldDefinition> businessCorpLookup()
     };
 }
 
+// Both sales lists keep their fields in the order of their default views, so
+// the windows show the columns as the export writes them.
 QList<FieldDefinition> productSaleFields()
 {
     return QList<FieldDefinition>{
                hidden(u"ProductSaleID"_s),
                hidden(u"DepartmentID"_s),
                withFlags(department(u"部门"_s), FieldDefinition::Hidden),
-           }
-           + businessCorpLookup()
-           + QList<FieldDefinition>{
+               hidden(u"ProductID"_s),
+               product(43),
                shown(u"Date"_s, u"日期"_s, 20),
                hidden(u"HospitalID"_s),
                hospital(47),
-               hidden(u"ProductID"_s),
-               product(43),
                shown(u"Quantity"_s, u"数量"_s),
                shown(u"Sum"_s, u"金额"_s, 29),
+           }
+           + businessCorpLookup()
+           + QList<FieldDefinition>{
                hidden(u"Remark"_s, u"备注"_s),
            };
 }
@@ -468,15 +476,15 @@ QList<FieldDefinition> businessSaleFields()
                hidden(u"BusinessSaleID"_s),
                hidden(u"DepartmentID"_s),
                withFlags(department(u"部门"_s), FieldDefinition::Hidden),
+               hidden(u"ProductID"_s),
+               product(43),
                shown(u"Date"_s, u"日期"_s),
            }
            + businessCorpLookup()
            + QList<FieldDefinition>{
-               hidden(u"ProductID"_s),
-               product(43),
                shown(u"Quantity"_s, u"数量"_s),
-               shown(u"Remark"_s, u"备注"_s),
                shown(u"Sum"_s, u"金额"_s, 29),
+               shown(u"Remark"_s, u"备注"_s),
            };
 }
 
@@ -521,10 +529,10 @@ QList<FieldDefinition> trainFields()
     return {
         hidden(u"TrainID"_s),
         hidden(u"DepartmentID"_s),
-        department(u"部门/办事处"_s, list<&TZavoraData::adsSDepartments>),
         withFlags(shown(u"Description"_s, u"名称"_s, 20), FieldDefinition::Required),
         shown(u"StartDate"_s, u"开始日期"_s),
         shown(u"EndDate"_s, u"结束日期"_s),
+        department(u"部门/办事处"_s, list<&TZavoraData::adsSDepartments>),
         shown(u"Remark"_s, u"备注"_s),
     };
 }
@@ -665,11 +673,11 @@ QList<RowSourceDefinition> makeDefinitions()
           << keyed(statement(u"adsLinkmans"_s, u"SELECT * FROM LinkmansView"_s, linkmanFields(false)), u"LinkmanID"_s)
           << detail(u"adsLinkmanLikes"_s, u"LinkmanLikes"_s, u"LinkmanID"_s,
                     {hidden(u"LikeID"_s), dictionary(u"Like"_s, u"爱好"_s, u"LikeID"_s, list<&TZavoraData::adsSLikes>)})
-          << detail(u"adsLinkmanFamily"_s, u"LinkmanFamily"_s, u"LinkmanID"_s, {shown(u"Family"_s)})
+          << detail(u"adsLinkmanFamily"_s, u"LinkmanFamily"_s, u"LinkmanID"_s, {shown(u"Family"_s, u"姓名"_s)})
           << detail(u"adsLmReadPublications"_s, u"LmReadPublications"_s, u"LinkmanID"_s,
                     {shown(u"Publication"_s, u"刊物"_s)})
           << detail(u"adsLinkmanJoinAcademies"_s, u"LinkmanJoinAcademies"_s, u"LinkmanID"_s,
-                    {shown(u"Academy"_s, {}, 30), shown(u"Business"_s)})
+                    {shown(u"Academy"_s, u"学会名称"_s, 30), shown(u"Business"_s, u"职务"_s)})
           << table(u"adsProducts"_s, u"Products"_s, productFields())
           << keyed(statement(u"adsEmployees"_s, employeesStatement, employeeFields()), u"EmployeeID"_s)
           << keyed(statement(u"adsEmpProperties"_s, employeesStatement + u"\r\nWHERE EmployeeID = :EmployeeID"_s,

@@ -5,11 +5,13 @@
 #include "datamodule/foreignkeytranslator.h"
 #include "datamodule/rowsourcedefinitions.h"
 #include "book/sqlexec.h"
+#include "book/transaction.h"
 #include "book/zavoradbsetting.h"
 #include "datamodule/zavoraguarder.h"
 
 #include <QDateTime>
 #include <QHash>
+#include <QPointer>
 #include <QSet>
 
 using namespace Qt::StringLiterals;
@@ -266,9 +268,16 @@ void TZavoraData::installSaveRules()
         {&adsEmpProperties, &adsEmployees},
     };
     for (const auto &[source, list] : followers) {
-        const auto reread = [list](RowSource &) {
+        const auto reread = [this, list](RowSource &) {
             if (list->isOpen())
                 list->refresh();
+            // A save its transaction undoes must not stay in the list.
+            if (Transaction *transaction = Transaction::current(m_db)) {
+                transaction->onRollback([list = QPointer<RowSource>(list)] {
+                    if (list && list->isOpen())
+                        list->refresh();
+                });
+            }
         };
         source->events().afterPost.add(reread);
         source->events().afterDelete.add(reread);

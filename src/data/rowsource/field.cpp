@@ -34,7 +34,10 @@ int Field::displayWidth() const
 {
     if (m_displayWidth > 0)
         return m_displayWidth;
-    return m_size > 0 ? m_size : 10;
+    if (m_size > 0)
+        return m_size;
+    // A date and time reads "2024-03-05 08:30:00" in full.
+    return m_type == FieldType::DateTime ? 19 : 10;
 }
 
 Field &Field::setDisplayLabel(const QString &label)

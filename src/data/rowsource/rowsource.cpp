@@ -1167,7 +1167,7 @@ void RowSource::postRow(bool keepInputOnRollback)
     const int row = currentStoreRow();
     for (const auto &f : m_fields)
         if (f->isRequired() && !storeValue(row, *f).isValid())
-            throw ZavoraError(QStringLiteral("Field '%1' must have a value").arg(f->displayLabel()));
+            throw ZavoraError(QStringLiteral("“%1”必须填写，不能为空。请填写后再保存。").arg(f->displayLabel()));
     const bool inserting = m_state == RowSourceState::Insert;
     if (m_batch) {
         if (inserting)
@@ -1203,7 +1203,12 @@ void RowSource::cancel()
     } else if (m_state == RowSourceState::Insert) {
         const int position = m_current;
         m_view.setAlive(m_view.storeRow(position), false);
+        // A link may move the cursor while the row goes (a grid's current row
+        // follows the removal); that move must not post the row being dropped,
+        // so the row source browses already while links hear of it.
+        m_state = RowSourceState::Browse;
         removeFromView(position);
+        m_state = RowSourceState::Insert;
         ++m_version;
         m_current = -1;
         setState(RowSourceState::Browse);
