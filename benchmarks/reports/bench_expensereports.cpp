@@ -8,8 +8,9 @@
 // sample book (zavora-samplebook … --visits 1000000 --seed 1); the program
 // only reads it, but opening a book for the program may change its journal
 // mode, so give it a copy. For each report: the figures (the statement read
-// into lines), the whole report as the window makes it (figures and layout),
-// and the preview with its first page painted; the best of N runs (default 3)
+// into lines), the whole report laid out (as printing and the exports take it),
+// the preview with its first page painted, and the preview with every page laid
+// out ("all"; the rest is laid out while it is open); the best of N runs (default 3)
 // of each. --only runs one report, --no-shell leaves the shell out (for a
 // profiler); --show NAME leaves that report's preview open on a screen.
 
@@ -28,6 +29,8 @@
 #include <QProcess>
 
 #include <cstdio>
+
+#include <malloc.h>
 
 using namespace Qt::StringLiterals;
 
@@ -160,13 +163,13 @@ int main(int argc, char **argv)
     };
 
     std::printf("%s, best of %d runs; seconds\n", qPrintable(QFileInfo(book).fileName()), runs);
-    std::printf("%-17s %8s %8s %8s %8s %7s %6s\n", "report", "shell", "figures", "report", "preview", "ratio",
-                "pages");
+    std::printf("%-17s %8s %8s %8s %8s %7s %8s %6s\n", "report", "shell", "figures", "report", "preview", "ratio",
+                "all", "pages");
     for (const Case &c : cases) {
         if (!only.isEmpty() && c.name != only)
             continue;
         const ExpenseReportKind *kind = findExpenseReportKind(c.name);
-        double shell = 1e9, figures = 1e9, report = 1e9, preview = 1e9;
+        double shell = 1e9, figures = 1e9, report = 1e9, preview = 1e9, laidOut = 1e9;
         int pages = 0;
         for (int run = 0; run < runs; ++run) {
             if (withShell)
@@ -186,19 +189,34 @@ int main(int argc, char **argv)
                 figures = std::min(figures, seconds(timer));
             }
 
-            // From the command, as the window runs it: the report made and
-            // laid out, then the preview shown with its first page painted.
+            // The whole report, as printing, the PDF and the exports take it:
+            // the report made and laid out to the end.
+            malloc_trim(0);
+            timer.start();
+            {
+                const std::unique_ptr<TCustomSaleReport> made
+                    = makeExpenseReport(*kind, data.connection(), guarder.UserName, c.period);
+                const ReportDocument document = made->prepare();
+                report = std::min(report, seconds(timer));
+                pages = document.pageCount();
+            }
+
+            // From the command, as the window runs it: the preview shown with
+            // its first page painted, then the rest laid out while it is open.
+            // The heap the whole report left is settled first, or this run
+            // would pay for freeing it.
+            malloc_trim(0);
             timer.start();
             const std::unique_ptr<TCustomSaleReport> made
                 = makeExpenseReport(*kind, data.connection(), guarder.UserName, c.period);
-            ReportDocument document = made->prepare();
-            report = std::min(report, seconds(timer));
-            pages = document.pageCount();
-            TReportPreviewForm form(std::move(document));
+            TReportPreviewForm form(made->startLayout());
             form.resize(1280, 900);
             form.show();
             app.processEvents();
             preview = std::min(preview, seconds(timer));
+            while (!form.isLaidOut())
+                app.processEvents();
+            laidOut = std::min(laidOut, seconds(timer));
             if (c.name == show && run == runs - 1) {
                 form.hide();
                 form.exec();
@@ -207,9 +225,9 @@ int main(int argc, char **argv)
         auto column = [](double value, int decimals) {
             return value < 1e9 ? QString::number(value, 'f', decimals) : u"-"_s;
         };
-        std::printf("%-17s %8s %8s %8.3f %8.3f %6sx %6d\n", qPrintable(c.name), qPrintable(column(shell, 3)),
+        std::printf("%-17s %8s %8s %8.3f %8.3f %6sx %8.3f %6d\n", qPrintable(c.name), qPrintable(column(shell, 3)),
                     qPrintable(column(figures, 3)), report, preview,
-                    qPrintable(column(withShell ? preview / shell : 1e9, 2)), pages);
+                    qPrintable(column(withShell ? preview / shell : 1e9, 2)), laidOut, pages);
     }
     std::printf("resident: %ld MB\n", BenchSupport::residentKilobytes() / 1024);
     return 0;

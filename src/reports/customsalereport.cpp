@@ -146,19 +146,25 @@ void TCustomSaleReport::AfterPrint()
 
 ReportDocument TCustomSaleReport::prepare(const QDate &printDate)
 {
-    struct AfterPrintGuard
-    {
-        TCustomSaleReport *report;
-        ~AfterPrintGuard() { report->AfterPrint(); }
-    };
-    AfterPrintGuard guard { this };
-    BeforePrint();
-    return ReportLayout::run(m_definition, printDate);
+    return startLayout(printDate)->takeDocument();
+}
+
+std::unique_ptr<ReportLayoutJob> TCustomSaleReport::startLayout(const QDate &printDate)
+{
+    try {
+        BeforePrint();
+        auto job = std::make_unique<ReportLayoutJob>(m_definition, printDate);
+        job->setWhenDone([this] { AfterPrint(); });
+        return job;
+    } catch (...) {
+        AfterPrint();
+        throw;
+    }
 }
 
 void TCustomSaleReport::Preview(QWidget *parent)
 {
-    previewReport(prepare(), parent);
+    previewReport(startLayout(), parent);
 }
 
 bool TCustomSaleReport::Print(QWidget *parent)

@@ -2,12 +2,15 @@
 
 #include "reportdefinition.h"
 #include "reportdocument.h"
+#include "reportlayout.h"
 
 #include <QDate>
 #include <QList>
 #include <QPointer>
 #include <QSqlDatabase>
 #include <QString>
+
+#include <memory>
 
 class QWidget;
 class RowSource;
@@ -49,7 +52,11 @@ public:
 
     // BeforePrint, the layout, AfterPrint (also when the layout fails).
     ReportDocument prepare(const QDate &printDate = QDate::currentDate());
-    // Prepares the report and shows the preview modally; returns when it closes.
+    // BeforePrint and a layout to be run a piece at a time; AfterPrint when it
+    // is done or dropped. The report must outlive it.
+    std::unique_ptr<ReportLayoutJob> startLayout(const QDate &printDate = QDate::currentDate());
+    // Shows the preview modally, its first page as soon as it is laid out and
+    // the rest laid out while it is open; returns when it closes.
     void Preview(QWidget *parent = nullptr);
     // Prepares the report and prints it through the print dialog; false when cancelled.
     bool Print(QWidget *parent = nullptr);

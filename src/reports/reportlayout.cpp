@@ -4,6 +4,7 @@
 
 #include "book/money.h"
 
+#include <QElapsedTimer>
 #include <QFontMetricsF>
 #include <QLocale>
 #include <QTextLayout>
@@ -179,22 +180,89 @@ public:
         m_doc.pageWidth = definition.pageWidth();
         m_doc.pageHeight = definition.pageHeight();
         collectAggregates();
+        startPage();
+        m_frames.emplace_back(&m_def.master);
     }
 
-    ReportDocument run()
+    // Lays out one band (or starts or ends a section); false once the report is done.
+    bool step()
     {
-        startPage();
-        runSection(m_def.master);
-        if (m_def.summary) {
-            // The summary spans the page, below the lowest column.
-            m_y = m_pageBottomReached;
-            m_column = 0;
-            placeBand(*m_def.summary, nullptr, Span::Page);
+        if (m_finished)
+            return false;
+        if (m_frames.empty()) {
+            finishReport();
+            return false;
         }
-        finishPage();
-        fillPageNumbers();
-        return std::move(m_doc);
+        Frame &frame = m_frames.back();
+        ReportSection &section = *frame.section;
+        ReportSource *source = section.source.get();
+        const bool grouped = !section.groupField.isEmpty();
+        switch (frame.phase) {
+        case Phase::Begin:
+            frame.aggregates = aggregatesOf(section);
+            if (section.beforeRows)
+                section.beforeRows();
+            if (!source) {
+                // No source: the detail prints once, for no row.
+                placeOptional(section.groupHeader, nullptr, &section.detail);
+                printRow(frame);
+                break;
+            }
+            source->first();
+            // A footer's data texts show the last row of its group, read before the source moves on.
+            frame.lastRow = std::make_unique<LastRow>(section.groupFooter);
+            if (grouped) {
+                frame.phase = Phase::Group;
+            } else {
+                placeOptional(section.groupHeader, source, &section.detail);
+                frame.phase = Phase::Row;
+            }
+            break;
+        case Phase::Group:
+            if (source->atEnd()) {
+                m_frames.pop_back();
+                break;
+            }
+            frame.group = source->value(section.groupField);
+            placeOptional(section.groupHeader, source, &section.detail);
+            frame.phase = Phase::Row;
+            break;
+        case Phase::Row:
+            if (source->atEnd() || (grouped && source->value(section.groupField) != frame.group)) {
+                placeOptional(section.groupFooter, frame.lastRow.get());
+                if (grouped)
+                    frame.phase = Phase::Group;
+                else
+                    m_frames.pop_back();
+                break;
+            }
+            printRow(frame);
+            break;
+        case Phase::Children:
+            if (frame.child < section.children.size()) {
+                ReportSection &child = section.children[frame.child++];
+                m_frames.emplace_back(&child);
+                break;
+            }
+            if (!source) {
+                placeOptional(section.groupFooter, nullptr);
+                m_frames.pop_back();
+                break;
+            }
+            frame.lastRow->keep(*source);
+            source->next();
+            frame.phase = Phase::Row;
+            break;
+        }
+        return true;
     }
+
+    bool finished() const { return m_finished; }
+    bool countsPages() const { return m_countsPages; }
+    // Pages no band will be added to: all but the one being laid out.
+    int completePages() const { return int(m_doc.pages.size()) - (m_finished ? 0 : 1); }
+    const ReportDocument &document() const { return m_doc; }
+    ReportDocument takeDocument() { return std::move(m_doc); }
 
 private:
     enum class Span { Page, Column };
@@ -203,6 +271,8 @@ private:
         int page;
         qsizetype item;
         QString text;
+        // Its cell in the logical rows, once found.
+        qsizetype cell = -1;
     };
 
     void collectAggregates()
@@ -228,12 +298,19 @@ private:
         walk(m_def.master);
     }
 
-    void accumulate(const ReportSection &section)
+    // The aggregates that sum a section's rows (null when none); looked up once
+    // per reading of the section rather than once per row.
+    const std::vector<const ReportItem *> *aggregatesOf(const ReportSection &section) const
     {
-        auto found = m_bySection.find(section.name);
-        if (found == m_bySection.end())
+        const auto found = m_bySection.constFind(section.name);
+        return found == m_bySection.cend() ? nullptr : &*found;
+    }
+
+    void accumulate(const ReportSection &section, const std::vector<const ReportItem *> *aggregates)
+    {
+        if (!aggregates)
             return;
-        for (const ReportItem *item : *found)
+        for (const ReportItem *item : *aggregates)
             m_sums[item].add(section.source && !item->field.isEmpty()
                                  ? section.source->value(item->field)
                                  : QVariant(),
@@ -242,38 +319,18 @@ private:
 
     // ---- Sections
 
-    void runSection(ReportSection &section)
+    void finishReport()
     {
-        if (section.beforeRows)
-            section.beforeRows();
-        ReportSource *source = section.source.get();
-        if (!source) {
-            placeOptional(section.groupHeader, nullptr, &section.detail);
-            printRow(section);
-            placeOptional(section.groupFooter, nullptr);
-            return;
+        if (m_def.summary) {
+            // The summary spans the page, below the lowest column.
+            m_y = m_pageBottomReached;
+            m_column = 0;
+            placeBand(*m_def.summary, nullptr, Span::Page);
         }
-        source->first();
-        // A footer's data texts show the last row of its group, read before the source moves on.
-        LastRow lastRow(section.groupFooter);
-        if (section.groupField.isEmpty()) {
-            placeOptional(section.groupHeader, source, &section.detail);
-            for (; !source->atEnd(); source->next()) {
-                printRow(section);
-                lastRow.keep(*source);
-            }
-            placeOptional(section.groupFooter, &lastRow);
-            return;
-        }
-        while (!source->atEnd()) {
-            const QVariant group = source->value(section.groupField);
-            placeOptional(section.groupHeader, source, &section.detail);
-            for (; !source->atEnd() && source->value(section.groupField) == group; source->next()) {
-                printRow(section);
-                lastRow.keep(*source);
-            }
-            placeOptional(section.groupFooter, &lastRow);
-        }
+        finishPage();
+        m_finished = true;
+        // Now the page count is known.
+        fillPageNumbers(0);
     }
 
     // The values of a footer's data texts for the row last printed (none before the first).
@@ -308,12 +365,31 @@ private:
         QHash<QString, QString> m_texts;
     };
 
-    void printRow(ReportSection &section)
+    // A section being laid out: the walk over the sections is kept as a stack
+    // of these, so that the layout can stop after any band and go on later.
+    enum class Phase { Begin, Group, Row, Children };
+    struct Frame
     {
+        explicit Frame(ReportSection *s)
+            : section(s)
+        {
+        }
+        ReportSection *section;
+        Phase phase = Phase::Begin;
+        QVariant group;
+        std::unique_ptr<LastRow> lastRow;
+        const std::vector<const ReportItem *> *aggregates = nullptr;
+        size_t child = 0;
+    };
+
+    // The detail band of the current row, then its sub-details.
+    void printRow(Frame &frame)
+    {
+        ReportSection &section = *frame.section;
         placeBand(section.detail, section.source.get(), Span::Column);
-        accumulate(section);
-        for (ReportSection &child : section.children)
-            runSection(child);
+        accumulate(section, frame.aggregates);
+        frame.child = 0;
+        frame.phase = Phase::Children;
     }
 
     void placeOptional(const std::optional<ReportBand> &band, const ReportSource *source,
@@ -367,6 +443,8 @@ private:
             m_column = 0;
             placeBand(*m_def.pageFooter, nullptr, Span::Page);
         }
+        // Its page number is known now; the page count for the time being.
+        fillPageNumbers(m_nextTemplate);
     }
 
     void nextColumn()
@@ -606,9 +684,11 @@ private:
             d.kind = DisplayItem::Kind::Text;
             d.lines = lines;
             d.lineHeight = lineHeightOf(item);
-            if (item.text.contains(u"{PAGE"_s))
+            if (item.text.contains(u"{PAGE"_s)) {
                 m_templates.push_back(
-                    { int(m_doc.pages.size()) - 1, page.items.size(), item.text });
+                    { int(m_doc.pages.size()) - 1, page.items.size(), item.text, -1 });
+                m_countsPages = m_countsPages || item.text.contains(u"{PAGES}"_s);
+            }
             break;
         }
         page.items.append(std::move(d));
@@ -635,19 +715,29 @@ private:
             line(left, top + height, left + width, top + height);
     }
 
-    void fillPageNumbers()
+    // Page numbers and the page count in the texts that print them, from
+    // template `from` on (the count is the pages so far until the report is done).
+    void fillPageNumbers(size_t from)
     {
         const QString pages = QString::number(m_doc.pages.size());
-        for (const Template &t : m_templates) {
+        for (size_t i = from; i < m_templates.size(); ++i) {
+            Template &t = m_templates[i];
             DisplayItem &item = m_doc.pages[t.page].items[t.item];
             QString text = itemTextFor(t.text);
             text.replace(u"{PAGE}"_s, QString::number(t.page + 1)).replace(u"{PAGES}"_s, pages);
             item.lines = text.split(QLatin1Char('\n'));
-            if (item.row >= 0)
-                for (LogicalCell &cell : m_doc.rows[item.row].cells)
-                    if (cell.x == item.rect.x() && cell.text.contains(u"{PAGE"_s))
-                        cell.text = text;
+            // (A band that goes on over pages logs its row when it ends: the final pass finds it.)
+            if (item.row >= 0 && item.row < m_doc.rows.size()) {
+                QList<LogicalCell> &cells = m_doc.rows[item.row].cells;
+                if (t.cell < 0)
+                    for (qsizetype c = 0; c < cells.size() && t.cell < 0; ++c)
+                        if (cells[c].x == item.rect.x() && cells[c].text.contains(u"{PAGE"_s))
+                            t.cell = c;
+                if (t.cell >= 0)
+                    cells[t.cell].text = text;
+            }
         }
+        m_nextTemplate = m_templates.size();
     }
 
     QString itemTextFor(const QString &text) const
@@ -671,11 +761,96 @@ private:
     std::unordered_map<const ReportItem *, Accumulator> m_sums;
     std::unordered_map<const ReportItem *, int> m_lineHeights;
     std::vector<Template> m_templates;
+    size_t m_nextTemplate = 0;
+    std::vector<Frame> m_frames;
+    bool m_finished = false;
+    bool m_countsPages = false;
 };
 
 } // namespace
 
+struct ReportLayoutJob::State
+{
+    State(ReportDefinition &definition, const QDate &printDate)
+        : pass(definition, printDate)
+    {
+    }
+    LayoutPass pass;
+    std::function<void()> whenDone;
+};
+
+ReportLayoutJob::ReportLayoutJob(ReportDefinition &definition, const QDate &printDate)
+    : m_state(std::make_unique<State>(definition, printDate))
+{
+}
+
+ReportLayoutJob::~ReportLayoutJob()
+{
+    done();
+}
+
+void ReportLayoutJob::setWhenDone(std::function<void()> whenDone)
+{
+    m_state->whenDone = std::move(whenDone);
+    if (isFinished())
+        done();
+}
+
+void ReportLayoutJob::done()
+{
+    if (auto whenDone = std::exchange(m_state->whenDone, nullptr))
+        whenDone();
+}
+
+void ReportLayoutJob::layOutPages(int pages)
+{
+    while (m_state->pass.completePages() < pages && m_state->pass.step()) { }
+    if (isFinished())
+        done();
+}
+
+void ReportLayoutJob::layOutFor(int msecs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (m_state->pass.step() && !timer.hasExpired(msecs)) { }
+    if (isFinished())
+        done();
+}
+
+void ReportLayoutJob::finish()
+{
+    while (m_state->pass.step()) { }
+    done();
+}
+
+bool ReportLayoutJob::countsPages() const
+{
+    return m_state->pass.countsPages();
+}
+
+bool ReportLayoutJob::isFinished() const
+{
+    return m_state->pass.finished();
+}
+
+int ReportLayoutJob::completePages() const
+{
+    return m_state->pass.completePages();
+}
+
+const ReportDocument &ReportLayoutJob::document() const
+{
+    return m_state->pass.document();
+}
+
+ReportDocument ReportLayoutJob::takeDocument()
+{
+    finish();
+    return m_state->pass.takeDocument();
+}
+
 ReportDocument ReportLayout::run(ReportDefinition &definition, const QDate &printDate)
 {
-    return LayoutPass(definition, printDate).run();
+    return ReportLayoutJob(definition, printDate).takeDocument();
 }

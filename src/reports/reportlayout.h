@@ -9,6 +9,9 @@
 #include <QImage>
 #include <QStringList>
 
+#include <functional>
+#include <memory>
+
 // Measures text on the one reference device every report is laid out on: an
 // image whose pixel is one unit (a hundredth of a millimetre, 2540 dpi). Lines
 // are broken here once; renderers only place them, so the preview, the PDF and
@@ -46,6 +49,46 @@ private:
     mutable QHash<QString, Measured> m_fonts;
     // Broken texts by font, width and text.
     mutable QHash<QString, QStringList> m_broken;
+};
+
+// The layout pass, a piece at a time, so that the first pages can be shown
+// while the rest is still laid out. It reads the definition's sources as it
+// goes: the definition and its sources must outlive it. Pages laid out are
+// final, except the page count in "{PAGES}" (the pages so far until done).
+class ReportLayoutJob
+{
+public:
+    explicit ReportLayoutJob(ReportDefinition &definition,
+                             const QDate &printDate = QDate::currentDate());
+    ~ReportLayoutJob();
+    ReportLayoutJob(const ReportLayoutJob &) = delete;
+    ReportLayoutJob &operator=(const ReportLayoutJob &) = delete;
+
+    // Runs once, when the layout is done or the job is destroyed (e.g. to close
+    // the sources the report opened).
+    void setWhenDone(std::function<void()> whenDone);
+
+    // Lays out until `pages` pages are complete or the report is done.
+    void layOutPages(int pages);
+    // Lays out for about `msecs` milliseconds (at least one band).
+    void layOutFor(int msecs);
+    void finish();
+
+    bool isFinished() const;
+    // Whether a page laid out so far prints the page count (final only when done).
+    bool countsPages() const;
+    // The pages no band will be added to: all but the last until done.
+    int completePages() const;
+    // The pages so far (the last may still be filling).
+    const ReportDocument &document() const;
+    // The whole report, laid out to the end.
+    ReportDocument takeDocument();
+
+private:
+    void done();
+
+    struct State;
+    std::unique_ptr<State> m_state;
 };
 
 // The layout pass: walks the definition's sections and their sources once and

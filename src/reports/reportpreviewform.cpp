@@ -1,6 +1,7 @@
 #include "reportpreviewform.h"
 
 #include "reportexport.h"
+#include "reportlayout.h"
 #include "reportrenderer.h"
 
 #include "book/errors.h"
@@ -20,15 +21,99 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 // Space around the page in the scroll area, in pixels.
 constexpr int PageMargin = 12;
+// The layout goes on in slices this long (ms), between which the window stays responsive.
+constexpr int LayoutSlice = 20;
+
+// Runs `work` with the wait cursor.
+template<typename Work>
+void waiting(Work work)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    struct Restore
+    {
+        ~Restore() { QApplication::restoreOverrideCursor(); }
+    } restore;
+    work();
+}
 } // namespace
+
+TReportPreviewForm::TReportPreviewForm(std::unique_ptr<ReportLayoutJob> layout, QWidget *parent)
+    : TReportPreviewForm(ReportDocument(), parent)
+{
+    m_layout = std::move(layout);
+    m_layout->layOutPages(1);
+    setWindowTitle(pages().title.isEmpty() ? u"打印预览"_s : u"打印预览 - %1"_s.arg(pages().title));
+    m_layoutTimer = new QTimer(this);
+    m_layoutTimer->setInterval(0);
+    connect(m_layoutTimer, &QTimer::timeout, this, &TReportPreviewForm::layOutMore);
+    if (!m_layout->isFinished())
+        m_layoutTimer->start();
+    showPage();
+}
+
+TReportPreviewForm::~TReportPreviewForm() = default;
+
+const ReportDocument &TReportPreviewForm::pages() const
+{
+    return m_layout ? m_layout->document() : m_document;
+}
+
+const ReportDocument &TReportPreviewForm::document() const
+{
+    if (m_layout)
+        m_layout->finish();
+    return pages();
+}
+
+int TReportPreviewForm::laidOutPages() const
+{
+    return m_layout ? m_layout->completePages() : m_document.pageCount();
+}
+
+bool TReportPreviewForm::isLaidOut() const
+{
+    return !m_layout || m_layout->isFinished();
+}
+
+void TReportPreviewForm::layOutMore()
+{
+    try {
+        m_layout->layOutFor(LayoutSlice);
+    } catch (const ZavoraError &error) {
+        m_layoutTimer->stop();
+        Prompter::instance().error(this, windowTitle(), error.message());
+        reject();
+        return;
+    }
+    if (m_layout->isFinished()) {
+        m_layoutTimer->stop();
+        // Pages painted so far showed the page count as it then stood.
+        if (m_layout->countsPages())
+            m_pixmaps.clear();
+        showPage();
+    } else {
+        updateActions();
+    }
+}
+
+void TReportPreviewForm::layOutAll()
+{
+    if (!isLaidOut())
+        waiting([this] { m_layout->finish(); });
+    if (m_layoutTimer && m_layoutTimer->isActive())
+        layOutMore();
+}
 
 TReportPreviewForm::TReportPreviewForm(ReportDocument document, QWidget *parent)
     : TCustomSaleForm(parent)
@@ -60,7 +145,8 @@ TReportPreviewForm::TReportPreviewForm(ReportDocument document, QWidget *parent)
     m_first = button(u"首页"_s, u"第一页 (Home)"_s);
     m_prior = button(u"上一页"_s, u"上一页 (PgUp)"_s);
     m_pageLabel = new QLabel(this);
-    m_pageLabel->setMinimumWidth(120);
+    // Wide enough for the count while it grows, so the buttons beside it stay put.
+    m_pageLabel->setMinimumWidth(m_pageLabel->fontMetrics().horizontalAdvance(u"第 8888 页，已排版 8888 页…"_s) + 8);
     m_pageLabel->setAlignment(Qt::AlignCenter);
     bar->addWidget(m_pageLabel);
     m_next = button(u"下一页"_s, u"下一页 (PgDn)"_s);
@@ -92,7 +178,7 @@ TReportPreviewForm::TReportPreviewForm(ReportDocument document, QWidget *parent)
     connect(m_prior, &QPushButton::clicked, this, [this] { setCurrentPage(m_page - 1); });
     connect(m_next, &QPushButton::clicked, this, [this] { setCurrentPage(m_page + 1); });
     connect(m_last, &QPushButton::clicked, this,
-            [this] { setCurrentPage(m_document.pageCount() - 1); });
+            [this] { setCurrentPage(std::numeric_limits<int>::max()); });
     connect(print, &QPushButton::clicked, this, &TReportPreviewForm::printReport);
     connect(save, &QPushButton::clicked, this, &TReportPreviewForm::saveReport);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
@@ -103,7 +189,13 @@ TReportPreviewForm::TReportPreviewForm(ReportDocument document, QWidget *parent)
 
 void TReportPreviewForm::setCurrentPage(int page)
 {
-    page = std::clamp(page, 0, std::max(0, m_document.pageCount() - 1));
+    // A page not laid out yet is waited for.
+    if (page >= laidOutPages() && !isLaidOut()) {
+        waiting([&] { m_layout->layOutPages(page < std::numeric_limits<int>::max() ? page + 1 : page); });
+        if (m_layout->isFinished())
+            layOutMore();
+    }
+    page = std::clamp(page, 0, std::max(0, laidOutPages() - 1));
     if (page == m_page)
         return;
     m_page = page;
@@ -119,10 +211,10 @@ void TReportPreviewForm::setZoom(Zoom zoom)
 
 int TReportPreviewForm::pageDpi() const
 {
-    if (m_document.pageWidth <= 0 || m_document.pageHeight <= 0)
+    if (pages().pageWidth <= 0 || pages().pageHeight <= 0)
         return 96;
-    const double widthInches = m_document.pageWidth / 2540.0;
-    const double heightInches = m_document.pageHeight / 2540.0;
+    const double widthInches = pages().pageWidth / 2540.0;
+    const double heightInches = pages().pageHeight / 2540.0;
     const QSize room = m_scroll->viewport()->size() - QSize(2 * PageMargin, 2 * PageMargin);
     const int scrollBar = m_scroll->verticalScrollBar()->sizeHint().width();
     double dpi = 96;
@@ -153,9 +245,8 @@ void TReportPreviewForm::showPage()
         m_pixmaps.clear();
         m_pixmapDpi = dpi;
     }
-    if (m_document.pageCount() > 0 && !m_pixmaps.contains(m_page))
-        m_pixmaps.insert(m_page,
-                         QPixmap::fromImage(ReportRenderer::pageImage(m_document, m_page, dpi)));
+    if (laidOutPages() > 0 && !m_pixmaps.contains(m_page))
+        m_pixmaps.insert(m_page, QPixmap::fromImage(ReportRenderer::pageImage(pages(), m_page, dpi)));
     m_image->setPixmap(m_pixmaps.value(m_page));
     m_image->adjustSize();
     updateActions();
@@ -163,12 +254,16 @@ void TReportPreviewForm::showPage()
 
 void TReportPreviewForm::updateActions()
 {
-    const int count = m_document.pageCount();
-    m_pageLabel->setText(u"第 %1 页，共 %2 页"_s.arg(count ? m_page + 1 : 0).arg(count));
+    const int count = laidOutPages();
+    // While the layout goes on, the pages so far; the count once it is known.
+    m_pageLabel->setText(isLaidOut()
+                             ? u"第 %1 页，共 %2 页"_s.arg(count ? m_page + 1 : 0).arg(count)
+                             : u"第 %1 页，已排版 %2 页…"_s.arg(m_page + 1).arg(count));
+    const bool more = m_page + 1 < count || !isLaidOut();
     m_first->setEnabled(m_page > 0);
     m_prior->setEnabled(m_page > 0);
-    m_next->setEnabled(m_page + 1 < count);
-    m_last->setEnabled(m_page + 1 < count);
+    m_next->setEnabled(more);
+    m_last->setEnabled(more);
     m_fitWidth->setChecked(m_zoom == Zoom::FitWidth);
     m_fitPage->setChecked(m_zoom == Zoom::FitPage);
     m_actual->setChecked(m_zoom == Zoom::Actual);
@@ -187,7 +282,7 @@ bool TReportPreviewForm::turnPage(int key)
         setCurrentPage(0);
         return true;
     case Qt::Key_End:
-        setCurrentPage(m_document.pageCount() - 1);
+        setCurrentPage(std::numeric_limits<int>::max());
         return true;
     default:
         return false;
@@ -220,7 +315,7 @@ bool TReportPreviewForm::eventFilter(QObject *watched, QEvent *event)
         const auto *wheel = static_cast<QWheelEvent *>(event);
         QScrollBar *bar = m_scroll->verticalScrollBar();
         const int delta = wheel->angleDelta().y();
-        if (delta < 0 && bar->value() >= bar->maximum() && m_page + 1 < m_document.pageCount()) {
+        if (delta < 0 && bar->value() >= bar->maximum() && (m_page + 1 < laidOutPages() || !isLaidOut())) {
             setCurrentPage(m_page + 1);
             return true;
         }
@@ -242,17 +337,25 @@ void TReportPreviewForm::resizeEvent(QResizeEvent *event)
 
 void TReportPreviewForm::printReport()
 {
-    ::printReport(m_document, this);
+    layOutAll();
+    ::printReport(pages(), this);
 }
 
 void TReportPreviewForm::saveReport()
 {
-    saveReportAs(m_document, this);
+    layOutAll();
+    saveReportAs(pages(), this);
 }
 
 void previewReport(const ReportDocument &document, QWidget *parent)
 {
     TReportPreviewForm form(document, parent);
+    Prompter::instance().exec(&form);
+}
+
+void previewReport(std::unique_ptr<ReportLayoutJob> layout, QWidget *parent)
+{
+    TReportPreviewForm form(std::move(layout), parent);
     Prompter::instance().exec(&form);
 }
 

@@ -6,15 +6,21 @@
 #include <QHash>
 #include <QPixmap>
 
+#include <memory>
+
 class QLabel;
 class QPushButton;
 class QScrollArea;
+class QTimer;
+class ReportLayoutJob;
 
 // The preview of a laid-out report: one page at a time, fit to the width, to
 // the whole page or at its printed size; page buttons and keys (PgUp, PgDn,
 // Home, End); the wheel turns the page over at its foot and back at its head; print through the
 // system's print dialog; save as PDF, CSV, HTML or Excel. Opens maximised. Pages are painted when
-// first shown and kept for the zoom they were painted at.
+// first shown and kept for the zoom they were painted at. Given a layout under way, it shows the
+// first page as soon as that is laid out and lays out the rest in short slices while it is open;
+// a page not laid out yet is waited for, and printing and saving take the whole report.
 class TReportPreviewForm : public TCustomSaleForm
 {
     Q_OBJECT
@@ -22,8 +28,14 @@ public:
     enum class Zoom { FitWidth, FitPage, Actual };
 
     explicit TReportPreviewForm(ReportDocument document, QWidget *parent = nullptr);
+    explicit TReportPreviewForm(std::unique_ptr<ReportLayoutJob> layout, QWidget *parent = nullptr);
+    ~TReportPreviewForm() override;
 
-    const ReportDocument &document() const { return m_document; }
+    // The whole report (laid out to the end first).
+    const ReportDocument &document() const;
+    // The pages that can be shown so far, and whether that is all of them.
+    int laidOutPages() const;
+    bool isLaidOut() const;
     int currentPage() const { return m_page; }
     void setCurrentPage(int page);
     Zoom zoom() const { return m_zoom; }
@@ -45,12 +57,20 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // The pages laid out so far.
+    const ReportDocument &pages() const;
+    // One slice of the layout still to do.
+    void layOutMore();
+    // The rest of the layout, at once (a wait cursor meanwhile).
+    void layOutAll();
     // PgDn, PgUp, Home, End; false for other keys.
     bool turnPage(int key);
     void showPage();
     void updateActions();
 
     ReportDocument m_document;
+    std::unique_ptr<ReportLayoutJob> m_layout;
+    QTimer *m_layoutTimer = nullptr;
     int m_page = 0;
     Zoom m_zoom = Zoom::FitWidth;
     QHash<int, QPixmap> m_pixmaps;
@@ -71,6 +91,7 @@ private:
 
 // Shows the preview modally (through the prompter) and returns when it is closed.
 void previewReport(const ReportDocument &document, QWidget *parent = nullptr);
+void previewReport(std::unique_ptr<ReportLayoutJob> layout, QWidget *parent = nullptr);
 // Prints after the system's print dialog (through the prompter), with a
 // progress window; false when the user cancelled.
 bool printReport(const ReportDocument &document, QWidget *parent = nullptr);

@@ -11,6 +11,7 @@
 #include "expensereports.h"
 #include "periodpickers.h"
 #include "reportactions.h"
+#include "reportlayout.h"
 #include "reportpreviewform.h"
 
 #include "book/errors.h"
@@ -407,6 +408,30 @@ private slots:
                                                                                 : prepared(report, year, number);
         QCOMPARE(dataRows(*shown), dataRows(made));
         QVERIFY(!dataRows(made).isEmpty());
+    }
+
+    // The preview's layout, page by page, prints what the layout at once does:
+    // the report's rows stay until its last page is laid out.
+    void laidOutPageByPage_data()
+    {
+        QTest::addColumn<QString>("report");
+        QTest::newRow("personal") << u"personal"_s;
+        QTest::newRow("visit-detail") << u"visit-detail"_s;
+        QTest::newRow("ploy-detail") << u"ploy-detail"_s;
+    }
+
+    void laidOutPageByPage()
+    {
+        QFETCH(QString, report);
+        const ReportDocument whole = prepared(report, QDate(2003, 1, 1), QDate(2003, 12, 31));
+        const std::unique_ptr<TCustomSaleReport> made = makeExpenseReport(
+            *findExpenseReportKind(report), book(), u"管理员"_s, { 0, 0, QDate(2003, 1, 1), QDate(2003, 12, 31) });
+        const std::unique_ptr<ReportLayoutJob> job = made->startLayout(QDate(2026, 1, 5));
+        for (int page = 1; !job->isFinished(); ++page)
+            job->layOutPages(page);
+        QCOMPARE(job->document().pageCount(), whole.pageCount());
+        QCOMPARE(dataRows(job->document()), dataRows(whole));
+        QVERIFY(!dataRows(whole).isEmpty());
     }
 
     void cancelledOrReversedPeriod()

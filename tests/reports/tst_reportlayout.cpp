@@ -1,6 +1,7 @@
 // The layout pass, checked on its display list: page and column breaks with
 // repeated column headers, group and sub-detail sums that restart, growing
-// memos, newspaper columns, page numbers, and a report without rows.
+// memos, newspaper columns, page numbers, a report without rows, and the
+// layout a piece at a time giving the same pages as the layout at once.
 
 #include "listsource.h"
 #include "reportlayout.h"
@@ -73,6 +74,69 @@ QStringList bandTexts(const ReportDocument &document, BandKind band)
         for (const DisplayItem *item : page.textsOf(band))
             texts << item->text();
     return texts;
+}
+
+// Every item of every page (kind, place, text, band, name, logical row) and
+// every logical row, one line each: what two layouts must agree on.
+QStringList describe(const ReportDocument &document, int pages = -1)
+{
+    QStringList lines;
+    for (int p = 0; p < (pages < 0 ? document.pageCount() : pages); ++p)
+        for (const DisplayItem &item : document.pages[p].items)
+            lines << u"%1 %2 %3,%4 %5x%6 %7 %8 %9 %10"_s.arg(p)
+                         .arg(int(item.kind))
+                         .arg(item.rect.x())
+                         .arg(item.rect.y())
+                         .arg(item.rect.width())
+                         .arg(item.rect.height())
+                         .arg(item.text(), item.name)
+                         .arg(int(item.band))
+                         .arg(item.row);
+    if (pages < 0)
+        for (const LogicalRow &row : document.rows) {
+            QStringList cells;
+            for (const LogicalCell &cell : row.cells)
+                cells << cell.text;
+            lines << u"row %1: %2"_s.arg(int(row.band)).arg(cells.join(u'|'));
+        }
+    return lines;
+}
+
+// Groups of employees, each with a sub-detail of expenses summed in its footer,
+// a grand total and "第{PAGE}页，共{PAGES}页": over several pages.
+ReportDefinition groupsWithSubDetails()
+{
+    QList<QVariantMap> employees;
+    for (int i = 0; i < 60; ++i)
+        employees.append({ { u"dept"_s, u"部门%1"_s.arg(i / 7) }, { u"id"_s, i }, { u"name"_s, u"员工%1"_s.arg(i) } });
+    auto master = std::make_shared<ListSource>(employees);
+    auto expenses = std::make_shared<ListSource>();
+    ReportDefinition report = listReport(master);
+    report.master.name = u"employees"_s;
+    report.master.groupField = u"dept"_s;
+    report.master.groupHeader = ReportBand(BandKind::GroupHeader, mm(6));
+    report.master.groupHeader->keepWithNext = true;
+    report.master.groupHeader->add(ReportItem::data(u"dept"_s, 0, 0, mm(40), mm(6)));
+    report.master.groupFooter = ReportBand(BandKind::GroupFooter, mm(6));
+    report.master.groupFooter->add(ReportItem::sum(u"expenses"_s, u"expense"_s, 0, 0, mm(40), mm(6))).text
+        = u"部门合计:"_s;
+    ReportSection child;
+    child.name = u"expenses"_s;
+    child.source = expenses;
+    child.beforeRows = [master, expenses] {
+        QList<QVariantMap> rows;
+        for (int i = 0; i < master->value(u"id"_s).toInt() % 4; ++i)
+            rows.append({ { u"role"_s, u"角色%1"_s.arg(i) }, { u"expense"_s, money("12.5") } });
+        expenses->setRows(rows);
+    };
+    child.detail.add(ReportItem::data(u"role"_s, mm(10), 0, mm(40), mm(6)));
+    child.detail.add(ReportItem::data(u"expense"_s, mm(60), 0, mm(30), mm(6)));
+    report.master.children.push_back(std::move(child));
+    report.summary = ReportBand(BandKind::Summary, mm(6));
+    ReportItem &total = report.summary->add(ReportItem::sum(u"expenses"_s, u"expense"_s, 0, 0, mm(40), mm(6)));
+    total.text = u"总计:"_s;
+    total.resetAfterPrint = false;
+    return report;
 }
 
 } // namespace
@@ -416,6 +480,65 @@ private slots:
         QCOMPARE(document.pages[0].textsOf(BandKind::GroupHeader).size(), 19);
         QCOMPARE(document.pages[0].textsOf(BandKind::Detail).size(), 19);
         QCOMPARE(document.pages[1].textsOf(BandKind::GroupHeader).first()->text(), u"19"_s);
+    }
+
+    void laidOutPieceByPieceAsAtOnce_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("list") << 0;
+        QTest::newRow("groups and sub-details") << 1;
+        QTest::newRow("newspaper columns") << 2;
+        QTest::newRow("a memo over pages beside its page number") << 3;
+    }
+
+    void laidOutPieceByPieceAsAtOnce()
+    {
+        QFETCH(int, kind);
+        ReportDefinition report = kind == 1 ? groupsWithSubDetails()
+                                            : listReport(std::make_shared<ListSource>(numberedRows(kind == 2 ? 300 : 150)));
+        if (kind == 2)
+            report.columns = 2;
+        if (kind == 3) {
+            const QString memo = QString(u"很长的备注要分到几页上打印，一个字也不能丢。"_s).repeated(150);
+            QList<QVariantMap> rows { { { u"name"_s, memo } } };
+            rows += numberedRows(60);
+            report = listReport(std::make_shared<ListSource>(rows));
+            report.master.detail.items.front().canGrow = true;
+            report.master.detail.add(ReportItem::label(u"页{PAGE}"_s, mm(100), 0, mm(30), mm(6)));
+        }
+        const ReportDocument whole = ReportLayout::run(report);
+        QVERIFY(whole.pageCount() >= 3);
+
+        int done = 0;
+        ReportLayoutJob job(report);
+        job.setWhenDone([&] { ++done; });
+        job.layOutPages(1);
+        // The first page is there before the rest is laid out, as it will be
+        // printed but for the page count, which is the pages so far.
+        QVERIFY(job.completePages() >= 1);
+        QVERIFY(!job.isFinished());
+        QVERIFY(job.document().pageCount() < whole.pageCount());
+        QCOMPARE(namedTexts(job.document(), u"page"_s).first(), u"第1页，共1页"_s);
+        const QStringList firstPage = describe(whole, 1).replaceInStrings(
+            u"共%1页"_s.arg(whole.pageCount()), u"共1页"_s);
+        QCOMPARE(describe(job.document(), 1), firstPage);
+        QCOMPARE(done, 0);
+
+        // The rest a page at a time: the same pages, page numbers and rows.
+        while (!job.isFinished())
+            job.layOutPages(job.completePages() + 1);
+        QCOMPARE(job.completePages(), whole.pageCount());
+        QCOMPARE(describe(job.document()), describe(whole));
+        QCOMPARE(done, 1);
+
+        // A layout dropped half-way still says it is done (the report closes its sources).
+        int dropped = 0;
+        {
+            ReportLayoutJob abandoned(report);
+            abandoned.setWhenDone([&] { ++dropped; });
+            abandoned.layOutFor(0);
+        }
+        QCOMPARE(dropped, 1);
     }
 };
 

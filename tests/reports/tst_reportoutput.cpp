@@ -39,7 +39,7 @@ QVariant money(const char *text)
 
 // Title "费用/清单", column titles, `rows` rows of a name and an amount, a
 // summary sum and a page footer with the page number.
-ReportDocument document(const QList<QVariantMap> &rows)
+ReportDefinition definition(const QList<QVariantMap> &rows)
 {
     ReportDefinition report;
     report.title = u"费用/清单"_s;
@@ -59,6 +59,12 @@ ReportDocument document(const QList<QVariantMap> &rows)
         = u"合计："_s;
     report.pageFooter = ReportBand(BandKind::PageFooter, mm(6));
     report.pageFooter->add(ReportItem::label(u"页#{PAGE}"_s, 0, 0, mm(190), mm(6)));
+    return report;
+}
+
+ReportDocument document(const QList<QVariantMap> &rows)
+{
+    ReportDefinition report = definition(rows);
     return ReportLayout::run(report);
 }
 
@@ -68,12 +74,39 @@ ReportDocument smallDocument()
                       { { u"name"_s, u"多行\n备注<b>"_s }, { u"amount"_s, money("-2") } } });
 }
 
-ReportDocument longDocument()
+QList<QVariantMap> longRows()
 {
     QList<QVariantMap> rows;
     for (int i = 0; i < 100; ++i)
         rows.append({ { u"name"_s, u"行%1"_s.arg(i) }, { u"amount"_s, money("1") } });
-    return document(rows);
+    return rows;
+}
+
+ReportDocument longDocument()
+{
+    return document(longRows());
+}
+
+// The preview's "第 … 页" label.
+QString pageLabel(const QWidget &form)
+{
+    for (QLabel *l : form.findChildren<QLabel *>())
+        if (l->text().startsWith(u"第"_s))
+            return l->text();
+    return QString();
+}
+
+// Each page's texts, for comparing two layouts.
+QList<QStringList> pageTexts(const ReportDocument &document)
+{
+    QList<QStringList> pages;
+    for (const DisplayPage &page : document.pages) {
+        QStringList texts;
+        for (const DisplayItem &item : page.items)
+            texts << item.text();
+        pages << texts;
+    }
+    return pages;
 }
 
 QByteArray readFile(const QString &path)
@@ -307,6 +340,51 @@ private slots:
         QVERIFY(form.pageDpi() < widthDpi);
         QCOMPARE(form.currentPixmap().width(),
                  qRound(form.document().pageWidth * form.pageDpi() / 2540.0));
+    }
+
+    void previewShowsTheFirstPageWhileTheRestIsLaidOut()
+    {
+        ReportDefinition report = definition(longRows());
+        const ReportDocument whole = ReportLayout::run(report);
+        QCOMPARE(whole.pageCount(), 3);
+        {
+            TReportPreviewForm form(std::make_unique<ReportLayoutJob>(report));
+            QCOMPARE(form.laidOutPages(), 1);
+            QVERIFY(!form.isLaidOut());
+            QVERIFY(!form.currentPixmap().isNull());
+            QCOMPARE(pageLabel(form), u"第 1 页，已排版 1 页…"_s);
+            QVERIFY(findButton(&form, u"末页"_s)->isEnabled());
+            // The next page is laid out when it is asked for.
+            clickButton(&form, u"下一页"_s);
+            QCOMPARE(form.currentPage(), 1);
+            QCOMPARE(form.laidOutPages(), 2);
+            // The last page waits for the whole report.
+            QTest::keyClick(form.findChild<QScrollArea *>(), Qt::Key_End);
+            QVERIFY(form.isLaidOut());
+            QCOMPARE(form.currentPage(), 2);
+            QCOMPARE(pageLabel(form), u"第 3 页，共 3 页"_s);
+            QVERIFY(!findButton(&form, u"下一页"_s)->isEnabled());
+            QCOMPARE(pageTexts(form.document()), pageTexts(whole));
+        }
+        {
+            // Left open, the preview lays out the rest by itself, and saves the whole report.
+            TReportPreviewForm form(std::make_unique<ReportLayoutJob>(report));
+            form.show();
+            QTRY_VERIFY(form.isLaidOut());
+            QCOMPARE(pageLabel(form), u"第 1 页，共 3 页"_s);
+            QCOMPARE(pageTexts(form.document()), pageTexts(whole));
+        }
+        {
+            QTemporaryDir dir;
+            TReportPreviewForm form(std::make_unique<ReportLayoutJob>(report));
+            ScriptedPrompter prompts;
+            prompts.expectFileName(dir.filePath(u"all.csv"_s));
+            clickButton(&form, u"保存(S)..."_s);
+            QVERIFY(prompts.isDone());
+            QVERIFY(form.isLaidOut());
+            ReportExport::writeCsv(whole, dir.filePath(u"whole.csv"_s));
+            QCOMPARE(readFile(dir.filePath(u"all.csv"_s)), readFile(dir.filePath(u"whole.csv"_s)));
+        }
     }
 
     void previewSavesInTheChosenFormat()
