@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QMetaObject>
+#include <QToolBar>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -72,6 +74,24 @@ QWidget *showChildForm(const QMetaObject &formClass, const QString &caption,
         form->activateWindow();
     }
     return form;
+}
+
+ChildFormFrame buildChildFormFrame(QWidget *form)
+{
+    form->setAttribute(Qt::WA_DeleteOnClose);
+    form->setWindowFlags(Qt::Widget);
+    auto *toolBar = new QToolBar(form);
+    toolBar->setObjectName(QStringLiteral("ToolBar"));
+    toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    toolBar->setIconSize(QSize(16, 16));
+    auto *layout = new QVBoxLayout(form);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(toolBar);
+    auto *client = new QVBoxLayout;
+    client->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(client, 1);
+    return { toolBar, client };
 }
 
 bool ShowModalForm(QDialog *form)

@@ -9,6 +9,9 @@
 #include <functional>
 
 class QMetaObject;
+class QToolBar;
+class QVBoxLayout;
+class QWidget;
 
 // Where list windows live: the main window's MDI area registers itself here;
 // without a host (before the main window exists, in some tests) a list window
@@ -42,6 +45,16 @@ Form *ShowChildForm(const QString &caption = QString())
 {
     return static_cast<Form *>(showChildForm(Form::staticMetaObject, caption, [] { return new Form; }));
 }
+
+// The frame every list window is built in: deleted when closed, a child of the MDI
+// area (not a window of its own), a tool bar on top (text under 16-pixel icons) and
+// below it the client layout for the window's own widgets.
+struct ChildFormFrame
+{
+    QToolBar *toolBar;
+    QVBoxLayout *clientLayout;
+};
+ChildFormFrame buildChildFormFrame(QWidget *form);
 
 // Runs a modal window through the prompter; true when it closed with OK or Yes.
 bool ShowModalForm(QDialog *form);

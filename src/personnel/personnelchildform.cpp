@@ -1,5 +1,6 @@
 #include "personnelchildform.h"
 
+#include "formhelpers.h"
 #include "guarded.h"
 #include "zavoraicons.h"
 
@@ -12,19 +13,9 @@
 TPersonnelChildForm::TPersonnelChildForm(QWidget *parent)
     : TCustomSaleForm(parent)
 {
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowFlags(Qt::Widget);
-    m_toolBar = new QToolBar(this);
-    m_toolBar->setObjectName(QStringLiteral("ToolBar"));
-    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    m_toolBar->setIconSize(QSize(16, 16));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(m_toolBar);
-    m_clientLayout = new QVBoxLayout;
-    m_clientLayout->setContentsMargins(0, 0, 0, 0);
-    layout->addLayout(m_clientLayout, 1);
+    const ChildFormFrame frame = buildChildFormFrame(this);
+    m_toolBar = frame.toolBar;
+    m_clientLayout = frame.clientLayout;
 }
 
 QAction *TPersonnelChildForm::action(const QString &name) const
