@@ -328,6 +328,8 @@ void TMainForm::childActivated(QMdiSubWindow *window)
 {
     QWidget *child = window ? window->widget() : nullptr;
     mergeChildMenus(child);
+    // A window without status texts of its own shows none of another window's.
+    UpdateStatusBar();
     if (auto *hooks = dynamic_cast<CustomSaleFormHooks *>(child))
         hooks->UpdateStatusBar();
     updateActions();

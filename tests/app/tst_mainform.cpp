@@ -210,7 +210,8 @@ private slots:
     }
 
     // "自定义视图" runs the active list window's column dialog; the list's
-    // count goes to the status bar and leaves with the last list window.
+    // count goes to the status bar, gives way to a window without one and
+    // leaves with the last list window.
     void customizeRunsTheListWindowsColumnDialog()
     {
         TZavoraGuarder guarder;
@@ -230,6 +231,11 @@ private slots:
         });
         customize->trigger();
         QCOMPARE(list->Grid()->model()->columnCount(), 1);
+        // A window without status texts clears the list's; the list writes them again.
+        ShowChildForm<PlainForm>();
+        QCOMPARE(main.statusPanels()->panelText(3), QString());
+        main.mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(list->parentWidget()));
+        QCOMPARE(main.statusPanels()->panelText(3), u"共有 0 条"_s);
         main.mdiArea()->closeAllSubWindows();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(main.statusPanels()->panelText(3), QString());
