@@ -6,14 +6,13 @@
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
-#include <QStringView>
 
 #include <optional>
 
 // The figures of the expense summaries, read from the book in one statement:
 // visit expenses and promotion participants' expenses per product, other daily
-// expenses per expense item, summed by period over a range of days through the
-// book's views (so the login's department scope applies). Dates go into the
+// expenses per expense item, summed by period over a range of days within the
+// login's department scope (as the book's views apply it). Dates go into the
 // statement as bound ISO texts; a range takes in its whole last day.
 
 // The days of a summary and how they split into its columns of amounts.
@@ -35,9 +34,9 @@ struct ExpensePeriod
     static ExpensePeriod month(int year, int month);
     static ExpensePeriod range(const QDate &begin, const QDate &end);
 
-    // The column of the month "YYYY-MM" of a record in the range (-1 when it
-    // falls in no column).
-    int columnOf(QStringView yearMonth) const;
+    // The column of a record's month (1 to 12) in the range (-1 when it falls
+    // in no column).
+    int columnOf(int year, int month) const;
 };
 
 // One printed line: a product, an expense item or the unnamed line, with its
