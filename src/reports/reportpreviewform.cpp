@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProgressDialog>
@@ -34,6 +35,28 @@ namespace {
 constexpr int PageMargin = 12;
 // The layout goes on in slices this long (ms), between which the window stays responsive.
 constexpr int LayoutSlice = 20;
+
+// The page in the scroll area, with room around it. Its image is asked for
+// when it paints, so a page is rendered once, at the size the window has
+// settled on when it is shown, however often the window is resized before.
+class PageView : public QWidget
+{
+public:
+    explicit PageView(std::function<QPixmap()> page)
+        : m_page(std::move(page))
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.drawPixmap(PageMargin, PageMargin, m_page());
+    }
+
+private:
+    std::function<QPixmap()> m_page;
+};
 
 // Runs `work` with the wait cursor.
 template<typename Work>
@@ -161,9 +184,7 @@ TReportPreviewForm::TReportPreviewForm(ReportDocument document, QWidget *parent)
     m_scroll->setAlignment(Qt::AlignCenter);
     m_scroll->setBackgroundRole(QPalette::Dark);
     m_scroll->setFocusPolicy(Qt::StrongFocus);
-    m_image = new QLabel;
-    m_image->setAlignment(Qt::AlignCenter);
-    m_image->setContentsMargins(PageMargin, PageMargin, PageMargin, PageMargin);
+    m_image = new PageView([this] { return currentPixmap(); });
     m_scroll->setWidget(m_image);
     m_scroll->setWidgetResizable(false);
     m_scroll->viewport()->installEventFilter(this);
@@ -235,11 +256,6 @@ int TReportPreviewForm::pageDpi() const
 
 QPixmap TReportPreviewForm::currentPixmap() const
 {
-    return m_pixmaps.value(m_page);
-}
-
-void TReportPreviewForm::showPage()
-{
     const int dpi = pageDpi();
     if (dpi != m_pixmapDpi) {
         m_pixmaps.clear();
@@ -247,8 +263,18 @@ void TReportPreviewForm::showPage()
     }
     if (laidOutPages() > 0 && !m_pixmaps.contains(m_page))
         m_pixmaps.insert(m_page, QPixmap::fromImage(ReportRenderer::pageImage(pages(), m_page, dpi)));
-    m_image->setPixmap(m_pixmaps.value(m_page));
-    m_image->adjustSize();
+    return m_pixmaps.value(m_page);
+}
+
+void TReportPreviewForm::showPage()
+{
+    // The page itself is painted when the window next paints (see PageView).
+    const int dpi = pageDpi();
+    const QSize page = laidOutPages() > 0 ? QSize(qRound(pages().pageWidth * dpi / 2540.0),
+                                                  qRound(pages().pageHeight * dpi / 2540.0))
+                                          : QSize();
+    m_image->resize(page + QSize(2 * PageMargin, 2 * PageMargin));
+    m_image->update();
     updateActions();
 }
 

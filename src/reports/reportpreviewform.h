@@ -42,7 +42,7 @@ public:
     void setZoom(Zoom zoom);
     // The resolution the current page is painted at.
     int pageDpi() const;
-    // The pixmap shown for the current page.
+    // The pixmap shown for the current page, painted at the current zoom when first asked for.
     QPixmap currentPixmap() const;
 
     // "打印...": the print dialog (through the prompter), then the pages with a progress window.
@@ -73,12 +73,13 @@ private:
     QTimer *m_layoutTimer = nullptr;
     int m_page = 0;
     Zoom m_zoom = Zoom::FitWidth;
-    QHash<int, QPixmap> m_pixmaps;
-    int m_pixmapDpi = 0;
+    // Pages painted so far, at m_pixmapDpi; painted when first asked for.
+    mutable QHash<int, QPixmap> m_pixmaps;
+    mutable int m_pixmapDpi = 0;
     bool m_shown = false;
 
     QScrollArea *m_scroll = nullptr;
-    QLabel *m_image = nullptr;
+    QWidget *m_image = nullptr;
     QLabel *m_pageLabel = nullptr;
     QPushButton *m_first = nullptr;
     QPushButton *m_prior = nullptr;
