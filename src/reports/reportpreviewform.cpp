@@ -42,8 +42,10 @@ constexpr int LayoutSlice = 20;
 class PageView : public QWidget
 {
 public:
-    explicit PageView(std::function<QPixmap()> page)
+    // `page` gives the image to paint; `painted` runs after each paint.
+    PageView(std::function<QPixmap()> page, std::function<void()> painted)
         : m_page(std::move(page))
+        , m_painted(std::move(painted))
     {
     }
 
@@ -52,10 +54,12 @@ protected:
     {
         QPainter painter(this);
         painter.drawPixmap(PageMargin, PageMargin, m_page());
+        m_painted();
     }
 
 private:
     std::function<QPixmap()> m_page;
+    std::function<void()> m_painted;
 };
 
 // Runs `work` with the wait cursor.
@@ -80,8 +84,8 @@ TReportPreviewForm::TReportPreviewForm(std::unique_ptr<ReportLayoutJob> layout, 
     m_layoutTimer = new QTimer(this);
     m_layoutTimer->setInterval(0);
     connect(m_layoutTimer, &QTimer::timeout, this, &TReportPreviewForm::layOutMore);
-    if (!m_layout->isFinished())
-        m_layoutTimer->start();
+    // The rest is laid out once the first page is on the screen (see pagePainted).
+    m_layoutPending = true;
     showPage();
 }
 
@@ -115,12 +119,14 @@ void TReportPreviewForm::layOutMore()
         m_layout->layOutFor(LayoutSlice);
     } catch (const ZavoraError &error) {
         m_layoutTimer->stop();
+        m_layoutPending = false;
         Prompter::instance().error(this, windowTitle(), error.message());
         reject();
         return;
     }
     if (m_layout->isFinished()) {
         m_layoutTimer->stop();
+        m_layoutPending = false;
         // Pages painted so far showed the page count as it then stood.
         if (m_layout->countsPages())
             m_pixmaps.clear();
@@ -134,8 +140,15 @@ void TReportPreviewForm::layOutAll()
 {
     if (!isLaidOut())
         waiting([this] { m_layout->finish(); });
-    if (m_layoutTimer && m_layoutTimer->isActive())
+    if (m_layoutPending)
         layOutMore();
+}
+
+void TReportPreviewForm::pagePainted()
+{
+    // Not before: a slice of layout run first would keep the first page from the screen.
+    if (m_layoutPending && !m_layoutTimer->isActive())
+        m_layoutTimer->start();
 }
 
 TReportPreviewForm::TReportPreviewForm(ReportDocument document, QWidget *parent)
@@ -184,7 +197,7 @@ TReportPreviewForm::TReportPreviewForm(ReportDocument document, QWidget *parent)
     m_scroll->setAlignment(Qt::AlignCenter);
     m_scroll->setBackgroundRole(QPalette::Dark);
     m_scroll->setFocusPolicy(Qt::StrongFocus);
-    m_image = new PageView([this] { return currentPixmap(); });
+    m_image = new PageView([this] { return currentPixmap(); }, [this] { pagePainted(); });
     m_scroll->setWidget(m_image);
     m_scroll->setWidgetResizable(false);
     m_scroll->viewport()->installEventFilter(this);
