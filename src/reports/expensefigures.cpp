@@ -155,7 +155,19 @@ void addInto(Amounts &into, const Amounts &amounts)
             into[i] = into[i].value_or(Money()) + *amounts[i];
 }
 
-Sums readSums(const QSqlDatabase &book, const ExpensePeriod &period, bool byEmployee)
+// The employees of the login's scope: their keys and names, in the employee list's order.
+QList<std::pair<QString, QString>> scopeEmployees(const QSqlDatabase &book)
+{
+    QList<std::pair<QString, QString>> employees;
+    QSqlQuery query = execSql(book, u"SELECT EmployeeID, Name FROM EmployeesView"_s);
+    while (query.next())
+        employees.append({ query.value(0).toString(), query.value(1).toString() });
+    return employees;
+}
+
+// The sums of the range within the scope, whose employees are `visible`.
+Sums readSums(const QSqlDatabase &book, const ExpensePeriod &period, bool byEmployee,
+              const QSet<QString> &visible)
 {
     const QString from = DateText::fromDate(period.begin);
     // Dates may carry a time of day: the range ends before the day after its last day.
@@ -197,12 +209,6 @@ Sums readSums(const QSqlDatabase &book, const ExpensePeriod &period, bool byEmpl
             amounts[column] = amounts[column].value_or(Money()) + Money::fromScaled(records.int64(4));
         }
     }
-
-    // The employees of the scope, among those that have records.
-    QSet<QString> visible;
-    QSqlQuery query = execSql(book, u"SELECT EmployeeID FROM EmployeesView"_s);
-    while (query.next())
-        visible.insert(query.value(0).toString());
 
     Sums sums;
     for (auto it = read.cbegin(); it != read.cend(); ++it) {
@@ -316,27 +322,63 @@ QList<ExpenseGroup> buildGroups(const Dictionaries &dictionaries, const Sums &su
 
 QList<ExpenseGroup> ExpenseFigures::summary(const QSqlDatabase &book, const ExpensePeriod &period)
 {
-    const Sums sums = readSums(book, period, false);
+    QSet<QString> visible;
+    for (const auto &[id, name] : scopeEmployees(book))
+        visible.insert(id);
+    const Sums sums = readSums(book, period, false, visible);
     const Dictionaries dictionaries(book);
     return buildGroups(dictionaries, sums, sums.keys(), QString(), period.columns);
 }
 
-QList<EmployeeExpenses> ExpenseFigures::personal(const QSqlDatabase &book, const ExpensePeriod &period)
-{
-    ExpensePeriod whole = period;
-    whole.columns = 1;
-    whole.monthsPerColumn = 0;
-    const Sums sums = readSums(book, whole, true);
-    const Dictionaries dictionaries(book);
-    QHash<QString, QList<SumKey>> keysOf;
-    for (auto it = sums.cbegin(); it != sums.cend(); ++it)
-        keysOf[it.key().employeeId].append(it.key());
+// ---- PersonalExpenses
 
-    QList<EmployeeExpenses> result;
-    QSqlQuery query = execSql(book, u"SELECT EmployeeID, Name FROM EmployeesView"_s);
-    while (query.next()) {
-        const QString id = query.value(0).toString();
-        result.append({ id, query.value(1).toString(), buildGroups(dictionaries, sums, keysOf.value(id), id, 1) });
+struct PersonalExpenses::Figures
+{
+    Figures(const QSqlDatabase &book, const ExpensePeriod &period)
+        : employees(scopeEmployees(book))
+        , dictionaries(book)
+    {
+        ExpensePeriod whole = period;
+        whole.columns = 1;
+        whole.monthsPerColumn = 0;
+        QSet<QString> visible;
+        for (const auto &[id, name] : std::as_const(employees))
+            visible.insert(id);
+        sums = readSums(book, whole, true, visible);
+        for (auto it = sums.cbegin(); it != sums.cend(); ++it)
+            keysOf[it.key().employeeId].append(it.key());
     }
-    return result;
+
+    QList<std::pair<QString, QString>> employees;
+    Dictionaries dictionaries;
+    Sums sums;
+    QHash<QString, QList<SumKey>> keysOf;
+};
+
+PersonalExpenses::PersonalExpenses(const QSqlDatabase &book, const ExpensePeriod &period)
+    : m_figures(std::make_unique<Figures>(book, period))
+{
+}
+
+PersonalExpenses::~PersonalExpenses() = default;
+
+int PersonalExpenses::employeeCount() const
+{
+    return int(m_figures->employees.size());
+}
+
+QString PersonalExpenses::employeeId(int index) const
+{
+    return m_figures->employees.value(index).first;
+}
+
+QString PersonalExpenses::employeeName(int index) const
+{
+    return m_figures->employees.value(index).second;
+}
+
+QList<ExpenseGroup> PersonalExpenses::groups(int index) const
+{
+    const QString id = employeeId(index);
+    return buildGroups(m_figures->dictionaries, m_figures->sums, m_figures->keysOf.value(id), id, 1);
 }

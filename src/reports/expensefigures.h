@@ -7,6 +7,7 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 // The figures of the expense summaries, read from the book in one statement:
@@ -59,13 +60,6 @@ struct ExpenseGroup
     QList<ExpenseLine> lines;
 };
 
-struct EmployeeExpenses
-{
-    QString employeeId;
-    QString name;
-    QList<ExpenseGroup> groups;
-};
-
 namespace ExpenseFigures {
 
 // The name of the line that takes what no product or expense item of the
@@ -78,8 +72,28 @@ inline const QString UnnamedLine = QStringLiteral("（未指定）");
 // Visit and promotion expenses by product, daily expenses by item, grouped by
 // the expense types in their order; every product and item is listed.
 QList<ExpenseGroup> summary(const QSqlDatabase &book, const ExpensePeriod &period);
-// The same for each employee of the book's scope, in the employee list's own
-// order; the period's days make one column.
-QList<EmployeeExpenses> personal(const QSqlDatabase &book, const ExpensePeriod &period);
 
 } // namespace ExpenseFigures
+
+// The summary's figures for each employee of the login's scope, in the
+// employee list's own order; the period's days make one column. The records
+// are read at once; an employee's lines are made when asked for, so a report
+// shows its first employees without making the lines of all.
+class PersonalExpenses
+{
+public:
+    PersonalExpenses(const QSqlDatabase &book, const ExpensePeriod &period);
+    ~PersonalExpenses();
+    PersonalExpenses(const PersonalExpenses &) = delete;
+    PersonalExpenses &operator=(const PersonalExpenses &) = delete;
+
+    int employeeCount() const;
+    // Of the employee at `index` (0 to employeeCount() - 1).
+    QString employeeId(int index) const;
+    QString employeeName(int index) const;
+    QList<ExpenseGroup> groups(int index) const;
+
+private:
+    struct Figures;
+    std::unique_ptr<Figures> m_figures;
+};
