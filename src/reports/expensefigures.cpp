@@ -71,10 +71,10 @@ enum Kind { Visits = 1, Promotions = 2, DailyExpenses = 3 };
 //
 // Visits and daily expenses belong to the login's scope by their employee, as
 // VisitsView and DailyExpensesView have it (a record without an employee stays
-// visible): they are read from their tables and summed by employee, and the
-// sums of the employees outside the scope are dropped afterwards, one lookup
-// per employee instead of one per record. Promotions go through PloiesView,
-// scoped by the promotion's own unit; a year holds a few thousand of them.
+// visible): they are read from their tables, and each employee is looked up
+// in the scope once, when first met, instead of by the engine for every
+// record. Promotions go through PloiesView, scoped by the promotion's own
+// unit; a year holds a few thousand of them.
 const QString RecordsStatement = uR"(
 SELECT 1, V.EmployeeID, V.ProductID, V.Date, V.Expense FROM Visits AS V
 WHERE V.Date >= ? AND V.Date < ?
@@ -110,7 +110,7 @@ size_t qHash(const SumKey &key, size_t seed = 0)
 using Sums = QHash<SumKey, Amounts>;
 
 // The sums as they are read: the employee by its number in order of first
-// appearance (-1: none), the item's key (NoItem: none).
+// appearance (-1: none, or the summary's sums of all), the item's key (NoItem: none).
 struct RecordKey
 {
     int employee;
@@ -172,8 +172,10 @@ Sums readSums(const QSqlDatabase &book, const ExpensePeriod &period, bool byEmpl
     const QString from = DateText::fromDate(period.begin);
     // Dates may carry a time of day: the range ends before the day after its last day.
     const QString before = DateText::fromDate(period.end.addDays(1));
+    // The employees met so far, numbered in order, and whether the scope has them.
     QHash<QByteArray, int> employeeNumbers;
     QStringList employees;
+    std::vector<bool> inScope;
     QHash<RecordKey, Amounts> read;
     {
         SqliteStatement records(book, RecordsStatement);
@@ -188,6 +190,7 @@ Sums readSums(const QSqlDatabase &book, const ExpensePeriod &period, bool byEmpl
             const int column = columnOf(period, records.utf8(3));
             if (column < 0)
                 continue;
+            const int kind = int(records.int64(0));
             int employee = -1;
             if (records.cellType(1) != Cell::Null) {
                 const QByteArrayView id = records.utf8(1);
@@ -199,9 +202,13 @@ Sums readSums(const QSqlDatabase &book, const ExpensePeriod &period, bool byEmpl
                     employee = int(employees.size());
                     employeeNumbers.insert(id.toByteArray(), employee);
                     employees.append(QString::fromUtf8(id));
+                    inScope.push_back(visible.contains(employees.last()));
                 }
+                // Promotions were read through their view, scoped already.
+                if (kind != Promotions && !inScope[employee])
+                    continue;
             }
-            const RecordKey key { employee, int(records.int64(0)),
+            const RecordKey key { byEmployee ? employee : -1, kind,
                                   records.cellType(2) == Cell::Null ? NoItem : records.int64(2) };
             Amounts &amounts = read[key];
             if (amounts.isEmpty())
@@ -211,14 +218,12 @@ Sums readSums(const QSqlDatabase &book, const ExpensePeriod &period, bool byEmpl
     }
 
     Sums sums;
+    sums.reserve(read.size());
     for (auto it = read.cbegin(); it != read.cend(); ++it) {
         const RecordKey &key = it.key();
-        const QString employeeId = key.employee < 0 ? QString() : employees[key.employee];
-        // Promotions were read through their view, scoped already.
-        if (key.kind != Promotions && key.employee >= 0 && !visible.contains(employeeId))
-            continue;
-        const QVariant item = key.item == NoItem ? QVariant() : QVariant(key.item);
-        addInto(sums[{ byEmployee ? employeeId : QString(), key.kind, item }], it.value());
+        sums.insert({ key.employee < 0 ? QString() : employees[key.employee], key.kind,
+                      key.item == NoItem ? QVariant() : QVariant(key.item) },
+                    it.value());
     }
     return sums;
 }
