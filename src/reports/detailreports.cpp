@@ -60,26 +60,24 @@ void addColumns(TCustomSaleReport &report, const QList<Column> &columns, int row
     }
 }
 
-// Cells of a result row: dates as dates, money from the book's ten-thousandths.
-QVariant dateCell(const EngineStatement &row, int column)
+// A cell of a result row as the column shows it: dates as dates, money from
+// the book's ten-thousandths.
+QVariant cell(const EngineStatement &row, int column, Column::Kind kind)
 {
     if (row.cellType(column) == EngineStatement::CellType::Null)
         return QVariant();
-    const QString text = row.text(column);
-    const QDate date = DateText::toDate(text);
-    return date.isValid() ? QVariant(date) : QVariant(text);
-}
-
-QVariant moneyCell(const EngineStatement &row, int column)
-{
-    return row.cellType(column) == EngineStatement::CellType::Null
-        ? QVariant()
-        : QVariant::fromValue(Money::fromScaled(row.int64(column)));
-}
-
-QVariant textCell(const EngineStatement &row, int column)
-{
-    return row.cellType(column) == EngineStatement::CellType::Null ? QVariant() : QVariant(row.text(column));
+    switch (kind) {
+    case Column::Amount:
+        return QVariant::fromValue(Money::fromScaled(row.int64(column)));
+    case Column::Date: {
+        const QString text = row.text(column);
+        const QDate date = DateText::toDate(text);
+        return date.isValid() ? QVariant(date) : QVariant(text);
+    }
+    case Column::Text:
+        break;
+    }
+    return row.text(column);
 }
 
 // The statement over the book, its "?" bound to `values` in order.
@@ -91,19 +89,57 @@ std::unique_ptr<SqliteStatement> statement(const QSqlDatabase &book, const QStri
     return made;
 }
 
-// Fills `table` from the statement's rows, made by `row`, as the layout reads
-// them: the first page is shown after its own rows, not the report's. The
-// statement is finalized after its last row, or when the table is cleared
-// (the report's AfterPrint, also when a preview closes before the end).
-void feed(TableReportSource &table, std::unique_ptr<SqliteStatement> rows,
-          std::function<QVariantList(const EngineStatement &)> row)
+// Fills `table` from the statement's rows as the layout reads them, a cell per
+// column of `columns` in their order (columns after those as text): the first
+// page is shown after its own rows, not the report's. The statement is
+// finalized after its last row, or when the table is cleared (the report's
+// AfterPrint, also when a preview closes before the end).
+void feed(TableReportSource &table, std::unique_ptr<SqliteStatement> rows, const QList<Column> &columns)
 {
-    table.setFeed([&table, rows = std::shared_ptr<SqliteStatement>(std::move(rows)), row = std::move(row)] {
+    QList<Column::Kind> kinds;
+    for (const Column &c : columns)
+        kinds << c.kind;
+    table.setFeed([&table, rows = std::shared_ptr<SqliteStatement>(std::move(rows)), kinds] {
         if (!rows->step())
             return false;
-        table.append(row(*rows));
+        QVariantList row;
+        for (int c = 0; c < rows->columnCount(); ++c)
+            row << cell(*rows, c, c < kinds.size() ? kinds[c] : Column::Text);
+        table.append(std::move(row));
         return true;
     });
+}
+
+// The printed columns of the visit detail, in the order of its statement's.
+QList<Column> visitColumns()
+{
+    return {
+        { u"雇员"_s, u"Employee"_s, 0, 22 },
+        { u"日期"_s, u"Date"_s, 22, 21, Column::Date },
+        { u"产品"_s, u"Product"_s, 43, 30 },
+        { u"医院"_s, u"Hospital"_s, 73, 42 },
+        { u"科室"_s, u"HspDepartment"_s, 115, 22 },
+        { u"目标人"_s, u"Linkman"_s, 137, 20 },
+        { u"金额"_s, u"Expense"_s, 157, 22, Column::Amount },
+        { u"效果"_s, u"EffectEvaluate"_s, 179, 18 },
+        { u"凭证形式"_s, u"Voucher"_s, 197, 19 },
+        { u"备注"_s, u"Remark"_s, 216, 61 },
+    };
+}
+
+// The printed columns of a promotion, in the order of its statement's (which adds its key).
+QList<Column> ployColumns()
+{
+    return {
+        { u"推广名称"_s, u"Description"_s, 0, 40 },
+        { u"地区"_s, u"Area"_s, 40, 14 },
+        { u"产品"_s, u"Product"_s, 54, 28 },
+        { u"形式"_s, u"PloyType"_s, 82, 18 },
+        { u"开始日期"_s, u"BeginDate"_s, 100, 20, Column::Date },
+        { u"结束日期"_s, u"EndDate"_s, 120, 20, Column::Date },
+        { u"主持"_s, u"Department"_s, 140, 22 },
+        { u"备注"_s, u"Remark"_s, 162, 28 },
+    };
 }
 
 // The range's bounds as the statements take them: from the first day, before the day after the last.
@@ -127,18 +163,7 @@ TVisitDetailReport::TVisitDetailReport(const QSqlDatabase &book, const QString &
     setOrientation(QPageLayout::Landscape);
     setPageNumberPrefix(u"页 "_s);
     addDateRangeLabel(definition());
-    const QList<Column> columns {
-        { u"雇员"_s, u"Employee"_s, 0, 22 },
-        { u"日期"_s, u"Date"_s, 22, 21, Column::Date },
-        { u"产品"_s, u"Product"_s, 43, 30 },
-        { u"医院"_s, u"Hospital"_s, 73, 42 },
-        { u"科室"_s, u"HspDepartment"_s, 115, 22 },
-        { u"目标人"_s, u"Linkman"_s, 137, 20 },
-        { u"金额"_s, u"Expense"_s, 157, 22, Column::Amount },
-        { u"效果"_s, u"EffectEvaluate"_s, 179, 18 },
-        { u"凭证形式"_s, u"Voucher"_s, 197, 19 },
-        { u"备注"_s, u"Remark"_s, 216, 61 },
-    };
+    const QList<Column> columns = visitColumns();
     QStringList fields;
     for (const Column &c : columns)
         fields << c.field;
@@ -173,11 +198,7 @@ void TVisitDetailReport::BeforePrint()
         "WHERE V.Date >= ? AND V.Date < ? "
         "ORDER BY V.Date, E.Name, V.VisitID"_s,
         rangeValues(PeriodBegin, PeriodEnd, 1));
-    feed(*m_visits, std::move(visits), [](const EngineStatement &row) {
-        return QVariantList { textCell(row, 0), dateCell(row, 1), textCell(row, 2), textCell(row, 3),
-                              textCell(row, 4), textCell(row, 5), moneyCell(row, 6), textCell(row, 7),
-                              textCell(row, 8), textCell(row, 9) };
-    });
+    feed(*m_visits, std::move(visits), visitColumns());
 }
 
 void TVisitDetailReport::AfterPrint()
@@ -194,16 +215,7 @@ TPloyDetailReport::TPloyDetailReport(const QSqlDatabase &book, const QString &us
 {
     setTitle(u"推广费用明细表"_s);
     addDateRangeLabel(definition());
-    const QList<Column> columns {
-        { u"推广名称"_s, u"Description"_s, 0, 40 },
-        { u"地区"_s, u"Area"_s, 40, 14 },
-        { u"产品"_s, u"Product"_s, 54, 28 },
-        { u"形式"_s, u"PloyType"_s, 82, 18 },
-        { u"开始日期"_s, u"BeginDate"_s, 100, 20, Column::Date },
-        { u"结束日期"_s, u"EndDate"_s, 120, 20, Column::Date },
-        { u"主持"_s, u"Department"_s, 140, 22 },
-        { u"备注"_s, u"Remark"_s, 162, 28 },
-    };
+    const QList<Column> columns = ployColumns();
     QStringList fields;
     for (const Column &c : columns)
         fields << c.field;
@@ -292,11 +304,7 @@ void TPloyDetailReport::BeforePrint()
                             "WHERE P.BeginDate >= ? AND P.BeginDate < ? "
                             "ORDER BY P.BeginDate, P.Description, P.PloyID"_s,
                             rangeValues(PeriodBegin, PeriodEnd, 1));
-    feed(*m_ploies, std::move(ploies), [](const EngineStatement &row) {
-        return QVariantList { textCell(row, 0), textCell(row, 1), textCell(row, 2), textCell(row, 3),
-                              dateCell(row, 4), dateCell(row, 5), textCell(row, 6), textCell(row, 7),
-                              textCell(row, 8) };
-    });
+    feed(*m_ploies, std::move(ploies), ployColumns());
 }
 
 void TPloyDetailReport::readParticipants()
@@ -311,7 +319,8 @@ void TPloyDetailReport::readParticipants()
         if (m_participants->cellType(0) != EngineStatement::CellType::Null)
             if (const auto found = m_names.constFind(m_participants->text(0)); found != m_names.cend())
                 name = *found;
-        m_employees->append({ name, textCell(*m_participants, 1), moneyCell(*m_participants, 2) });
+        m_employees->append(
+            { name, cell(*m_participants, 1, Column::Text), cell(*m_participants, 2, Column::Amount) });
     }
     // Done with this promotion's rows: the statement holds no read between promotions.
     m_participants->reset();

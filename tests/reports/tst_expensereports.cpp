@@ -78,6 +78,21 @@ QMap<QString, QString> nonBlankLines(const ReportDocument &document)
 
 using Lines = QMap<QString, QString>;
 
+// The lines of the year report of 2003 with an amount, and the totals, by
+// quarter: 2002 and 2004 stay out; the promotion begun on 30 March counts in
+// the first quarter in full; what no product or item claims has its own line.
+const Lines year2003 {
+    { u"活动费用/甲药"_s, u"30.50|2.00||40.00|72.50"_s },
+    { u"活动费用/乙药"_s, u"|30.00|||30.00"_s },
+    { u"活动费用/（未指定）"_s, u"|||5.00|5.00"_s },
+    { u"推广费用/甲药"_s, u"105.00||||105.00"_s },
+    { u"推广费用/（未指定）"_s, u"|||15.00|15.00"_s },
+    { u"交通费用/市内交通费"_s, u"12.00||||12.00"_s },
+    { u"通讯费用/电话费"_s, u"||8.00||8.00"_s },
+    { u"（未指定）/（未指定）"_s, u"||3.00||3.00"_s },
+    { u"合计"_s, u"147.50|32.00|11.00|60.00|250.50"_s },
+};
+
 // The rows from `first` up to and including the next row beginning with `last`.
 QStringList segment(const QStringList &rows, const QString &first, const QString &last)
 {
@@ -179,19 +194,7 @@ private slots:
     {
         const ReportDocument document = prepared(u"year"_s, 2003);
         QCOMPARE(document.title, u"2003年费用汇总表"_s);
-        // 2002 and 2004 stay out; the promotion begun on 30 March counts in the
-        // first quarter in full; what no product or item claims has its own line.
-        const QMap<QString, QString> expected {
-            { u"活动费用/甲药"_s, u"30.50|2.00||40.00|72.50"_s },
-            { u"活动费用/乙药"_s, u"|30.00|||30.00"_s },
-            { u"活动费用/（未指定）"_s, u"|||5.00|5.00"_s },
-            { u"推广费用/甲药"_s, u"105.00||||105.00"_s },
-            { u"推广费用/（未指定）"_s, u"|||15.00|15.00"_s },
-            { u"交通费用/市内交通费"_s, u"12.00||||12.00"_s },
-            { u"通讯费用/电话费"_s, u"||8.00||8.00"_s },
-            { u"（未指定）/（未指定）"_s, u"||3.00||3.00"_s },
-            { u"合计"_s, u"147.50|32.00|11.00|60.00|250.50"_s },
-        };
+        const Lines &expected = year2003;
         QCOMPARE(nonBlankLines(document), expected);
 
         // Every product and item is listed, blank without expenses.
@@ -348,17 +351,7 @@ private slots:
         QTest::addColumn<QStringList>("ploies");
         // The head office sees the book's figures as the other tests have them.
         QTest::newRow("head office") << u"{56876C91-041F-11D4-8DC9-FB823E97A00A}"_s
-                                     << Lines {
-                                            { u"活动费用/甲药"_s, u"30.50|2.00||40.00|72.50"_s },
-                                            { u"活动费用/乙药"_s, u"|30.00|||30.00"_s },
-                                            { u"活动费用/（未指定）"_s, u"|||5.00|5.00"_s },
-                                            { u"推广费用/甲药"_s, u"105.00||||105.00"_s },
-                                            { u"推广费用/（未指定）"_s, u"|||15.00|15.00"_s },
-                                            { u"交通费用/市内交通费"_s, u"12.00||||12.00"_s },
-                                            { u"通讯费用/电话费"_s, u"||8.00||8.00"_s },
-                                            { u"（未指定）/（未指定）"_s, u"||3.00||3.00"_s },
-                                            { u"合计"_s, u"147.50|32.00|11.00|60.00|250.50"_s },
-                                        }
+                                     << year2003
                                      << u"张三"_s << u"合计:|135.50"_s << u"王五"_s
                                      << QStringList { u"张三"_s, u"李四"_s, u"张三"_s, u""_s, u"李四"_s, u"张三"_s }
                                      << QStringList { u"春季推广"_s, u"无人推广"_s, u"无产品推广"_s };
