@@ -1,5 +1,5 @@
 // Speed of the replication service on a large book:
-//     bench_replication BOOK [changed-rows] [folder] [--sync-only]
+//     bench_replication BOOK [changed-rows] [folder] [--sync-only] [--keep]
 // BOOK is a sample book (zavora-samplebook … --visits 1000000); it is copied, never
 // changed. Measures making it replicable, a full replica, a sync carrying
 // `changed-rows` (default 100000) changed visits each way, an office database of
@@ -70,13 +70,18 @@ int main(int argc, char **argv)
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const QStringList args = app.arguments();
     if (args.size() < 2) {
-        std::fprintf(stderr, "usage: bench_replication BOOK [changed-rows] [folder]\n");
+        std::fprintf(stderr, "usage: bench_replication BOOK [changed-rows] [folder] [--sync-only] [--keep]\n");
         return 2;
     }
     const QString source = args.at(1);
     const int changed = args.size() > 2 ? args.at(2).toInt() : 100000;
     const bool syncOnly = args.contains(u"--sync-only"_s);
-    QTemporaryDir temporary(args.size() > 3 ? args.at(3) + u"/bench-XXXXXX"_s : QString());
+    QTemporaryDir temporary(args.size() > 3 && !args.at(3).startsWith(u"--"_s) ? args.at(3) + u"/bench-XXXXXX"_s
+                                                                             : QString());
+    // --keep leaves the books (the two synchronised ones as they were before the sync:
+    // a-before.zvr, b-before.zvr) for a profiler.
+    const bool keep = args.contains(u"--keep"_s);
+    temporary.setAutoRemove(!keep);
     const QString a = temporary.filePath(u"a.zvr"_s);
     const QString b = temporary.filePath(u"b.zvr"_s);
     QElapsedTimer timer;
@@ -96,6 +101,12 @@ int main(int argc, char **argv)
             db.exec(u"UPDATE Visits SET Sale = ifnull(Sale, 0) + 1 WHERE rowid IN (SELECT rowid FROM Visits ORDER BY rowid DESC LIMIT %1)"_s.arg(changed));
         }
         std::printf("%d visits changed on each side: %.2f s\n", changed, seconds(timer));
+        if (keep) {
+            copy(a, temporary.filePath(u"a-before.zvr"_s));
+            copy(b, temporary.filePath(u"b-before.zvr"_s));
+            std::printf("books kept in %s\n", qPrintable(temporary.path()));
+            timer.restart();
+        }
         // The time of each step of the sync, so that a slow one shows.
         SyncOptions timed;
         QElapsedTimer stepTimer;
@@ -116,7 +127,11 @@ int main(int argc, char **argv)
         std::printf("  steps (step:seconds) %s\n", qPrintable(steps.join(u' ')));
         std::printf("sync both ways: %.2f s (%d rows in, %d rows out, %d conflicts)\n", seconds(timer), result.rowsIn,
                     result.rowsOut, result.conflicts);
-        synchronize(a, b, SyncMode::Both);
+        steps.clear();
+        stepTimer.restart();
+        cpu = std::clock();
+        synchronize(a, b, SyncMode::Both, timed);
+        std::printf("  steps (step:seconds) %s\n", qPrintable(steps.join(u' ')));
         std::printf("sync again, nothing changed: %.2f s\n", seconds(timer));
         if (syncOnly)
             return 0;

@@ -14,6 +14,9 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <functional>
+#include <memory>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -167,7 +170,6 @@ void makeReplicableOn(const SqliteConnection &db)
 
 void step(const SyncOptions &options, SyncStep which)
 {
-
     if (options.onStep)
         options.onStep(which);
 }
@@ -177,6 +179,43 @@ void commit(Side &side)
     side.setApplying(false);
     side.releaseStatements();
     side.db.exec(u"COMMIT"_s);
+}
+
+// Runs the work on the two books at once, the second on a thread of its own: each
+// book has its own connections, which only one of the two ever uses, so the halves
+// share nothing but the machine's cores. The first failure is thrown once both ended.
+void atOnce(const std::function<void()> &first, const std::function<void()> &second)
+{
+    std::exception_ptr secondFailure;
+    std::thread thread([&] {
+        try {
+            second();
+        } catch (...) {
+            secondFailure = std::current_exception();
+        }
+    });
+    std::exception_ptr firstFailure;
+    try {
+        first();
+    } catch (...) {
+        firstFailure = std::current_exception();
+    }
+    thread.join();
+    if (firstFailure)
+        std::rethrow_exception(firstFailure);
+    if (secondFailure)
+        std::rethrow_exception(secondFailure);
+}
+
+// A book as its last commit left it, read on a connection of its own. Opened while the
+// sync holds the book's write lock and has written nothing since it took it, it sees
+// exactly what the sync's own connection sees, and keeps seeing it while that one writes.
+std::unique_ptr<Side> snapshotOf(const Side &side, int busyTimeoutMs)
+{
+    auto reader = std::make_unique<Side>(side.db.path(), busyTimeoutMs);
+    reader->db.exec(u"BEGIN"_s);
+    reader->loadState();
+    return reader;
 }
 
 // Removes a file and the journal files SQLite keeps beside it.
@@ -413,11 +452,9 @@ SyncResult synchronize(const QString &book, const QString &target, SyncMode mode
         step(options, SyncStep::Locked);
         a.loadState();
         b.loadState();
-        stamp(a, options.randomizeNewKeys);
-        stamp(b, options.randomizeNewKeys);
+        atOnce([&] { stamp(a, options.randomizeNewKeys); }, [&] { stamp(b, options.randomizeNewKeys); });
         step(options, SyncStep::Stamped);
-        commit(first);
-        commit(second);
+        atOnce([&] { commit(first); }, [&] { commit(second); });
         step(options, SyncStep::StampsCommitted);
 
         // 2. The exchange, one transaction per book.
@@ -428,16 +465,21 @@ SyncResult synchronize(const QString &book, const QString &target, SyncMode mode
         // A book that has gone back in time (restored from a backup, or a sync that the
         // partner committed and this book did not) takes a new identity, so that its new
         // stamps can never equal stamps the partner holds.
+        bool wentBack = false;
         for (auto [self, other] : { std::pair{ &a, &b }, std::pair{ &b, &a } }) {
             const qint64 seen = other->checkpoint(self->info.replicaGuid);
             if (seen > self->info.seq) {
                 self->info.replicaGuid = newGuid();
                 self->info.seq = seen;
                 self->saveCounters();
+                wentBack = true;
             }
         }
-        stamp(a, options.randomizeNewKeys);
-        stamp(b, options.randomizeNewKeys);
+        // Whatever was written since the stamps were committed (usually nothing).
+        const qint64 aStamped = a.info.seq;
+        const qint64 bStamped = b.info.seq;
+        atOnce([&] { stamp(a, options.randomizeNewKeys); }, [&] { stamp(b, options.randomizeNewKeys); });
+        const bool unchangedSinceCommit = !wentBack && a.info.seq == aStamped && b.info.seq == bStamped;
         for (Side *side : { &a, &b }) {
             side->applySeq = side->info.seq + 1;
             side->wroteApplied = false;
@@ -461,6 +503,24 @@ SyncResult synchronize(const QString &book, const QString &target, SyncMode mode
 
         const qint64 aSeq = a.info.seq;
         const qint64 bSeq = b.info.seq;
+        // Two full books exchanging both ways: each direction reads its source as it was
+        // before either received anything, so both run at once. What a book received
+        // itself is never sent back in the same sync; here the source's losing stamps
+        // also travel, lose again at the partner and leave their conflict in both books'
+        // lists; the data ends the same.
+        if (directions.size() == 2 && !a.info.partial && !b.info.partial && unchangedSinceCommit) {
+            const std::unique_ptr<Side> aBefore = snapshotOf(a, options.busyTimeoutMs);
+            const std::unique_ptr<Side> bBefore = snapshotOf(b, options.busyTimeoutMs);
+            const qint64 aFrom = a.checkpoint(b.info.replicaGuid);
+            const qint64 bFrom = b.checkpoint(a.info.replicaGuid);
+            atOnce([&] { apply(*bBefore, a, aFrom, bSeq, nullptr); },
+                   [&] { apply(*aBefore, b, bFrom, aSeq, nullptr); });
+            directions.clear();
+            a.setCheckpoint(b.info.replicaGuid, bSeq);
+            b.setCheckpoint(a.info.replicaGuid, aSeq);
+            step(options, SyncStep::AppliedToFirst);
+            step(options, SyncStep::AppliedToSecond);
+        }
         int stepIndex = 0;
         for (const Direction &direction : std::as_const(directions)) {
             Side &src = *direction.src;

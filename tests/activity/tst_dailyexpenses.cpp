@@ -95,6 +95,31 @@ private slots:
         QCOMPARE(book.scalar(u"SELECT EmployeeID FROM DailyExpenses WHERE DailyExpenseID = ?"_s, {expense}).toString(),
                  ActivityBook::employeeId(u"赵六"_s));
     }
+
+    // An office login lists, totals and edits its own units' expenses only.
+    void anOfficeSeesItsOwnExpenses()
+    {
+        ActivityBook book(ActivityBook::Login::OfficeA);
+        StatusPanels status;
+        auto form = showList<TDailyExpenseBrowsesForm>(book);
+        form->UpdateStatusBar();
+        QCOMPARE(gridColumn(form->Grid(), u"雇员"_s), QStringList({u"张三"_s}));
+        QCOMPARE(status.panel(3), u"共有日常开支 1 条"_s);
+        QCOMPARE(status.panel(4), u"合计："_s + Money::fromScaled(300000).toCurrencyString());
+
+        ScriptedPrompter prompts; // no dialog for 赵六's expense, outside the scope
+        QVERIFY(!EditDailyExpense(book.data(), u"{00000000-0000-0000-0000-000000000502}"_s));
+        prompts.expectDialog<TDailyExpensePropertiesForm>([](TDailyExpensePropertiesForm *dialog) {
+            typeText(dialog->dbmRemark, u"出租车"_s);
+            clickButton(dialog, u"确定"_s);
+        });
+        QVERIFY(EditDailyExpense(book.data(), u"{00000000-0000-0000-0000-000000000501}"_s));
+        QVERIFY(prompts.isDone());
+        QCOMPARE(book.scalar(u"SELECT Remark FROM DailyExpenses WHERE DailyExpenseID = "
+                             "'{00000000-0000-0000-0000-000000000501}'"_s)
+                     .toString(),
+                 u"出租车"_s);
+    }
 };
 
 ZAVORA_TEST_MAIN(TestDailyExpenses)

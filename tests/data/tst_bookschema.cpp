@@ -259,6 +259,8 @@ private slots:
         QTest::newRow("employees") << u"EmployeesView"_s << u"Employees"_s << u"EmployeeID"_s
                                    << u"Name"_s;
         QTest::newRow("visits") << u"VisitsView"_s << u"Visits"_s << u"VisitID"_s << u"Remark"_s;
+        QTest::newRow("daily expenses") << u"DailyExpensesView"_s << u"DailyExpenses"_s
+                                        << u"DailyExpenseID"_s << u"Remark"_s;
         QTest::newRow("promotions")
             << u"PloiesView"_s << u"Ploies"_s << u"PloyID"_s << u"Description"_s;
         QTest::newRow("product sales") << u"ProductSalesView"_s << u"ProductSales"_s
@@ -275,9 +277,10 @@ private slots:
         QFETCH(QString, field);
         addUnitWithHospitalAndEmployee();
         const QString id = u"{00000000-0000-0000-0000-00000000F00D}"_s;
-        // Visits are scoped by their employee, the rest by their own unit.
-        const QString scopeColumn = view == u"VisitsView"_s ? u"EmployeeID"_s : u"DepartmentID"_s;
-        const QString scopeValue = view == u"VisitsView"_s ? employeeA : unitA;
+        // Visits and daily expenses are scoped by their employee, the rest by their own unit.
+        const bool byEmployee = view == u"VisitsView"_s || view == u"DailyExpensesView"_s;
+        const QString scopeColumn = byEmployee ? u"EmployeeID"_s : u"DepartmentID"_s;
+        const QString scopeValue = byEmployee ? employeeA : unitA;
         const bool scoped = view != u"DepartmentsView"_s;
 
         run(m_db,
@@ -293,13 +296,6 @@ private slots:
 
         run(m_db, u"DELETE FROM %1 WHERE %2 = ?"_s.arg(view, key), { id });
         QVERIFY(!value(m_db, read.arg(field, table, key), { id }).isValid());
-    }
-
-    void dailyExpensesViewIsReadOnly()
-    {
-        QVERIFY_THROWS_EXCEPTION(
-            DatabaseError,
-            run(m_db, u"INSERT INTO DailyExpensesView (DailyExpenseID) VALUES ('{X}')"_s));
     }
 
     void employeesShowTheirLatestPosting()

@@ -29,6 +29,9 @@ constexpr BookConnection::Migration migrations[] = {
     { 2, ReplaceBookViewsSql },
     // Version 3: books carry the program's application_id (BookConnection::ApplicationId).
     { 3, "PRAGMA application_id = 1514231378" },
+    // Version 4: daily expenses are read and written through their scoped view, as
+    // visits are, so an office login sees its own units' expenses only.
+    { 4, ReplaceBookViewsSql },
 };
 
 QString nativePath(const QString &path)

@@ -12,7 +12,7 @@ namespace BookConnection {
 
 // The schema version of the books this program makes and reads, kept in the
 // book as PRAGMA user_version. Raise it with every migration below.
-inline constexpr int SchemaVersion = 3;
+inline constexpr int SchemaVersion = 4;
 
 // PRAGMA application_id of every book ("ZAVR"): a file without it is not a
 // book. Books of schema versions 1 and 2 were made without it and get it when migrated.

@@ -608,7 +608,7 @@ QList<RowSourceDefinition> makeDefinitions()
     QList<RowSourceDefinition> definitions;
     // Dictionaries read by statement, then by table, all ordered by Index.
     const auto dictionaryOf = [](const QString &key, bool withSpell = false) {
-        QList<FieldDefinition> fields{hidden(key), shown(u"Description"_s)};
+        QList<FieldDefinition> fields{hidden(key), shown(u"Description"_s, u"名称"_s)};
         if (withSpell)
             fields << hidden(u"Spell"_s, u"拼音码"_s);
         return fields;
@@ -697,7 +697,7 @@ QList<RowSourceDefinition> makeDefinitions()
           << statement(u"adsOfficeProperties"_s, u"SELECT * FROM Offices WHERE OfficeID = :OfficeID"_s, officeFields())
           << table(u"adsOffices"_s, u"Offices"_s, officeFields())
           << keyed(table(u"adsVisits"_s, u"VisitsView"_s, visitFields()), u"VisitID"_s)
-          << table(u"adsDailyExpenses"_s, u"DailyExpenses"_s, dailyExpenseFields())
+          << keyed(table(u"adsDailyExpenses"_s, u"DailyExpensesView"_s, dailyExpenseFields()), u"DailyExpenseID"_s)
           << keyed(statement(u"adsPloies"_s,
                              u"SELECT *, (SELECT SUM(Expense) FROM PloyEmployees WHERE PloyId = PV.PloyID) AS "
                              "ExpenseSum FROM PloiesView AS PV"_s,

@@ -4,9 +4,9 @@
 -- (employee, hospital, department, ...) are lookup fields the program resolves
 -- from its own lists, and a report that prints names joins them in its own
 -- statement. Joining a name per row costs the engine far more than the client's
--- hash lookup, and only the rows on screen need one. All views but
--- DailyExpensesView accept INSERT, UPDATE and DELETE through INSTEAD OF
--- triggers that write the base table by its key.
+-- hash lookup, and only the rows on screen need one. All views accept INSERT,
+-- UPDATE and DELETE through INSTEAD OF triggers that write the base table by
+-- its key.
 --
 -- Department scope: the lists a field office should see restricted show only
 -- the rows whose unit is in CurrentDepartments (the login's scope, held per
@@ -78,7 +78,7 @@ FROM Visits AS V
 WHERE +V.EmployeeID IS NULL
    OR +V.EmployeeID IN (SELECT EmployeeID FROM EmployeesView);
 
--- Read only: the expense reports read daily expenses through it.
+-- A daily expense is visible when its employee is (or it has none).
 CREATE VIEW DailyExpensesView AS
 SELECT X.DailyExpenseID, X.EmployeeID, X.ExpenseTypeID, X.Date, X.Expense, X.Remark
 FROM DailyExpenses AS X
@@ -288,6 +288,26 @@ END;
 CREATE TRIGGER VisitsView_Delete INSTEAD OF DELETE ON VisitsView
 BEGIN
   DELETE FROM Visits WHERE VisitID = OLD.VisitID;
+END;
+
+CREATE TRIGGER DailyExpensesView_Insert INSTEAD OF INSERT ON DailyExpensesView
+BEGIN
+  INSERT INTO DailyExpenses (DailyExpenseID, EmployeeID, ExpenseTypeID, Date, Expense, Remark)
+  VALUES (NEW.DailyExpenseID, NEW.EmployeeID, NEW.ExpenseTypeID, NEW.Date, NEW.Expense,
+    NEW.Remark);
+END;
+
+CREATE TRIGGER DailyExpensesView_Update INSTEAD OF UPDATE ON DailyExpensesView
+BEGIN
+  UPDATE DailyExpenses SET DailyExpenseID = NEW.DailyExpenseID, EmployeeID = NEW.EmployeeID,
+    ExpenseTypeID = NEW.ExpenseTypeID, Date = NEW.Date, Expense = NEW.Expense,
+    Remark = NEW.Remark
+  WHERE DailyExpenseID = OLD.DailyExpenseID;
+END;
+
+CREATE TRIGGER DailyExpensesView_Delete INSTEAD OF DELETE ON DailyExpensesView
+BEGIN
+  DELETE FROM DailyExpenses WHERE DailyExpenseID = OLD.DailyExpenseID;
 END;
 
 CREATE TRIGGER PloiesView_Insert INSTEAD OF INSERT ON PloiesView
