@@ -156,19 +156,23 @@ void addInto(Amounts &into, const Amounts &amounts)
 }
 
 // The employees of the login's scope: their keys and names, in the employee list's order.
-QList<std::pair<QString, QString>> scopeEmployees(const QSqlDatabase &book)
+using Employees = QList<std::pair<QString, QString>>;
+
+Employees scopeEmployees(const QSqlDatabase &book)
 {
-    QList<std::pair<QString, QString>> employees;
+    Employees employees;
     QSqlQuery query = execSql(book, u"SELECT EmployeeID, Name FROM EmployeesView"_s);
     while (query.next())
         employees.append({ query.value(0).toString(), query.value(1).toString() });
     return employees;
 }
 
-// The sums of the range within the scope, whose employees are `visible`.
-Sums readSums(const QSqlDatabase &book, const ExpensePeriod &period, bool byEmployee,
-              const QSet<QString> &visible)
+// The sums of the range within the scope, whose employees are `scope`.
+Sums readSums(const QSqlDatabase &book, const ExpensePeriod &period, bool byEmployee, const Employees &scope)
 {
+    QSet<QString> visible;
+    for (const auto &[id, name] : scope)
+        visible.insert(id);
     const QString from = DateText::fromDate(period.begin);
     // Dates may carry a time of day: the range ends before the day after its last day.
     const QString before = DateText::fromDate(period.end.addDays(1));
@@ -327,10 +331,7 @@ QList<ExpenseGroup> buildGroups(const Dictionaries &dictionaries, const Sums &su
 
 QList<ExpenseGroup> ExpenseFigures::summary(const QSqlDatabase &book, const ExpensePeriod &period)
 {
-    QSet<QString> visible;
-    for (const auto &[id, name] : scopeEmployees(book))
-        visible.insert(id);
-    const Sums sums = readSums(book, period, false, visible);
+    const Sums sums = readSums(book, period, false, scopeEmployees(book));
     const Dictionaries dictionaries(book);
     return buildGroups(dictionaries, sums, sums.keys(), QString(), period.columns);
 }
@@ -346,15 +347,12 @@ struct PersonalExpenses::Figures
         ExpensePeriod whole = period;
         whole.columns = 1;
         whole.monthsPerColumn = 0;
-        QSet<QString> visible;
-        for (const auto &[id, name] : std::as_const(employees))
-            visible.insert(id);
-        sums = readSums(book, whole, true, visible);
+        sums = readSums(book, whole, true, employees);
         for (auto it = sums.cbegin(); it != sums.cend(); ++it)
             keysOf[it.key().employeeId].append(it.key());
     }
 
-    QList<std::pair<QString, QString>> employees;
+    Employees employees;
     Dictionaries dictionaries;
     Sums sums;
     QHash<QString, QList<SumKey>> keysOf;
