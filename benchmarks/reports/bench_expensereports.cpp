@@ -182,10 +182,14 @@ int main(int argc, char **argv)
                     : c.name.startsWith(u"quarter"_s)      ? ExpensePeriod::quarter(c.period.year, c.period.number)
                     : c.name.startsWith(u"month"_s)        ? ExpensePeriod::month(c.period.year, c.period.number)
                                                            : ExpensePeriod::range(c.period.begin, c.period.end);
-                if (c.name.contains(u"personal"_s))
-                    ExpenseFigures::personal(data.connection(), period);
-                else
+                if (c.name.contains(u"personal"_s)) {
+                    // Every employee's lines, as the whole report makes them.
+                    const PersonalExpenses personal(data.connection(), period);
+                    for (int i = 0; i < personal.employeeCount(); ++i)
+                        personal.groups(i);
+                } else {
                     ExpenseFigures::summary(data.connection(), period);
+                }
                 figures = std::min(figures, seconds(timer));
             }
 

@@ -6,6 +6,7 @@
 #include "book/datetext.h"
 #include "book/money.h"
 #include "book/sqlexec.h"
+#include "book/sqlitestatement.h"
 
 #include <QHash>
 
@@ -59,23 +60,86 @@ void addColumns(TCustomSaleReport &report, const QList<Column> &columns, int row
     }
 }
 
-// Cells of a result row: dates as dates, money from the book's ten-thousandths.
-QVariant dateCell(const QVariant &value)
+// A cell of a result row as the column shows it: dates as dates, money from
+// the book's ten-thousandths.
+QVariant cell(const EngineStatement &row, int column, Column::Kind kind)
 {
-    if (value.isNull())
+    if (row.cellType(column) == EngineStatement::CellType::Null)
         return QVariant();
-    const QDate date = DateText::toDate(value.toString());
-    return date.isValid() ? QVariant(date) : value;
+    switch (kind) {
+    case Column::Amount:
+        return QVariant::fromValue(Money::fromScaled(row.int64(column)));
+    case Column::Date: {
+        const QString text = row.text(column);
+        const QDate date = DateText::toDate(text);
+        return date.isValid() ? QVariant(date) : QVariant(text);
+    }
+    case Column::Text:
+        break;
+    }
+    return row.text(column);
 }
 
-QVariant moneyCell(const QVariant &value)
+// The statement over the book, its "?" bound to `values` in order.
+std::unique_ptr<SqliteStatement> statement(const QSqlDatabase &book, const QString &sql, const QVariantList &values)
 {
-    return value.isNull() ? QVariant() : QVariant::fromValue(Money::fromScaled(value.toLongLong()));
+    auto made = std::make_unique<SqliteStatement>(book, sql);
+    for (int i = 0; i < values.size(); ++i)
+        made->bind(i + 1, values[i]);
+    return made;
 }
 
-QVariant textCell(const QVariant &value)
+// Fills `table` from the statement's rows as the layout reads them, a cell per
+// column of `columns` in their order (columns after those as text): the first
+// page is shown after its own rows, not the report's. The statement is
+// finalized after its last row, or when the table is cleared (the report's
+// AfterPrint, also when a preview closes before the end).
+void feed(TableReportSource &table, std::unique_ptr<SqliteStatement> rows, const QList<Column> &columns)
 {
-    return value.isNull() ? QVariant() : value;
+    QList<Column::Kind> kinds;
+    for (const Column &c : columns)
+        kinds << c.kind;
+    table.setFeed([&table, rows = std::shared_ptr<SqliteStatement>(std::move(rows)), kinds] {
+        if (!rows->step())
+            return false;
+        QVariantList row;
+        for (int c = 0; c < rows->columnCount(); ++c)
+            row << cell(*rows, c, c < kinds.size() ? kinds[c] : Column::Text);
+        table.append(std::move(row));
+        return true;
+    });
+}
+
+// The printed columns of the visit detail, in the order of its statement's.
+QList<Column> visitColumns()
+{
+    return {
+        { u"雇员"_s, u"Employee"_s, 0, 22 },
+        { u"日期"_s, u"Date"_s, 22, 21, Column::Date },
+        { u"产品"_s, u"Product"_s, 43, 30 },
+        { u"医院"_s, u"Hospital"_s, 73, 42 },
+        { u"科室"_s, u"HspDepartment"_s, 115, 22 },
+        { u"目标人"_s, u"Linkman"_s, 137, 20 },
+        { u"金额"_s, u"Expense"_s, 157, 22, Column::Amount },
+        { u"效果"_s, u"EffectEvaluate"_s, 179, 18 },
+        { u"凭证形式"_s, u"Voucher"_s, 197, 19 },
+        { u"备注"_s, u"Remark"_s, 216, 61 },
+    };
+}
+
+// The printed columns of a promotion, in the order of its statement's (which adds its key).
+QList<Column> ployColumns()
+{
+    return {
+        { u"推广名称"_s, u"Description"_s, 0, 40 },
+        { u"地区"_s, u"Area"_s, 40, 14 },
+        { u"产品"_s, u"Product"_s, 54, 28 },
+        { u"形式"_s, u"PloyType"_s, 82, 18 },
+        { u"开始日期"_s, u"BeginDate"_s, 100, 20, Column::Date },
+        { u"结束日期"_s, u"EndDate"_s, 120, 20, Column::Date },
+        { u"主持"_s, u"Department"_s, 140, 22 },
+        { u"备注"_s, u"Remark"_s, 162, 28 },
+    };
 }
 
 // The range's bounds as the statements take them: from the first day, before the day after the last.
@@ -99,18 +163,7 @@ TVisitDetailReport::TVisitDetailReport(const QSqlDatabase &book, const QString &
     setOrientation(QPageLayout::Landscape);
     setPageNumberPrefix(u"页 "_s);
     addDateRangeLabel(definition());
-    const QList<Column> columns {
-        { u"雇员"_s, u"Employee"_s, 0, 22 },
-        { u"日期"_s, u"Date"_s, 22, 21, Column::Date },
-        { u"产品"_s, u"Product"_s, 43, 30 },
-        { u"医院"_s, u"Hospital"_s, 73, 42 },
-        { u"科室"_s, u"HspDepartment"_s, 115, 22 },
-        { u"目标人"_s, u"Linkman"_s, 137, 20 },
-        { u"金额"_s, u"Expense"_s, 157, 22, Column::Amount },
-        { u"效果"_s, u"EffectEvaluate"_s, 179, 18 },
-        { u"凭证形式"_s, u"Voucher"_s, 197, 19 },
-        { u"备注"_s, u"Remark"_s, 216, 61 },
-    };
+    const QList<Column> columns = visitColumns();
     QStringList fields;
     for (const Column &c : columns)
         fields << c.field;
@@ -130,7 +183,7 @@ void TVisitDetailReport::BeforePrint()
     m_visits->clear();
     // Outer joins throughout: a visit whose employee or any other named record
     // is missing still prints, with that cell blank.
-    QSqlQuery query = execSql(
+    auto visits = statement(
         m_book,
         u"SELECT E.Name, V.Date, P.Name, H.Name, HD.Description, L.Name, V.Expense, EE.Description, "
         "Vc.Description, V.Remark "
@@ -145,11 +198,7 @@ void TVisitDetailReport::BeforePrint()
         "WHERE V.Date >= ? AND V.Date < ? "
         "ORDER BY V.Date, E.Name, V.VisitID"_s,
         rangeValues(PeriodBegin, PeriodEnd, 1));
-    while (query.next())
-        m_visits->append({ textCell(query.value(0)), dateCell(query.value(1)), textCell(query.value(2)),
-                           textCell(query.value(3)), textCell(query.value(4)), textCell(query.value(5)),
-                           moneyCell(query.value(6)), textCell(query.value(7)), textCell(query.value(8)),
-                           textCell(query.value(9)) });
+    feed(*m_visits, std::move(visits), visitColumns());
 }
 
 void TVisitDetailReport::AfterPrint()
@@ -166,20 +215,11 @@ TPloyDetailReport::TPloyDetailReport(const QSqlDatabase &book, const QString &us
 {
     setTitle(u"推广费用明细表"_s);
     addDateRangeLabel(definition());
-    const QList<Column> columns {
-        { u"推广名称"_s, u"Description"_s, 0, 40 },
-        { u"地区"_s, u"Area"_s, 40, 14 },
-        { u"产品"_s, u"Product"_s, 54, 28 },
-        { u"形式"_s, u"PloyType"_s, 82, 18 },
-        { u"开始日期"_s, u"BeginDate"_s, 100, 20, Column::Date },
-        { u"结束日期"_s, u"EndDate"_s, 120, 20, Column::Date },
-        { u"主持"_s, u"Department"_s, 140, 22 },
-        { u"备注"_s, u"Remark"_s, 162, 28 },
-    };
+    const QList<Column> columns = ployColumns();
     QStringList fields;
     for (const Column &c : columns)
         fields << c.field;
-    m_ploies = std::make_shared<TableReportSource>(fields << u"FirstRow"_s << u"EndRow"_s);
+    m_ploies = std::make_shared<TableReportSource>(fields << u"PloyID"_s);
     m_employees = std::make_shared<TableReportSource>(QStringList { u"Employee"_s, u"PloyRole"_s, u"Expense"_s });
     addColumns(*this, columns, mm(6));
 
@@ -194,9 +234,7 @@ TPloyDetailReport::TPloyDetailReport(const QSqlDatabase &book, const QString &us
     ReportSection employees;
     employees.name = u"employees"_s;
     employees.source = m_employees;
-    employees.beforeRows = [ploies = m_ploies, rows = m_employees] {
-        rows->setRange(ploies->value(u"FirstRow"_s).toInt(), ploies->value(u"EndRow"_s).toInt());
-    };
+    employees.beforeRows = [this] { readParticipants(); };
     // Headings, rows and "合计：" print also for a promotion without participants.
     ReportBand headings(BandKind::GroupHeader, mm(5.5));
     headings.keepWithNext = true;
@@ -240,52 +278,59 @@ void TPloyDetailReport::BeforePrint()
     m_ploies->clear();
     m_employees->clear();
 
-    // The participants of every promotion of the range, each promotion's together.
-    QHash<QString, std::pair<int, int>> rowsOf;
-    QSqlQuery query = execSql(m_book,
-                              u"SELECT PE.PloyID, E.Name, PR.Description, PE.Expense "
-                              "FROM PloiesView AS P "
-                              "INNER JOIN PloyEmployees AS PE ON PE.PloyID = P.PloyID "
-                              "LEFT JOIN EmployeesView AS E ON PE.EmployeeID = E.EmployeeID "
-                              "LEFT JOIN SPloyRoles AS PR ON PE.PloyRoleID = PR.PloyRoleID "
-                              "WHERE P.BeginDate >= ? AND P.BeginDate < ? "
-                              "ORDER BY PE.PloyID, PE.rowid"_s,
-                              rangeValues(PeriodBegin, PeriodEnd, 1));
-    while (query.next()) {
-        const QString ploy = query.value(0).toString();
-        const int row = m_employees->size();
-        auto found = rowsOf.find(ploy);
-        if (found == rowsOf.end())
-            rowsOf.insert(ploy, { row, row + 1 });
-        else
-            found->second = row + 1;
-        m_employees->append({ textCell(query.value(1)), textCell(query.value(2)), moneyCell(query.value(3)) });
-    }
+    // A participant's name comes from the scope's employees: one outside it
+    // prints blank, and still counts.
+    m_names.clear();
+    QSqlQuery names = execSql(m_book, u"SELECT EmployeeID, Name FROM EmployeesView"_s);
+    while (names.next())
+        m_names.insert(names.value(0).toString(), names.value(1).toString());
+    m_participants = statement(m_book,
+                               u"SELECT PE.EmployeeID, PR.Description, PE.Expense "
+                               "FROM PloyEmployees AS PE "
+                               "LEFT JOIN SPloyRoles AS PR ON PE.PloyRoleID = PR.PloyRoleID "
+                               "WHERE PE.PloyID = ? ORDER BY PE.rowid"_s,
+                               {});
 
     // A promotion counts by its first day, whatever its last; every promotion
     // prints, also when its product or another named record is missing.
-    query = execSql(m_book,
-                    u"SELECT P.PloyID, P.Description, A.Description, PD.Name, PT.Description, P.BeginDate, "
-                    "P.EndDate, D.Name, P.Remark "
-                    "FROM PloiesView AS P "
-                    "LEFT JOIN Products AS PD ON P.ProductID = PD.ProductID "
-                    "LEFT JOIN SPloyTypes AS PT ON P.PloyTypeID = PT.PloyTypeID "
-                    "LEFT JOIN Departments AS D ON P.DepartmentID = D.DepartmentID "
-                    "LEFT JOIN SAreas AS A ON P.AreaID = A.AreaID "
-                    "WHERE P.BeginDate >= ? AND P.BeginDate < ? "
-                    "ORDER BY P.BeginDate, P.Description, P.PloyID"_s,
-                    rangeValues(PeriodBegin, PeriodEnd, 1));
-    while (query.next()) {
-        const std::pair<int, int> rows = rowsOf.value(query.value(0).toString(), { 0, 0 });
-        m_ploies->append({ textCell(query.value(1)), textCell(query.value(2)), textCell(query.value(3)),
-                           textCell(query.value(4)), dateCell(query.value(5)), dateCell(query.value(6)),
-                           textCell(query.value(7)), textCell(query.value(8)), rows.first, rows.second });
+    auto ploies = statement(m_book,
+                            u"SELECT P.Description, A.Description, PD.Name, PT.Description, P.BeginDate, "
+                            "P.EndDate, D.Name, P.Remark, P.PloyID "
+                            "FROM PloiesView AS P "
+                            "LEFT JOIN Products AS PD ON P.ProductID = PD.ProductID "
+                            "LEFT JOIN SPloyTypes AS PT ON P.PloyTypeID = PT.PloyTypeID "
+                            "LEFT JOIN Departments AS D ON P.DepartmentID = D.DepartmentID "
+                            "LEFT JOIN SAreas AS A ON P.AreaID = A.AreaID "
+                            "WHERE P.BeginDate >= ? AND P.BeginDate < ? "
+                            "ORDER BY P.BeginDate, P.Description, P.PloyID"_s,
+                            rangeValues(PeriodBegin, PeriodEnd, 1));
+    feed(*m_ploies, std::move(ploies), ployColumns());
+}
+
+void TPloyDetailReport::readParticipants()
+{
+    m_employees->clear();
+    if (!m_participants)
+        return;
+    m_participants->reset();
+    m_participants->bind(1, m_ploies->value(u"PloyID"_s));
+    while (m_participants->step()) {
+        QVariant name;
+        if (m_participants->cellType(0) != EngineStatement::CellType::Null)
+            if (const auto found = m_names.constFind(m_participants->text(0)); found != m_names.cend())
+                name = *found;
+        m_employees->append(
+            { name, cell(*m_participants, 1, Column::Text), cell(*m_participants, 2, Column::Amount) });
     }
+    // Done with this promotion's rows: the statement holds no read between promotions.
+    m_participants->reset();
 }
 
 void TPloyDetailReport::AfterPrint()
 {
     m_ploies->clear();
     m_employees->clear();
+    m_participants.reset();
+    m_names.clear();
     TCustomSaleReport::AfterPrint();
 }

@@ -3,11 +3,13 @@
 #include "customsalereport.h"
 
 #include <QDate>
+#include <QHash>
 #include <QSqlDatabase>
 #include <QString>
 
 #include <memory>
 
+class SqliteStatement;
 class TableReportSource;
 
 // The detail reports of a range of days, `PeriodBegin` to `PeriodEnd` (both
@@ -50,7 +52,14 @@ protected:
     void AfterPrint() override;
 
 private:
+    // The participants of the promotion the layout has reached, into m_employees.
+    void readParticipants();
+
     QSqlDatabase m_book;
     std::shared_ptr<TableReportSource> m_ploies;
     std::shared_ptr<TableReportSource> m_employees;
+    // From BeforePrint to AfterPrint: the statement of one promotion's
+    // participants, and the names of the employees of the login's scope.
+    std::unique_ptr<SqliteStatement> m_participants;
+    QHash<QString, QString> m_names;
 };

@@ -2,9 +2,12 @@
 
 #include "book/datetext.h"
 #include "book/sqlexec.h"
+#include "book/sqlitestatement.h"
 
 #include <QHash>
 #include <QSet>
+
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -33,17 +36,11 @@ ExpensePeriod ExpensePeriod::range(const QDate &begin, const QDate &end)
     return { begin, end, 1, 0 };
 }
 
-int ExpensePeriod::columnOf(QStringView yearMonth) const
+int ExpensePeriod::columnOf(int year, int month) const
 {
     if (monthsPerColumn <= 0)
         return 0;
-    bool yearOk = false;
-    bool monthOk = false;
-    const int y = yearMonth.left(4).toInt(&yearOk);
-    const int m = yearMonth.mid(5, 2).toInt(&monthOk);
-    if (!yearOk || !monthOk)
-        return -1;
-    const int months = (y - begin.year()) * 12 + (m - begin.month());
+    const int months = (year - begin.year()) * 12 + (month - begin.month());
     const int column = months < 0 ? -1 : months / monthsPerColumn;
     return column < columns ? column : -1;
 }
@@ -64,43 +61,30 @@ namespace {
 // Sources of expense, as the statement's first column tells them apart.
 enum Kind { Visits = 1, Promotions = 2, DailyExpenses = 3 };
 
-// One pass per source over the range, grouped by [employee,] product or item
-// [, month]; the three parts in one statement. The six "?" take the range
-// three times. The grouping keys are written with a unary plus so that the
-// date index finds the range: an index on (employee or product, date) would
-// save the engine a sort but read the table in scattered order, two to three
-// times slower over a year of a large book.
-QString sumsStatement(bool byEmployee, bool byMonth)
-{
-    struct Part
-    {
-        int kind;
-        QString employee, item, date, amount, from;
-    };
-    const Part parts[] = {
-        { Visits, u"V.EmployeeID"_s, u"V.ProductID"_s, u"V.Date"_s, u"V.Expense"_s, u"VisitsView AS V"_s },
-        { Promotions, u"PE.EmployeeID"_s, u"PV.ProductID"_s, u"PV.BeginDate"_s, u"PE.Expense"_s,
-          u"PloiesView AS PV INNER JOIN PloyEmployees AS PE ON PE.PloyID = PV.PloyID"_s },
-        { DailyExpenses, u"X.EmployeeID"_s, u"X.ExpenseTypeID"_s, u"X.Date"_s, u"X.Expense"_s,
-          u"DailyExpensesView AS X"_s },
-    };
-    QStringList selects;
-    for (const Part &p : parts) {
-        QStringList groupBy;
-        if (byEmployee)
-            groupBy << u'+' + p.employee;
-        groupBy << u'+' + p.item;
-        const QString month = u"substr(%1, 1, 7)"_s.arg(p.date);
-        if (byMonth)
-            groupBy << month;
-        selects << u"SELECT %1 AS Kind, %2 AS EmployeeID, %3 AS Item, %4 AS Month, SUM(%5) AS Amount "
-                   "FROM %6 WHERE %7 >= ? AND %7 < ? GROUP BY %8"_s
-                       .arg(p.kind)
-                       .arg(byEmployee ? p.employee : u"NULL"_s, p.item, byMonth ? month : u"''"_s, p.amount,
-                            p.from, p.date, groupBy.join(u", "_s));
-    }
-    return selects.join(u" UNION ALL "_s);
-}
+// The records of the range, one row each: visits and promotion participants
+// with their product, daily expenses with their item. The six "?" take the
+// range three times; a range takes in its whole last day.
+//
+// The records are summed here rather than by the engine: its GROUP BY sorts
+// every record of the range (two thirds of the time over a year of a large
+// book), where a hash of the few thousand sums costs next to nothing.
+//
+// Visits and daily expenses belong to the login's scope by their employee, as
+// VisitsView and DailyExpensesView have it (a record without an employee stays
+// visible): they are read from their tables, and each employee is looked up
+// in the scope once, when first met, instead of by the engine for every
+// record. Promotions go through PloiesView, scoped by the promotion's own
+// unit; a year holds a few thousand of them.
+const QString RecordsStatement = uR"(
+SELECT 1, V.EmployeeID, V.ProductID, V.Date, V.Expense FROM Visits AS V
+WHERE V.Date >= ? AND V.Date < ?
+UNION ALL
+SELECT 2, PE.EmployeeID, PV.ProductID, PV.BeginDate, PE.Expense
+FROM PloiesView AS PV INNER JOIN PloyEmployees AS PE ON PE.PloyID = PV.PloyID
+WHERE PV.BeginDate >= ? AND PV.BeginDate < ?
+UNION ALL
+SELECT 3, X.EmployeeID, X.ExpenseTypeID, X.Date, X.Expense FROM DailyExpenses AS X
+WHERE X.Date >= ? AND X.Date < ?)"_s;
 
 // The amounts of one (employee,) kind and item, by column.
 using Amounts = QList<std::optional<Money>>;
@@ -125,24 +109,125 @@ size_t qHash(const SumKey &key, size_t seed = 0)
 
 using Sums = QHash<SumKey, Amounts>;
 
-Sums readSums(const QSqlDatabase &book, const ExpensePeriod &period, bool byEmployee)
+// The sums as they are read: the employee by its number in order of first
+// appearance (-1: none, or the summary's sums of all), the item's key (NoItem: none).
+struct RecordKey
 {
+    int employee;
+    int kind;
+    qint64 item;
+
+    bool operator==(const RecordKey &) const = default;
+};
+
+size_t qHash(const RecordKey &key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.employee, key.kind, key.item);
+}
+
+constexpr qint64 NoItem = std::numeric_limits<qint64>::min();
+
+// The column of a record by its date's text ("YYYY-MM..."); -1 when it falls in none.
+int columnOf(const ExpensePeriod &period, QByteArrayView date)
+{
+    auto number = [&](qsizetype from, qsizetype count) {
+        int value = 0;
+        for (qsizetype i = from; i < from + count; ++i) {
+            const char c = date[i];
+            if (c < '0' || c > '9')
+                return -1;
+            value = value * 10 + (c - '0');
+        }
+        return value;
+    };
+    if (date.size() < 7 || date[4] != '-')
+        return -1;
+    const int year = number(0, 4);
+    const int month = number(5, 2);
+    return year < 0 || month < 0 ? -1 : period.columnOf(year, month);
+}
+
+void addInto(Amounts &into, const Amounts &amounts)
+{
+    into.resize(std::max(into.size(), amounts.size()));
+    for (qsizetype i = 0; i < amounts.size(); ++i)
+        if (amounts[i])
+            into[i] = into[i].value_or(Money()) + *amounts[i];
+}
+
+// The employees of the login's scope: their keys and names, in the employee list's order.
+using Employees = QList<std::pair<QString, QString>>;
+
+Employees scopeEmployees(const QSqlDatabase &book)
+{
+    Employees employees;
+    QSqlQuery query = execSql(book, u"SELECT EmployeeID, Name FROM EmployeesView"_s);
+    while (query.next())
+        employees.append({ query.value(0).toString(), query.value(1).toString() });
+    return employees;
+}
+
+// The sums of the range within the scope, whose employees are `scope`.
+Sums readSums(const QSqlDatabase &book, const ExpensePeriod &period, bool byEmployee, const Employees &scope)
+{
+    QSet<QString> visible;
+    for (const auto &[id, name] : scope)
+        visible.insert(id);
     const QString from = DateText::fromDate(period.begin);
     // Dates may carry a time of day: the range ends before the day after its last day.
     const QString before = DateText::fromDate(period.end.addDays(1));
-    QSqlQuery query = execSql(book, sumsStatement(byEmployee, period.monthsPerColumn > 0),
-                              { from, before, from, before, from, before });
+    // The employees met so far, numbered in order, and whether the scope has them.
+    QHash<QByteArray, int> employeeNumbers;
+    QStringList employees;
+    std::vector<bool> inScope;
+    QHash<RecordKey, Amounts> read;
+    {
+        SqliteStatement records(book, RecordsStatement);
+        for (int i = 1; i <= 6; i += 2) {
+            records.bind(i, from);
+            records.bind(i + 1, before);
+        }
+        using Cell = EngineStatement::CellType;
+        while (records.step()) {
+            if (records.cellType(4) == Cell::Null)
+                continue;
+            const int column = columnOf(period, records.utf8(3));
+            if (column < 0)
+                continue;
+            const int kind = int(records.int64(0));
+            int employee = -1;
+            if (records.cellType(1) != Cell::Null) {
+                const QByteArrayView id = records.utf8(1);
+                // Looked up without a copy; kept with one the first time.
+                const auto found = employeeNumbers.constFind(QByteArray::fromRawData(id.data(), id.size()));
+                if (found != employeeNumbers.cend()) {
+                    employee = *found;
+                } else {
+                    employee = int(employees.size());
+                    employeeNumbers.insert(id.toByteArray(), employee);
+                    employees.append(QString::fromUtf8(id));
+                    inScope.push_back(visible.contains(employees.last()));
+                }
+                // Promotions were read through their view, scoped already.
+                if (kind != Promotions && !inScope[employee])
+                    continue;
+            }
+            const RecordKey key { byEmployee ? employee : -1, kind,
+                                  records.cellType(2) == Cell::Null ? NoItem : records.int64(2) };
+            Amounts &amounts = read[key];
+            if (amounts.isEmpty())
+                amounts.resize(period.columns);
+            amounts[column] = amounts[column].value_or(Money()) + Money::fromScaled(records.int64(4));
+        }
+    }
+
     Sums sums;
-    while (query.next()) {
-        const QVariant amount = query.value(4);
-        const int column = period.columnOf(query.value(3).toString());
-        if (amount.isNull() || column < 0)
-            continue;
-        const QVariant item = query.value(2);
-        Amounts &amounts = sums[{ query.value(1).toString(), query.value(0).toInt(),
-                                  item.isNull() ? QVariant() : QVariant(item.toLongLong()) }];
-        amounts.resize(period.columns);
-        amounts[column] = amounts[column].value_or(Money()) + Money::fromScaled(amount.toLongLong());
+    sums.reserve(read.size());
+    for (auto it = read.cbegin(); it != read.cend(); ++it) {
+        const RecordKey &key = it.key();
+        sums.insert({ key.employee < 0 ? QString() : employees[key.employee], key.kind,
+                      key.item == NoItem ? QVariant() : QVariant(key.item) },
+                    it.value());
     }
     return sums;
 }
@@ -183,14 +268,6 @@ struct Dictionaries
         return type == Visits ? Visits : type == Promotions ? Promotions : DailyExpenses;
     }
 };
-
-void addInto(Amounts &into, const Amounts &amounts)
-{
-    into.resize(std::max(into.size(), amounts.size()));
-    for (qsizetype i = 0; i < amounts.size(); ++i)
-        if (amounts[i])
-            into[i] = into[i].value_or(Money()) + *amounts[i];
-}
 
 bool anyNonZero(const Amounts &amounts)
 {
@@ -254,27 +331,57 @@ QList<ExpenseGroup> buildGroups(const Dictionaries &dictionaries, const Sums &su
 
 QList<ExpenseGroup> ExpenseFigures::summary(const QSqlDatabase &book, const ExpensePeriod &period)
 {
-    const Sums sums = readSums(book, period, false);
+    const Sums sums = readSums(book, period, false, scopeEmployees(book));
     const Dictionaries dictionaries(book);
     return buildGroups(dictionaries, sums, sums.keys(), QString(), period.columns);
 }
 
-QList<EmployeeExpenses> ExpenseFigures::personal(const QSqlDatabase &book, const ExpensePeriod &period)
-{
-    ExpensePeriod whole = period;
-    whole.columns = 1;
-    whole.monthsPerColumn = 0;
-    const Sums sums = readSums(book, whole, true);
-    const Dictionaries dictionaries(book);
-    QHash<QString, QList<SumKey>> keysOf;
-    for (auto it = sums.cbegin(); it != sums.cend(); ++it)
-        keysOf[it.key().employeeId].append(it.key());
+// ---- PersonalExpenses
 
-    QList<EmployeeExpenses> result;
-    QSqlQuery query = execSql(book, u"SELECT EmployeeID, Name FROM EmployeesView"_s);
-    while (query.next()) {
-        const QString id = query.value(0).toString();
-        result.append({ id, query.value(1).toString(), buildGroups(dictionaries, sums, keysOf.value(id), id, 1) });
+struct PersonalExpenses::Figures
+{
+    Figures(const QSqlDatabase &book, const ExpensePeriod &period)
+        : employees(scopeEmployees(book))
+        , dictionaries(book)
+    {
+        ExpensePeriod whole = period;
+        whole.columns = 1;
+        whole.monthsPerColumn = 0;
+        sums = readSums(book, whole, true, employees);
+        for (auto it = sums.cbegin(); it != sums.cend(); ++it)
+            keysOf[it.key().employeeId].append(it.key());
     }
-    return result;
+
+    Employees employees;
+    Dictionaries dictionaries;
+    Sums sums;
+    QHash<QString, QList<SumKey>> keysOf;
+};
+
+PersonalExpenses::PersonalExpenses(const QSqlDatabase &book, const ExpensePeriod &period)
+    : m_figures(std::make_unique<Figures>(book, period))
+{
+}
+
+PersonalExpenses::~PersonalExpenses() = default;
+
+int PersonalExpenses::employeeCount() const
+{
+    return int(m_figures->employees.size());
+}
+
+QString PersonalExpenses::employeeId(int index) const
+{
+    return m_figures->employees.value(index).first;
+}
+
+QString PersonalExpenses::employeeName(int index) const
+{
+    return m_figures->employees.value(index).second;
+}
+
+QList<ExpenseGroup> PersonalExpenses::groups(int index) const
+{
+    const QString id = employeeId(index);
+    return buildGroups(m_figures->dictionaries, m_figures->sums, m_figures->keysOf.value(id), id, 1);
 }

@@ -6,14 +6,14 @@
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
-#include <QStringView>
 
+#include <memory>
 #include <optional>
 
 // The figures of the expense summaries, read from the book in one statement:
 // visit expenses and promotion participants' expenses per product, other daily
-// expenses per expense item, summed by period over a range of days through the
-// book's views (so the login's department scope applies). Dates go into the
+// expenses per expense item, summed by period over a range of days within the
+// login's department scope (as the book's views apply it). Dates go into the
 // statement as bound ISO texts; a range takes in its whole last day.
 
 // The days of a summary and how they split into its columns of amounts.
@@ -35,9 +35,9 @@ struct ExpensePeriod
     static ExpensePeriod month(int year, int month);
     static ExpensePeriod range(const QDate &begin, const QDate &end);
 
-    // The column of the month "YYYY-MM" of a record in the range (-1 when it
-    // falls in no column).
-    int columnOf(QStringView yearMonth) const;
+    // The column of a record's month (1 to 12) in the range (-1 when it falls
+    // in no column).
+    int columnOf(int year, int month) const;
 };
 
 // One printed line: a product, an expense item or the unnamed line, with its
@@ -60,13 +60,6 @@ struct ExpenseGroup
     QList<ExpenseLine> lines;
 };
 
-struct EmployeeExpenses
-{
-    QString employeeId;
-    QString name;
-    QList<ExpenseGroup> groups;
-};
-
 namespace ExpenseFigures {
 
 // The name of the line that takes what no product or expense item of the
@@ -79,8 +72,28 @@ inline const QString UnnamedLine = QStringLiteral("（未指定）");
 // Visit and promotion expenses by product, daily expenses by item, grouped by
 // the expense types in their order; every product and item is listed.
 QList<ExpenseGroup> summary(const QSqlDatabase &book, const ExpensePeriod &period);
-// The same for each employee of the book's scope, in the employee list's own
-// order; the period's days make one column.
-QList<EmployeeExpenses> personal(const QSqlDatabase &book, const ExpensePeriod &period);
 
 } // namespace ExpenseFigures
+
+// The summary's figures for each employee of the login's scope, in the
+// employee list's own order; the period's days make one column. The records
+// are read at once; an employee's lines are made when asked for, so a report
+// shows its first employees without making the lines of all.
+class PersonalExpenses
+{
+public:
+    PersonalExpenses(const QSqlDatabase &book, const ExpensePeriod &period);
+    ~PersonalExpenses();
+    PersonalExpenses(const PersonalExpenses &) = delete;
+    PersonalExpenses &operator=(const PersonalExpenses &) = delete;
+
+    int employeeCount() const;
+    // Of the employee at `index` (0 to employeeCount() - 1).
+    QString employeeId(int index) const;
+    QString employeeName(int index) const;
+    QList<ExpenseGroup> groups(int index) const;
+
+private:
+    struct Figures;
+    std::unique_ptr<Figures> m_figures;
+};

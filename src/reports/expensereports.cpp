@@ -211,9 +211,8 @@ TPersonalCollectReport::TPersonalCollectReport(const QSqlDatabase &book, const Q
     : TCustomSaleReport(book, userName)
     , m_book(book)
 {
-    const QStringList ranged { u"Description"_s, u"FirstRow"_s, u"EndRow"_s };
-    m_employees = std::make_shared<TableReportSource>(ranged);
-    m_types = std::make_shared<TableReportSource>(ranged);
+    m_employees = std::make_shared<TableReportSource>(QStringList { u"Description"_s, u"Employee"_s });
+    m_types = std::make_shared<TableReportSource>(QStringList { u"Description"_s, u"FirstRow"_s, u"EndRow"_s });
     m_lines = std::make_shared<TableReportSource>(QStringList { u"Description"_s, amountField(0) });
 
     ReportDefinition &d = definition();
@@ -240,7 +239,13 @@ TPersonalCollectReport::TPersonalCollectReport(const QSqlDatabase &book, const Q
     ReportSection types;
     types.name = u"types"_s;
     types.source = m_types;
-    types.beforeRows = followMaster(m_employees, m_types);
+    // The types and lines of the employee the layout has reached, made as it gets there.
+    types.beforeRows = [this] {
+        m_types->clear();
+        m_lines->clear();
+        if (m_figures)
+            fillGroups(m_figures->groups(m_employees->value(u"Employee"_s).toInt()), *m_types, *m_lines, 1, false);
+    };
     types.detail = ReportBand(BandKind::Detail, mm(6));
     types.detail.add(ReportItem::data(u"Description"_s, mm(3), 0, itemWidth - mm(3), mm(6), boldFont(), Left));
     // After the types of each employee, the employee's own sum (restarting for the next).
@@ -282,13 +287,9 @@ void TPersonalCollectReport::BeforePrint()
     m_employees->clear();
     m_types->clear();
     m_lines->clear();
-    const QList<EmployeeExpenses> figures
-        = ExpenseFigures::personal(m_book, ExpensePeriod::range(PeriodBegin, PeriodEnd));
-    for (const EmployeeExpenses &employee : figures) {
-        const int first = m_types->size();
-        fillGroups(employee.groups, *m_types, *m_lines, 1, false);
-        m_employees->append({ employee.name, first, m_types->size() });
-    }
+    m_figures = std::make_unique<PersonalExpenses>(m_book, ExpensePeriod::range(PeriodBegin, PeriodEnd));
+    for (int i = 0; i < m_figures->employeeCount(); ++i)
+        m_employees->append({ m_figures->employeeName(i), i });
 }
 
 void TPersonalCollectReport::AfterPrint()
@@ -296,6 +297,7 @@ void TPersonalCollectReport::AfterPrint()
     m_employees->clear();
     m_types->clear();
     m_lines->clear();
+    m_figures.reset();
     TCustomSaleReport::AfterPrint();
 }
 

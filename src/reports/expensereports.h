@@ -107,6 +107,8 @@ protected:
 private:
     QSqlDatabase m_book;
     bool m_showDateRange = true;
+    // From BeforePrint to AfterPrint: the figures, whose lines the layout makes employee by employee.
+    std::unique_ptr<PersonalExpenses> m_figures;
     std::shared_ptr<TableReportSource> m_employees;
     std::shared_ptr<TableReportSource> m_types;
     std::shared_ptr<TableReportSource> m_lines;

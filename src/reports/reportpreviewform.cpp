@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProgressDialog>
@@ -34,6 +35,32 @@ namespace {
 constexpr int PageMargin = 12;
 // The layout goes on in slices this long (ms), between which the window stays responsive.
 constexpr int LayoutSlice = 20;
+
+// The page in the scroll area, with room around it. Its image is asked for
+// when it paints, so a page is rendered once, at the size the window has
+// settled on when it is shown, however often the window is resized before.
+class PageView : public QWidget
+{
+public:
+    // `page` gives the image to paint; `painted` runs after each paint.
+    PageView(std::function<QPixmap()> page, std::function<void()> painted)
+        : m_page(std::move(page))
+        , m_painted(std::move(painted))
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.drawPixmap(PageMargin, PageMargin, m_page());
+        m_painted();
+    }
+
+private:
+    std::function<QPixmap()> m_page;
+    std::function<void()> m_painted;
+};
 
 // Runs `work` with the wait cursor.
 template<typename Work>
@@ -57,8 +84,8 @@ TReportPreviewForm::TReportPreviewForm(std::unique_ptr<ReportLayoutJob> layout, 
     m_layoutTimer = new QTimer(this);
     m_layoutTimer->setInterval(0);
     connect(m_layoutTimer, &QTimer::timeout, this, &TReportPreviewForm::layOutMore);
-    if (!m_layout->isFinished())
-        m_layoutTimer->start();
+    // The rest is laid out once the first page is on the screen (see pagePainted).
+    m_layoutPending = true;
     showPage();
 }
 
@@ -92,12 +119,14 @@ void TReportPreviewForm::layOutMore()
         m_layout->layOutFor(LayoutSlice);
     } catch (const ZavoraError &error) {
         m_layoutTimer->stop();
+        m_layoutPending = false;
         Prompter::instance().error(this, windowTitle(), error.message());
         reject();
         return;
     }
     if (m_layout->isFinished()) {
         m_layoutTimer->stop();
+        m_layoutPending = false;
         // Pages painted so far showed the page count as it then stood.
         if (m_layout->countsPages())
             m_pixmaps.clear();
@@ -111,8 +140,15 @@ void TReportPreviewForm::layOutAll()
 {
     if (!isLaidOut())
         waiting([this] { m_layout->finish(); });
-    if (m_layoutTimer && m_layoutTimer->isActive())
+    if (m_layoutPending)
         layOutMore();
+}
+
+void TReportPreviewForm::pagePainted()
+{
+    // Not before: a slice of layout run first would keep the first page from the screen.
+    if (m_layoutPending && !m_layoutTimer->isActive())
+        m_layoutTimer->start();
 }
 
 TReportPreviewForm::TReportPreviewForm(ReportDocument document, QWidget *parent)
@@ -161,9 +197,7 @@ TReportPreviewForm::TReportPreviewForm(ReportDocument document, QWidget *parent)
     m_scroll->setAlignment(Qt::AlignCenter);
     m_scroll->setBackgroundRole(QPalette::Dark);
     m_scroll->setFocusPolicy(Qt::StrongFocus);
-    m_image = new QLabel;
-    m_image->setAlignment(Qt::AlignCenter);
-    m_image->setContentsMargins(PageMargin, PageMargin, PageMargin, PageMargin);
+    m_image = new PageView([this] { return currentPixmap(); }, [this] { pagePainted(); });
     m_scroll->setWidget(m_image);
     m_scroll->setWidgetResizable(false);
     m_scroll->viewport()->installEventFilter(this);
@@ -235,11 +269,6 @@ int TReportPreviewForm::pageDpi() const
 
 QPixmap TReportPreviewForm::currentPixmap() const
 {
-    return m_pixmaps.value(m_page);
-}
-
-void TReportPreviewForm::showPage()
-{
     const int dpi = pageDpi();
     if (dpi != m_pixmapDpi) {
         m_pixmaps.clear();
@@ -247,8 +276,18 @@ void TReportPreviewForm::showPage()
     }
     if (laidOutPages() > 0 && !m_pixmaps.contains(m_page))
         m_pixmaps.insert(m_page, QPixmap::fromImage(ReportRenderer::pageImage(pages(), m_page, dpi)));
-    m_image->setPixmap(m_pixmaps.value(m_page));
-    m_image->adjustSize();
+    return m_pixmaps.value(m_page);
+}
+
+void TReportPreviewForm::showPage()
+{
+    // The page itself is painted when the window next paints (see PageView).
+    const int dpi = pageDpi();
+    const QSize page = laidOutPages() > 0 ? QSize(qRound(pages().pageWidth * dpi / 2540.0),
+                                                  qRound(pages().pageHeight * dpi / 2540.0))
+                                          : QSize();
+    m_image->resize(page + QSize(2 * PageMargin, 2 * PageMargin));
+    m_image->update();
     updateActions();
 }
 

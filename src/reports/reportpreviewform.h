@@ -19,8 +19,9 @@ class ReportLayoutJob;
 // Home, End); the wheel turns the page over at its foot and back at its head; print through the
 // system's print dialog; save as PDF, CSV, HTML or Excel. Opens maximised. Pages are painted when
 // first shown and kept for the zoom they were painted at. Given a layout under way, it shows the
-// first page as soon as that is laid out and lays out the rest in short slices while it is open;
-// a page not laid out yet is waited for, and printing and saving take the whole report.
+// first page as soon as that is laid out and, once that is painted, lays out the rest in short
+// slices while it is open; a page not laid out yet is waited for, and printing and saving take the
+// whole report.
 class TReportPreviewForm : public TCustomSaleForm
 {
     Q_OBJECT
@@ -42,7 +43,7 @@ public:
     void setZoom(Zoom zoom);
     // The resolution the current page is painted at.
     int pageDpi() const;
-    // The pixmap shown for the current page.
+    // The pixmap shown for the current page, painted at the current zoom when first asked for.
     QPixmap currentPixmap() const;
 
     // "打印...": the print dialog (through the prompter), then the pages with a progress window.
@@ -63,6 +64,8 @@ private:
     void layOutMore();
     // The rest of the layout, at once (a wait cursor meanwhile).
     void layOutAll();
+    // After the page was painted: the layout goes on in slices from then on.
+    void pagePainted();
     // PgDn, PgUp, Home, End; false for other keys.
     bool turnPage(int key);
     void showPage();
@@ -71,14 +74,17 @@ private:
     ReportDocument m_document;
     std::unique_ptr<ReportLayoutJob> m_layout;
     QTimer *m_layoutTimer = nullptr;
+    // A layout not finished yet, or whose end the window has not caught up with.
+    bool m_layoutPending = false;
     int m_page = 0;
     Zoom m_zoom = Zoom::FitWidth;
-    QHash<int, QPixmap> m_pixmaps;
-    int m_pixmapDpi = 0;
+    // Pages painted so far, at m_pixmapDpi; painted when first asked for.
+    mutable QHash<int, QPixmap> m_pixmaps;
+    mutable int m_pixmapDpi = 0;
     bool m_shown = false;
 
     QScrollArea *m_scroll = nullptr;
-    QLabel *m_image = nullptr;
+    QWidget *m_image = nullptr;
     QLabel *m_pageLabel = nullptr;
     QPushButton *m_first = nullptr;
     QPushButton *m_prior = nullptr;

@@ -14,9 +14,15 @@ void TableReportSource::append(QVariantList row)
     m_rows.append(std::move(row));
 }
 
+void TableReportSource::setFeed(std::function<bool()> more)
+{
+    m_more = std::move(more);
+}
+
 void TableReportSource::clear()
 {
     m_rows.clear();
+    m_more = nullptr;
     m_ranged = false;
     m_begin = m_end = m_row = 0;
 }
@@ -32,9 +38,24 @@ void TableReportSource::first()
 {
     if (!m_ranged) {
         m_begin = 0;
-        m_end = size();
+        feedTo(0);
     }
     m_row = m_begin;
+}
+
+void TableReportSource::next()
+{
+    ++m_row;
+    if (!m_ranged && m_row >= m_end)
+        feedTo(m_row);
+}
+
+void TableReportSource::feedTo(int row)
+{
+    while (m_more && size() <= row)
+        if (!m_more())
+            m_more = nullptr;
+    m_end = size();
 }
 
 int TableReportSource::columnOf(const QString &field) const

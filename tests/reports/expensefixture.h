@@ -5,16 +5,10 @@
 
 #include <sqlite3.h>
 
-// Adds the rows of fixtures/expenses.sql (a small book of visits, promotions
-// and daily expenses with hand-computed report figures) to the book file at
-// `path`, a copy of the model book. Returns the engine's message on failure,
-// nothing on success.
-inline QString fillExpenseBook(const QString &path)
+// Runs `sql` in one transaction on the book file at `path`. Returns the
+// engine's message on failure, nothing on success.
+inline QString runBookSql(const QString &path, const QByteArray &sql)
 {
-    QFile file(QStringLiteral(EXPENSE_FIXTURE_SQL));
-    if (!file.open(QIODevice::ReadOnly))
-        return file.errorString();
-    const QByteArray sql = file.readAll();
     sqlite3 *db = nullptr;
     QString error;
     char *message = nullptr;
@@ -26,4 +20,16 @@ inline QString fillExpenseBook(const QString &path)
     sqlite3_free(message);
     sqlite3_close(db);
     return error;
+}
+
+// Adds the rows of fixtures/expenses.sql (a small book of visits, promotions
+// and daily expenses with hand-computed report figures) to the book file at
+// `path`, a copy of the model book. Returns the engine's message on failure,
+// nothing on success.
+inline QString fillExpenseBook(const QString &path)
+{
+    QFile file(QStringLiteral(EXPENSE_FIXTURE_SQL));
+    if (!file.open(QIODevice::ReadOnly))
+        return file.errorString();
+    return runBookSql(path, file.readAll());
 }

@@ -76,6 +76,23 @@ QMap<QString, QString> nonBlankLines(const ReportDocument &document)
     return lines;
 }
 
+using Lines = QMap<QString, QString>;
+
+// The lines of the year report of 2003 with an amount, and the totals, by
+// quarter: 2002 and 2004 stay out; the promotion begun on 30 March counts in
+// the first quarter in full; what no product or item claims has its own line.
+const Lines year2003 {
+    { u"活动费用/甲药"_s, u"30.50|2.00||40.00|72.50"_s },
+    { u"活动费用/乙药"_s, u"|30.00|||30.00"_s },
+    { u"活动费用/（未指定）"_s, u"|||5.00|5.00"_s },
+    { u"推广费用/甲药"_s, u"105.00||||105.00"_s },
+    { u"推广费用/（未指定）"_s, u"|||15.00|15.00"_s },
+    { u"交通费用/市内交通费"_s, u"12.00||||12.00"_s },
+    { u"通讯费用/电话费"_s, u"||8.00||8.00"_s },
+    { u"（未指定）/（未指定）"_s, u"||3.00||3.00"_s },
+    { u"合计"_s, u"147.50|32.00|11.00|60.00|250.50"_s },
+};
+
 // The rows from `first` up to and including the next row beginning with `last`.
 QStringList segment(const QStringList &rows, const QString &first, const QString &last)
 {
@@ -177,19 +194,7 @@ private slots:
     {
         const ReportDocument document = prepared(u"year"_s, 2003);
         QCOMPARE(document.title, u"2003年费用汇总表"_s);
-        // 2002 and 2004 stay out; the promotion begun on 30 March counts in the
-        // first quarter in full; what no product or item claims has its own line.
-        const QMap<QString, QString> expected {
-            { u"活动费用/甲药"_s, u"30.50|2.00||40.00|72.50"_s },
-            { u"活动费用/乙药"_s, u"|30.00|||30.00"_s },
-            { u"活动费用/（未指定）"_s, u"|||5.00|5.00"_s },
-            { u"推广费用/甲药"_s, u"105.00||||105.00"_s },
-            { u"推广费用/（未指定）"_s, u"|||15.00|15.00"_s },
-            { u"交通费用/市内交通费"_s, u"12.00||||12.00"_s },
-            { u"通讯费用/电话费"_s, u"||8.00||8.00"_s },
-            { u"（未指定）/（未指定）"_s, u"||3.00||3.00"_s },
-            { u"合计"_s, u"147.50|32.00|11.00|60.00|250.50"_s },
-        };
+        const Lines &expected = year2003;
         QCOMPARE(nonBlankLines(document), expected);
 
         // Every product and item is listed, blank without expenses.
@@ -328,6 +333,106 @@ private slots:
         QCOMPARE(dataRows(year), expected);
         const ReportDocument january = prepared(u"visit-detail"_s, QDate(2003, 1, 1), QDate(2003, 1, 31));
         QCOMPARE(dataRows(january), expected.mid(0, 1));
+    }
+
+    // A login sees the expenses of its own units only: visits and daily
+    // expenses by their employee's unit, promotions by their own, and what has
+    // no employee or unit by every login. A second office beside the head
+    // office (not under it) has an employee, a visit, a daily expense and a
+    // promotion of its own, in which a head-office employee takes part too.
+    void departmentScope_data()
+    {
+        QTest::addColumn<QString>("department");
+        QTest::addColumn<Lines>("year");
+        QTest::addColumn<QString>("employee");
+        QTest::addColumn<QString>("employeeTotal");
+        QTest::addColumn<QString>("absentEmployee");
+        QTest::addColumn<QStringList>("visits");
+        QTest::addColumn<QStringList>("ploies");
+        // The head office sees the book's figures as the other tests have them.
+        QTest::newRow("head office") << u"{56876C91-041F-11D4-8DC9-FB823E97A00A}"_s
+                                     << year2003
+                                     << u"张三"_s << u"合计:|135.50"_s << u"王五"_s
+                                     << QStringList { u"张三"_s, u"李四"_s, u"张三"_s, u""_s, u"李四"_s, u"张三"_s }
+                                     << QStringList { u"春季推广"_s, u"无人推广"_s, u"无产品推广"_s };
+        // The office: its own records, the visit without an employee and the
+        // promotions without a unit; the head office's participant in its
+        // promotion counts in its summary, but is no employee of its own.
+        QTest::newRow("second office") << u"{5D000000-0000-0000-0000-000000000001}"_s
+                                       << Lines {
+                                              { u"活动费用/甲药"_s, u"7.00|2.00|||9.00"_s },
+                                              { u"推广费用/甲药"_s, u"105.00||||105.00"_s },
+                                              { u"推广费用/乙药"_s, u"||12.00||12.00"_s },
+                                              { u"推广费用/（未指定）"_s, u"|||15.00|15.00"_s },
+                                              { u"交通费用/市内交通费"_s, u"9.00||||9.00"_s },
+                                              { u"合计"_s, u"121.00|2.00|12.00|15.00|150.00"_s },
+                                          }
+                                       << u"王五"_s << u"合计:|27.00"_s << u"张三"_s
+                                       << QStringList { u"王五"_s, u""_s }
+                                       << QStringList { u"春季推广"_s, u"无人推广"_s, u"分公司推广"_s,
+                                                        u"无产品推广"_s };
+    }
+    void departmentScope()
+    {
+        QFETCH(QString, department);
+        QFETCH(Lines, year);
+        QFETCH(QString, employee);
+        QFETCH(QString, employeeTotal);
+        QFETCH(QString, absentEmployee);
+        QFETCH(QStringList, visits);
+        QFETCH(QStringList, ploies);
+
+        const QString path = m_folder->makeBook(QString::fromLatin1(QTest::currentDataTag()));
+        QVERIFY(fillExpenseBook(path).isEmpty());
+        const QString error = runBookSql(path, R"(
+            INSERT INTO Departments (DepartmentID, Name, Type, OfficeID)
+              VALUES ('{5D000000-0000-0000-0000-000000000001}', '分公司', 'O', NULL);
+            INSERT INTO Employees (EmployeeID, Code, Name, DepartmentID)
+              VALUES ('{E0000000-0000-0000-0000-000000000003}', '003', '王五', '{5D000000-0000-0000-0000-000000000001}');
+            INSERT INTO Visits (VisitID, EmployeeID, ProductID, Date, Expense)
+              VALUES ('{A0000000-0000-0000-0000-00000000000B}', '{E0000000-0000-0000-0000-000000000003}', 1, '2003-02-01', 70000);
+            INSERT INTO DailyExpenses (DailyExpenseID, EmployeeID, ExpenseTypeID, Date, Expense)
+              VALUES ('{D0000000-0000-0000-0000-000000000004}', '{E0000000-0000-0000-0000-000000000003}',
+                      (SELECT ExpenseID FROM SExpenses WHERE Description = '市内交通费'), '2003-02-11', 90000);
+            INSERT INTO Ploies (PloyID, Description, ProductID, DepartmentID, BeginDate, EndDate)
+              VALUES ('{C0000000-0000-0000-0000-000000000005}', '分公司推广', 2, '{5D000000-0000-0000-0000-000000000001}',
+                      '2003-07-01', '2003-07-02');
+            INSERT INTO PloyEmployees (PloyID, EmployeeID, PloyRoleID, Expense) VALUES
+              ('{C0000000-0000-0000-0000-000000000005}', '{E0000000-0000-0000-0000-000000000003}', 1, 110000),
+              ('{C0000000-0000-0000-0000-000000000005}', '{E0000000-0000-0000-0000-000000000001}', 2, 10000);
+        )");
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+
+        TZavoraGuarder guarder;
+        guarder.setLoginWindow([&](const Guid &) {
+            return std::optional(TZavoraGuarder::LoginChoice { *Guid::fromString(department),
+                                                               TZavoraGuarder::AdministratorID, u"管理员"_s, {} });
+        });
+        TZavoraData data(guarder);
+        data.ConnectBook(path);
+        auto prepare = [&](const QString &name, const ReportPeriodChoice &period) {
+            return makeExpenseReport(*findExpenseReportKind(name), data.connection(), u"管理员"_s, period)
+                ->prepare(QDate(2026, 1, 5));
+        };
+
+        QCOMPARE(nonBlankLines(prepare(u"year"_s, { 2003, 0, {}, {} })), year);
+
+        const QStringList personal
+            = dataRows(prepare(u"personal"_s, { 0, 0, QDate(2003, 1, 1), QDate(2003, 12, 31) }));
+        QCOMPARE(segment(personal, employee, u"合计:"_s).value(0, u"missing"_s), employee);
+        QCOMPARE(segment(personal, employee, u"合计:"_s).last(), employeeTotal);
+        QVERIFY(!personal.contains(absentEmployee));
+
+        QStringList visitEmployees;
+        for (const QString &row : dataRows(prepare(u"visit-detail"_s, { 0, 0, QDate(2003, 1, 1), QDate(2003, 12, 31) })))
+            visitEmployees << row.section(u'|', 0, 0);
+        QCOMPARE(visitEmployees, visits);
+
+        QStringList ployNames;
+        for (const QString &row : dataRows(prepare(u"ploy-detail"_s, { 0, 0, QDate(2003, 1, 1), QDate(2003, 12, 31) })))
+            if (row.count(u'|') == 7)
+                ployNames << row.section(u'|', 0, 0);
+        QCOMPARE(ployNames, ploies);
     }
 
     void companyAndPreparer()

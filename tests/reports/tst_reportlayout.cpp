@@ -5,6 +5,7 @@
 
 #include "listsource.h"
 #include "reportlayout.h"
+#include "tablereportsource.h"
 
 #include "book/money.h"
 #include "rowsource/fieldvalue.h"
@@ -539,6 +540,45 @@ private slots:
             abandoned.layOutFor(0);
         }
         QCOMPARE(dropped, 1);
+    }
+
+    // A table fed row by row is read as far as the layout has gone: the first
+    // page reads its own rows only, and the whole report is as from a full table.
+    void fedTableIsReadAsTheLayoutGoes()
+    {
+        const QStringList fields { u"name"_s, u"amount"_s };
+        auto full = std::make_shared<TableReportSource>(fields);
+        auto fed = std::make_shared<TableReportSource>(fields);
+        for (int i = 0; i < 150; ++i)
+            full->append({ u"行%1"_s.arg(i), i });
+        int fedRows = 0;
+        fed->setFeed([&] {
+            if (fedRows == 150)
+                return false;
+            fed->append({ u"行%1"_s.arg(fedRows), fedRows });
+            ++fedRows;
+            return true;
+        });
+        ReportDefinition wholeReport = listReport(full);
+        const ReportDocument whole = ReportLayout::run(wholeReport);
+        QVERIFY(whole.pageCount() >= 3);
+
+        ReportDefinition report = listReport(fed);
+        ReportLayoutJob job(report);
+        job.layOutPages(1);
+        const int firstPageRows = int(namedTexts(job.document(), u"name"_s).size());
+        QVERIFY(fedRows < 150);
+        QVERIFY(fedRows <= firstPageRows + 1);
+        QCOMPARE(fed->rowCount(), -1);
+        job.finish();
+        QCOMPARE(fedRows, 150);
+        QCOMPARE(describe(job.document()), describe(whole));
+
+        // Cleared, the table drops its feed with its rows.
+        fed->clear();
+        fed->first();
+        QVERIFY(fed->atEnd());
+        QCOMPARE(fed->rowCount(), 0);
     }
 };
 

@@ -367,8 +367,11 @@ private slots:
             QCOMPARE(pageTexts(form.document()), pageTexts(whole));
         }
         {
-            // Left open, the preview lays out the rest by itself, and saves the whole report.
+            // Left open, the preview lays out the rest by itself, and saves the whole report;
+            // not before its first page is on the screen, which a slice of layout would delay.
             TReportPreviewForm form(std::make_unique<ReportLayoutJob>(report));
+            QCoreApplication::processEvents();
+            QCOMPARE(form.laidOutPages(), 1);
             form.show();
             QTRY_VERIFY(form.isLaidOut());
             QCOMPARE(pageLabel(form), u"第 1 页，共 3 页"_s);
