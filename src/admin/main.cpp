@@ -4,6 +4,7 @@
 #include "admintool.h"
 
 #include <QGuiApplication>
+#include <QLocale>
 
 #include <cstdio>
 #include <memory>
@@ -23,6 +24,8 @@ int main(int argc, char **argv)
     }
     QCoreApplication::setOrganizationName(QStringLiteral("Tarsimo"));
     QCoreApplication::setApplicationName(QStringLiteral("Zavora"));
+    // Dates and numbers as the program's windows show them, whatever the system's locale.
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     const auto print = [](FILE *stream) {
         return [stream](const QString &line) {
             std::fprintf(stream, "%s\n", line.toUtf8().constData());

@@ -75,7 +75,8 @@ void fillGroups(const QList<ExpenseGroup> &groups, TableReportSource &types, Tab
 
 QString dateRangeText(const QDate &begin, const QDate &end)
 {
-    const QLocale locale = QLocale::system();
+    // In the program's locale, as the date range picker showed them.
+    const QLocale locale;
     return u"（%1 ～ %2）"_s.arg(locale.toString(begin, QLocale::ShortFormat),
                                    locale.toString(end, QLocale::ShortFormat));
 }

@@ -174,7 +174,8 @@ class LayoutPass
 public:
     LayoutPass(ReportDefinition &definition, const QDate &printDate)
         : m_def(definition)
-        , m_dateText(QLocale::system().toString(printDate, QLocale::ShortFormat))
+        // The program's locale (Chinese), as the date pickers show dates.
+        , m_dateText(QLocale().toString(printDate, QLocale::ShortFormat))
     {
         m_doc.title = definition.title;
         m_doc.pageWidth = definition.pageWidth();

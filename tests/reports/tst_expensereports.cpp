@@ -278,10 +278,8 @@ private slots:
         const QDate end(2003, 12, 31);
         const ReportDocument range = prepared(u"personal"_s, begin, end);
         QCOMPARE(range.title, u"个人费用汇总"_s);
-        const QLocale locale = QLocale::system();
-        QCOMPARE(range.pages.first().findItem(u"qrlDateRange"_s)->text(),
-                 u"（%1 ～ %2）"_s.arg(locale.toString(begin, QLocale::ShortFormat),
-                                         locale.toString(end, QLocale::ShortFormat)));
+        // Dates as the program shows them everywhere, whatever the system's locale.
+        QCOMPARE(range.pages.first().findItem(u"qrlDateRange"_s)->text(), u"（2003/1/1 ～ 2003/12/31）"_s);
         const QStringList all = dataRows(range);
         QCOMPARE(segment(all, u"张三"_s, u"合计:"_s).last(), u"合计:|135.50"_s);
         QCOMPARE(segment(all, u"李四"_s, u"合计:"_s).last(), u"合计:|108.00"_s);
