@@ -977,6 +977,7 @@ void moveInAndEvict(Side &full, Side &partial, const Membership &members, qint64
     };
 
     // Rows of the filter that the partial replica lacks arrive whole, masters first.
+    bool arrived = false;
     const QList<TableDef> &tables = partial.catalogue.tables();
     for (const TableDef &table : tables) {
         const TableDef *fullTable = full.catalogue.find(table.name);
@@ -1004,7 +1005,20 @@ void moveInAndEvict(Side &full, Side &partial, const Membership &members, qint64
             if (materialize(full, partial, table, it.value(), incoming))
                 touched.insert(it.key());
         }
+        arrived = arrived || !touched.isEmpty();
         partial.rowsChanged += int(touched.size());
+    }
+    if (arrived) {
+        QList<std::pair<QString, qint64>> checkpoints;
+        {
+            Statement read(partial.db, u"SELECT partner, recv_seq FROM repl_checkpoint WHERE partner <> ?1"_s);
+            read.bindText(1, full.info.replicaGuid);
+            while (read.step())
+                checkpoints.append({ read.text(0), read.int64(1) });
+        }
+        for (const auto &[partner, received] : std::as_const(checkpoints))
+            if (const qint64 fullHas = full.checkpoint(partner); fullHas < received)
+                partial.setCheckpoint(partner, fullHas);
     }
 
     // Rows that left the filter leave the partial replica, details first, without a

@@ -131,6 +131,10 @@ void apply(Side &src, Side &dst, qint64 from, qint64 to, const Membership *membe
 // Partial replica `partial` after a sync with `full`: rows of the filter that it lacks
 // arrive whole; rows that left the filter go, once `full` holds all their stamps
 // (`fullReceived`: what full has received from partial).
+// Rows that arrive whole come as `full` holds them, which may lack stamps that the
+// partial replica has received from another book before; the partial replica's
+// checkpoint of every other book then falls back to what `full` has received from
+// it, so that the next sync with that book sends such stamps again.
 void moveInAndEvict(Side &full, Side &partial, const Membership &members, qint64 fullReceived);
 
 } // namespace Replication::Engine

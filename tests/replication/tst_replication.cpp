@@ -450,6 +450,31 @@ private slots:
         verifySound(north);
     }
 
+    // An office that takes a row back from a full book which lacks an edit the office
+    // had received from head office still ends with head office's row.
+    void anOfficeTakingARowBackFromABookBehindGetsEveryEdit()
+    {
+        const QString book = master();
+        const QString behind = replica(book);
+        const QString north = office(book, OfficeNorth);
+        const QVariant hospital = hospitalId(6);
+        const QString move = u"UPDATE Hospitals SET DepartmentID = ?2 WHERE HospitalID = ?1"_s;
+        exec(north, u"UPDATE Hospitals SET Name = '北改' WHERE HospitalID = ?1"_s, { hospital });
+        synchronize(north, book, SyncMode::Both);
+        exec(book, move, { hospital, OfficeSouth });
+        synchronize(north, book, SyncMode::Both);
+        QVERIFY(!value(north, u"SELECT 1 FROM Hospitals WHERE HospitalID = ?1"_s, { hospital }).isValid());
+        // The replica has seen neither change: the hospital comes back as it was.
+        synchronize(north, behind, SyncMode::Both);
+        QCOMPARE(hospitalName(north, 6), u"医院6"_s);
+        exec(book, move, { hospital, OfficeNorth });
+        synchronize(north, book, SyncMode::Both);
+        QCOMPARE(hospitalName(north, 6), u"北改"_s);
+        const QList<Filter> filters = storedFilters(book);
+        QCOMPARE(dataFingerprint(north), dataFingerprint(book, &filters, departmentScope(book, OfficeNorth)));
+        verifySound(north);
+    }
+
     void refusalsChangeNeitherFile_data()
     {
         QTest::addColumn<QString>("kind");
