@@ -5,6 +5,7 @@
 // `changed-rows` (default 100000) changed visits each way, an office database of
 // one office, and what capture adds to saving 10,000 visits one by one.
 #include "replication.h"
+#include "book/bookconnection.h"
 #include "sqliteconnection.h"
 
 #include <QCoreApplication>
@@ -66,6 +67,7 @@ double saveVisits(const QString &book, int count)
 
 int main(int argc, char **argv)
 {
+    BookConnection::configureEngine();
     QCoreApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const QStringList args = app.arguments();

@@ -2,6 +2,7 @@
 //     repl_convergence [first-seed] [count] [rounds]
 // Prints each failing seed and a summary; exits 1 when any seed failed.
 #include "replicationharness.h"
+#include "book/bookconnection.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -11,6 +12,7 @@
 
 int main(int argc, char **argv)
 {
+    BookConnection::configureEngine();
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     const quint32 first = args.size() > 1 ? args.at(1).toUInt() : 1;

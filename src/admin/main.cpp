@@ -2,6 +2,7 @@
 // See AdminTool and adminCommands().
 
 #include "admintool.h"
+#include "book/bookconnection.h"
 
 #include <QGuiApplication>
 #include <QLocale>
@@ -13,6 +14,7 @@ int main(int argc, char **argv)
 {
     // Reports lay out text with fonts, which needs a GUI application (drawing
     // on no screen: a job has no display); the other commands need none.
+    BookConnection::configureEngine();
     const bool report = argc > 1 && qstrcmp(argv[1], "report") == 0;
     std::unique_ptr<QCoreApplication> app;
     if (report) {

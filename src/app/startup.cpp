@@ -1,6 +1,7 @@
 #include "startup.h"
 
 #include "autostart.h"
+#include "book/bookconnection.h"
 #include "bookcontroller.h"
 #include "mainform.h"
 #include "datamodule/zavoraguarder.h"
@@ -40,6 +41,7 @@ int runZavora(int argc, char **argv)
         }
     }
 
+    BookConnection::configureEngine();
     ZavoraApplication app(argc, argv);
     if (argc == 2 && std::strcmp(argv[1], "-A") == 0)
         Autostart::registerProgram();

@@ -795,7 +795,7 @@ void receiveStamps(Side &src, Side &dst, const TableDef &table, qint64 from, qin
                 u"WITHOUT ROWID; "
                 u"CREATE TEMP TABLE IF NOT EXISTS row_plan (pk PRIMARY KEY, plan, alive, ver, prio, rid, ctr) "
                 u"WITHOUT ROWID; "
-                u"CREATE TEMP TABLE IF NOT EXISTS cell_plan (col, pk, plan, differs, ver, prio, rid, ctr, val, "
+                u"CREATE TEMP TABLE IF NOT EXISTS cell_plan (col, pk, plan, ver, prio, rid, ctr, val, "
                 u"PRIMARY KEY (col, pk)) WITHOUT ROWID; "
                 u"DELETE FROM temp.in_row; DELETE FROM temp.in_cell"_s);
     const bool filtered = members && members->filtered(table.name);
@@ -878,47 +878,45 @@ void applyRows(Side &src, Side &dst, const TableDef &table, QSet<QString> &touch
 
 // The cells of in_cell, sorted in one pass: a cell whose incoming stamp wins over the
 // local one without being concurrent with it cannot conflict; all such cells are
-// written at once, a column at a time (plan 1). Concurrent versions go cell by cell
-// (plan 2); the rest needs nothing. Returns how many rows changed.
+// written at once, a column at a time, where the value differs (plan 1). Concurrent
+// versions go cell by cell (plan 2); the rest needs nothing. Returns how many rows
+// changed.
 int applyCells(Side &dst, const TableDef &table, QSet<QString> &touched)
 {
     if (table.columns.isEmpty())
         return int(touched.size());
     dst.db.exec(u"DELETE FROM temp.cell_plan"_s);
     const QString name = quoted(table.name);
-    const QString current = cellOf(table, u"t"_s, u"i.col"_s);
-    dst.statement(u"INSERT INTO temp.cell_plan (col, pk, plan, differs, ver, prio, rid, ctr, val) "
-                  u"SELECT col, pk, plan, differs, ver, prio, rid, ctr, val FROM ("
-                  u"SELECT i.*, CASE WHEN NOT repl_concurrent(%4) THEN (CASE WHEN repl_cmp(%4) > 0 THEN 1 END) "
-                  u"WHEN r.pk IS NOT NULL THEN 2 END AS plan, "
-                  u"t.rowid IS NOT NULL AND NOT (i.val IS %1 AND typeof(i.val) = typeof(%1)) AS differs "
-                  u"FROM temp.in_cell AS i LEFT JOIN main.%2 AS t ON %3 "
+    dst.statement(u"INSERT INTO temp.cell_plan (col, pk, plan, ver, prio, rid, ctr, val) "
+                  u"SELECT col, pk, plan, ver, prio, rid, ctr, val FROM ("
+                  u"SELECT i.*, CASE WHEN NOT repl_concurrent(%1) THEN (CASE WHEN repl_cmp(%1) > 0 THEN 1 END) "
+                  u"WHEN r.pk IS NOT NULL THEN 2 END AS plan "
+                  u"FROM temp.in_cell AS i "
                   u"LEFT JOIN repl_cell AS r ON r.tbl = ?1 AND r.pk = i.pk AND r.col = i.col) WHERE plan IS NOT NULL"_s
-                      .arg(current, name, table.pkMatch(u"t"_s, u"i.pk"_s), incomingVsLocal))
+                      .arg(incomingVsLocal))
         .bindText(1, table.name)
         .run();
-    int fastChanged = 0;
-    bool fastTouched = false;
-    QStringList changedColumns;
+    QStringList columns;
     {
-        Statement &columns = dst.statement(u"SELECT DISTINCT col FROM temp.cell_plan WHERE plan = 1 AND differs"_s);
-        while (columns.step())
-            changedColumns << columns.text(0);
-        columns.reset();
+        Statement &query = dst.statement(u"SELECT DISTINCT col FROM temp.cell_plan WHERE plan = 1"_s);
+        while (query.step())
+            columns << query.text(0);
+        query.reset();
     }
-    if (!changedColumns.isEmpty()) {
-        const QString key = quoted(table.keyColumns.first());
-        for (const QString &column : std::as_const(changedColumns))
-            dst.statement(u"UPDATE main.%1 SET %2 = p.val FROM temp.cell_plan AS p "
-                          u"WHERE p.col = ?1 AND p.plan = 1 AND p.differs AND main.%1.%3 = p.pk"_s.arg(
-                              name, quoted(column), key))
-                .bindText(1, column)
-                .run();
-        fastTouched = true;
-        Statement &count = dst.statement(u"SELECT count(DISTINCT pk) FROM temp.cell_plan WHERE plan = 1 AND differs"_s);
-        count.step();
-        fastChanged = int(count.int64(0));
-        count.reset();
+    // A value is written only where it differs, in value or in type, from the stored one;
+    // the rows written are the rows changed.
+    const QString key = quoted(table.keyColumns.first());
+    for (const QString &column : std::as_const(columns)) {
+        const QString current = u"main.%1.%2"_s.arg(name, quoted(column));
+        Statement &update = dst.statement(
+            u"UPDATE main.%1 SET %2 = p.val FROM temp.cell_plan AS p "
+            u"WHERE p.col = ?1 AND p.plan = 1 AND main.%1.%3 = p.pk "
+            u"AND NOT (p.val IS %4 AND typeof(p.val) = typeof(%4)) RETURNING %3"_s.arg(name, quoted(column), key,
+                                                                                      current));
+        update.bindText(1, column);
+        while (update.step())
+            touched.insert(keyText(update.value(0)));
+        update.reset();
     }
     dst.statement(u"INSERT INTO repl_cell (tbl, pk, col, ver, prio, rid, ctr, seq, val) "
                   u"SELECT ?1, pk, col, ver, prio, rid, ctr, ?2, val FROM temp.cell_plan WHERE plan = 1"_s + cellUpsert)
@@ -934,16 +932,6 @@ int applyCells(Side &dst, const TableDef &table, QSet<QString> &touched)
         while (query.step())
             rest.append({ query.value(0), query.text(1), CellRegister{ readStamp(query, 2), query.value(6) } });
         query.reset();
-    }
-    // The rows the row pass changed (new, deleted) have no cell that wins here: their
-    // cells came with them. So the two counts add up, unless cells go one by one too.
-    if (rest.isEmpty())
-        return int(touched.size()) + fastChanged;
-    if (fastTouched) {
-        Statement &changed = dst.statement(u"SELECT DISTINCT pk FROM temp.cell_plan WHERE plan = 1 AND differs"_s);
-        while (changed.step())
-            touched.insert(keyText(changed.value(0)));
-        changed.reset();
     }
     for (const auto &[pk, column, incoming] : std::as_const(rest))
         applyCell(dst, table, pk, column, incoming, touched);

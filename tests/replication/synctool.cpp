@@ -2,6 +2,7 @@
 // start it as another process.
 //     repl_synctool BOOK TARGET import|export|both [STEP]
 #include "replication.h"
+#include "book/bookconnection.h"
 
 #include <QCoreApplication>
 
@@ -10,6 +11,7 @@
 
 int main(int argc, char **argv)
 {
+    BookConnection::configureEngine();
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 4)

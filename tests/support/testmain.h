@@ -1,5 +1,6 @@
 #pragma once
 
+#include "book/bookconnection.h"
 #include "scriptedprompter.h"
 #include "zavoraapplication.h"
 
@@ -12,6 +13,7 @@
 #define ZAVORA_TEST_MAIN(TestObject)                                                               \
     int main(int argc, char **argv)                                                                \
     {                                                                                              \
+        BookConnection::configureEngine();                                                         \
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))                                        \
             qputenv("QT_QPA_PLATFORM", "offscreen");                                               \
         ZavoraApplication app(argc, argv);                                                         \

@@ -228,6 +228,11 @@ sqlite3 *nativeHandle(const QSqlDatabase &db)
     return *static_cast<sqlite3 *const *>(handle.constData());
 }
 
+void configureEngine()
+{
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+}
+
 void installExtensions(sqlite3 *db)
 {
     registerSqlFunctions(db);

@@ -50,6 +50,12 @@ void close(const QString &connectionName);
 // The SQLite handle beneath an open QSQLITE connection, or nullptr.
 sqlite3 *nativeHandle(const QSqlDatabase &db);
 
+// Process-wide settings of the database engine; main() calls it first, before
+// anything opens a connection (later it changes nothing). The engine then counts
+// no memory: counting takes one lock on every allocation of every connection, and
+// a sync's two books, worked on two threads, would wait on each other for it.
+void configureEngine();
+
 // Registers on one SQLite connection what the book's SQL needs: the SQL
 // functions and the department scope module. open() calls it; so does the
 // model-book generator.
