@@ -903,20 +903,33 @@ int applyCells(Side &dst, const TableDef &table, QSet<QString> &touched)
             columns << query.text(0);
         query.reset();
     }
-    // A value is written only where it differs, in value or in type, from the stored one;
-    // the rows written are the rows changed.
+    QList<std::tuple<QVariant, QString, CellRegister>> rest;
+    {
+        Statement &query = dst.statement(u"SELECT pk, col, ver, prio, rid, ctr, val FROM temp.cell_plan WHERE plan = 2"_s);
+        while (query.step())
+            rest.append({ query.value(0), query.text(1), CellRegister{ readStamp(query, 2), query.value(6) } });
+        query.reset();
+    }
+    // A value is written only where it differs, in value or in type, from the stored one.
+    // The rows the row pass changed (new, deleted) have no cell that wins here: their cells
+    // came with them. So with one column and nothing to go cell by cell the rows written
+    // add to those; otherwise the rows written are collected, as a row may be written twice.
+    const bool countOnly = columns.size() == 1 && rest.isEmpty();
+    int written = 0;
     const QString key = quoted(table.keyColumns.first());
     for (const QString &column : std::as_const(columns)) {
         const QString current = u"main.%1.%2"_s.arg(name, quoted(column));
         Statement &update = dst.statement(
             u"UPDATE main.%1 SET %2 = p.val FROM temp.cell_plan AS p "
             u"WHERE p.col = ?1 AND p.plan = 1 AND main.%1.%3 = p.pk "
-            u"AND NOT (p.val IS %4 AND typeof(p.val) = typeof(%4)) RETURNING %3"_s.arg(name, quoted(column), key,
-                                                                                      current));
+            u"AND NOT (p.val IS %4 AND typeof(p.val) = typeof(%4))%5"_s.arg(name, quoted(column), key, current,
+                                                                           countOnly ? QString() : u" RETURNING "_s + key));
         update.bindText(1, column);
         while (update.step())
             touched.insert(keyText(update.value(0)));
         update.reset();
+        if (countOnly)
+            written = sqlite3_changes(dst.db.handle());
     }
     dst.statement(u"INSERT INTO repl_cell (tbl, pk, col, ver, prio, rid, ctr, seq, val) "
                   u"SELECT ?1, pk, col, ver, prio, rid, ctr, ?2, val FROM temp.cell_plan WHERE plan = 1"_s + cellUpsert)
@@ -925,14 +938,8 @@ int applyCells(Side &dst, const TableDef &table, QSet<QString> &touched)
         .run();
     if (sqlite3_changes(dst.db.handle()) > 0)
         dst.wroteApplied = true;
-
-    QList<std::tuple<QVariant, QString, CellRegister>> rest;
-    {
-        Statement &query = dst.statement(u"SELECT pk, col, ver, prio, rid, ctr, val FROM temp.cell_plan WHERE plan = 2"_s);
-        while (query.step())
-            rest.append({ query.value(0), query.text(1), CellRegister{ readStamp(query, 2), query.value(6) } });
-        query.reset();
-    }
+    if (countOnly)
+        return int(touched.size()) + written;
     for (const auto &[pk, column, incoming] : std::as_const(rest))
         applyCell(dst, table, pk, column, incoming, touched);
     return int(touched.size());

@@ -180,7 +180,8 @@ private slots:
         const QString book = master();
         const QString target = replica(book);
         exec(book, u"UPDATE Hospitals SET Name = '总部改' WHERE HospitalID = ?1"_s, { hospitalId(1) });
-        exec(target, u"UPDATE Hospitals SET Name = '副本改' WHERE HospitalID = ?1"_s, { hospitalId(2) });
+        // Two columns of one row: still one row changed.
+        exec(target, u"UPDATE Hospitals SET Name = '副本改', Address = '新址' WHERE HospitalID = ?1"_s, { hospitalId(2) });
         const SyncResult result = synchronize(book, target, mode);
         QCOMPARE(hospitalName(book, 2), bookReceives ? u"副本改"_s : u"医院2"_s);
         QCOMPARE(hospitalName(target, 1), targetReceives ? u"总部改"_s : u"医院1"_s);
