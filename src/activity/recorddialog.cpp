@@ -1,6 +1,7 @@
 #include "recorddialog.h"
 
 #include "dbcontrols.h"
+#include "formhelpers.h"
 #include "guarded.h"
 #include "propertyform.h"
 #include "rowsource/rowsource.h"
@@ -19,19 +20,12 @@ TRecordDialog::TRecordDialog(RowSource &entity, const QString &caption, QWidget 
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     PageControl = new QTabWidget(this);
     PageControl->setObjectName(QStringLiteral("PageControl"));
-    OKBtn = new QPushButton(QStringLiteral("确定"), this);
-    OKBtn->setObjectName(QStringLiteral("OKBtn"));
-    CancelBtn = new QPushButton(QStringLiteral("取消"), this);
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(OKBtn);
-    buttons->addWidget(CancelBtn);
+    const OkCancelRow buttons = okCancelRow(this);
+    OKBtn = buttons.ok;
+    CancelBtn = buttons.cancel;
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(PageControl, 1);
-    layout->addLayout(buttons);
-    OKBtn->setDefault(true);
-    CancelBtn->setAutoDefault(false);
+    layout->addLayout(buttons.layout);
     connect(OKBtn, &QPushButton::clicked, this, [this] {
         try {
             Save();

@@ -37,19 +37,12 @@ QFormLayout *buildSaleFrame(TCustomSaleForm *form, const QString &caption, RowSo
     auto *page = new QWidget;
     pages->addTab(page, u"常规"_s);
     auto *fields = new QFormLayout(page);
-    ok = new QPushButton(u"确定"_s, form);
-    ok->setObjectName(u"OKBtn"_s);
-    ok->setDefault(true);
-    cancel = new QPushButton(u"取消"_s, form);
-    cancel->setObjectName(u"CancelBtn"_s);
-    cancel->setAutoDefault(false);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    const OkCancelRow buttons = okCancelRow(form);
+    ok = buttons.ok;
+    cancel = buttons.cancel;
     auto *layout = new QVBoxLayout(form);
     layout->addWidget(pages, 1);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.layout);
     connectPropertyButtons(form, ok, cancel, sales);
     return fields;
 }

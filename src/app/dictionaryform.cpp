@@ -38,12 +38,9 @@ TDictionaryEditForm::TDictionaryEditForm(QWidget *parent)
     lbTypes->setBuddy(dblcbTypes);
     lbTypes->hide();
     dblcbTypes->hide();
-    OKBtn = new QPushButton(u"确定"_s, this);
-    OKBtn->setObjectName(u"OKBtn"_s);
-    OKBtn->setDefault(true);
-    CancelBtn = new QPushButton(u"取消"_s, this);
-    CancelBtn->setObjectName(u"CancelBtn"_s);
-    CancelBtn->setAutoDefault(false);
+    const OkCancelRow buttons = okCancelRow(this);
+    OKBtn = buttons.ok;
+    CancelBtn = buttons.cancel;
 
     auto *fields = new QGridLayout;
     fields->addWidget(lbDescription, 0, 0);
@@ -51,14 +48,10 @@ TDictionaryEditForm::TDictionaryEditForm(QWidget *parent)
     fields->addWidget(lbTypes, 1, 0);
     fields->addWidget(dblcbTypes, 1, 1);
     fields->setColumnStretch(1, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(OKBtn);
-    buttons->addWidget(CancelBtn);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(fields);
     layout->addStretch();
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.layout);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     edtDescription->setMinimumWidth(260);
     edtDescription->setFocus();
@@ -160,19 +153,12 @@ TDictionaryContentForm::TDictionaryContentForm(TZavoraData &book, QWidget *paren
     pageLayout->addLayout(middle, 3);
     pageLayout->addLayout(side);
 
-    OKBtn = new QPushButton(u"确定"_s, this);
-    OKBtn->setObjectName(u"OKBtn"_s);
-    OKBtn->setDefault(true);
-    CancelBtn = new QPushButton(u"取消"_s, this);
-    CancelBtn->setObjectName(u"CancelBtn"_s);
-    CancelBtn->setAutoDefault(false);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(OKBtn);
-    buttons->addWidget(CancelBtn);
+    const OkCancelRow buttons = okCancelRow(this);
+    OKBtn = buttons.ok;
+    CancelBtn = buttons.cancel;
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(pages, 1);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.layout);
     resize(560, 420);
 
     connect(btnAdd, &QPushButton::clicked, this, guarded([this] { addEntry(); }));

@@ -1,5 +1,6 @@
 #include "hospitaldepartmentpickform.h"
 
+#include "formhelpers.h"
 #include "rowsource/rowsource.h"
 
 #include <QComboBox>
@@ -29,10 +30,9 @@ THospitalDepartmentPickForm::THospitalDepartmentPickForm(QWidget *parent)
     edtCorp->setMaxLength(20);
     lbCorp->setBuddy(edtCorp);
 
-    OKBtn = new QPushButton(QStringLiteral("确定"), this);
-    OKBtn->setDefault(true);
-    CancelBtn = new QPushButton(QStringLiteral("取消"), this);
-    CancelBtn->setAutoDefault(false);
+    const OkCancelRow buttons = okCancelRow(this);
+    OKBtn = buttons.ok;
+    CancelBtn = buttons.cancel;
 
     auto *fields = new QGridLayout;
     fields->addWidget(lbHspDepartment, 0, 0);
@@ -42,14 +42,10 @@ THospitalDepartmentPickForm::THospitalDepartmentPickForm(QWidget *parent)
     fields->addWidget(lbCorp, 1, 0);
     fields->addWidget(edtCorp, 1, 1);
     fields->setColumnStretch(1, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(OKBtn);
-    buttons->addWidget(CancelBtn);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(fields);
     layout->addStretch();
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.layout);
 
     connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);

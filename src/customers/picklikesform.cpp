@@ -1,6 +1,7 @@
 #include "picklikesform.h"
 
 #include "customerforms.h"
+#include "formhelpers.h"
 #include "rowsource/rowsource.h"
 #include "zvrdbgrid.h"
 
@@ -19,18 +20,13 @@ TPickLikesForm::TPickLikesForm(RowSource *likes, QWidget *parent)
     // The label above names the one column the dictionary shows.
     dbgLikes->horizontalHeader()->hide();
     label->setBuddy(dbgLikes);
-    OKBtn = new QPushButton(QStringLiteral("确定"), this);
-    OKBtn->setDefault(true);
-    CancelBtn = new QPushButton(QStringLiteral("取消"), this);
-    CancelBtn->setAutoDefault(false);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(OKBtn);
-    buttons->addWidget(CancelBtn);
+    const OkCancelRow buttons = okCancelRow(this);
+    OKBtn = buttons.ok;
+    CancelBtn = buttons.cancel;
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(label);
     layout->addWidget(dbgLikes, 1);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.layout);
     connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
     // Enter on a row chooses it.

@@ -2,6 +2,7 @@
 
 #include "book/datetext.h"
 #include "book/errors.h"
+#include "formhelpers.h"
 #include "guarded.h"
 #include "prompter.h"
 #include "rowsource/field.h"
@@ -113,17 +114,13 @@ TFilterForm::TFilterForm(const QList<Field *> &fields, QWidget *parent)
     grid->addLayout(addRow, 3, 0, 1, 3);
     grid->setColumnStretch(1, 1);
 
-    btnOK = makeButton(this, QStringLiteral("确定"), "btnOK");
-    btnOK->setDefault(true);
-    btnCancel = makeButton(this, QStringLiteral("取消"), "btnCancel");
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
+    const OkCancelRow buttons = okCancelRow(this, QStringLiteral("btnOK"), QStringLiteral("btnCancel"));
+    btnOK = buttons.ok;
+    btnCancel = buttons.cancel;
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(listGroup, 1);
     layout->addWidget(defineGroup);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.layout);
     resize(460, 420);
 
     for (const Field *field : std::as_const(m_fields))

@@ -1,7 +1,9 @@
 #include "formhelpers.h"
 
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QMetaObject>
+#include <QPushButton>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -108,4 +110,19 @@ void ShowInfo(const QString &text)
 bool Confirm(const QString &text, const QString &caption)
 {
     return Prompter::instance().question(QApplication::activeWindow(), caption, text);
+}
+
+OkCancelRow okCancelRow(QWidget *dialog, const QString &okName, const QString &cancelName)
+{
+    auto *ok = new QPushButton(QStringLiteral("确定"), dialog);
+    ok->setObjectName(okName);
+    ok->setDefault(true);
+    auto *cancel = new QPushButton(QStringLiteral("取消"), dialog);
+    cancel->setObjectName(cancelName);
+    cancel->setAutoDefault(false);
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(ok);
+    row->addWidget(cancel);
+    return { ok, cancel, row };
 }

@@ -8,7 +8,9 @@
 
 #include <functional>
 
+class QHBoxLayout;
 class QMetaObject;
+class QPushButton;
 class QToolBar;
 class QVBoxLayout;
 class QWidget;
@@ -55,6 +57,18 @@ struct ChildFormFrame
     QVBoxLayout *clientLayout;
 };
 ChildFormFrame buildChildFormFrame(QWidget *form);
+
+// The 确定/取消 row at the foot of a dialog, to the right: 确定 is the default
+// button and 取消 never takes Enter. The names are the buttons' object names, by
+// which the dialog's code and tests look them up. The caller connects the buttons.
+struct OkCancelRow
+{
+    QPushButton *ok;
+    QPushButton *cancel;
+    QHBoxLayout *layout;
+};
+OkCancelRow okCancelRow(QWidget *dialog, const QString &okName = QStringLiteral("OKBtn"),
+                        const QString &cancelName = QStringLiteral("CancelBtn"));
 
 // Runs a modal window through the prompter; true when it closed with OK or Yes.
 bool ShowModalForm(QDialog *form);

@@ -1,6 +1,7 @@
 #include "lookupdialog.h"
 
 #include "book/errors.h"
+#include "formhelpers.h"
 #include "prompter.h"
 #include "rowsource/rowsource.h"
 #include "rowsourcemodel.h"
@@ -29,12 +30,9 @@ TLookupForm::TLookupForm(RowSource *source, const QStringList &displayFields, QW
     dbg->setFollowCursor(false);
     dbg->setSelectionMode(QAbstractItemView::SingleSelection);
     dbg->horizontalHeader()->setSectionsClickable(false);
-    OKBtn = new QPushButton(QStringLiteral("确定"), this);
-    OKBtn->setObjectName(QStringLiteral("OKBtn"));
-    OKBtn->setDefault(true);
-    CancelBtn = new QPushButton(QStringLiteral("取消"), this);
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    CancelBtn->setAutoDefault(false);
+    const OkCancelRow buttons = okCancelRow(this);
+    OKBtn = buttons.ok;
+    CancelBtn = buttons.cancel;
 
     const auto label = [this](const QString &text, QWidget *buddy) {
         auto *l = new QLabel(text, this);
@@ -47,15 +45,11 @@ TLookupForm::TLookupForm(RowSource *source, const QStringList &displayFields, QW
     searchGrid->addWidget(label(QStringLiteral("值(&V):"), edtValue), 1, 0);
     searchGrid->addWidget(edtValue, 1, 1);
     searchGrid->setColumnStretch(1, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(OKBtn);
-    buttons->addWidget(CancelBtn);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(searchGrid);
     layout->addWidget(label(QStringLiteral("项目(&I):"), dbg));
     layout->addWidget(dbg, 1);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.layout);
     resize(420, 400);
 
     dbg->setRowSource(source);

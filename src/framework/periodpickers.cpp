@@ -1,5 +1,6 @@
 #include "periodpickers.h"
 
+#include "formhelpers.h"
 #include "prompter.h"
 
 #include <QComboBox>
@@ -18,17 +19,10 @@ constexpr int LastYear = 2099;
 
 void addButtons(QDialog *dialog, QPushButton *&ok, QPushButton *&cancel, QBoxLayout *into)
 {
-    ok = new QPushButton(QStringLiteral("确定"), dialog);
-    ok->setObjectName(QStringLiteral("OKBtn"));
-    ok->setDefault(true);
-    cancel = new QPushButton(QStringLiteral("取消"), dialog);
-    cancel->setObjectName(QStringLiteral("CancelBtn"));
-    cancel->setAutoDefault(false);
-    auto *row = new QHBoxLayout;
-    row->addStretch();
-    row->addWidget(ok);
-    row->addWidget(cancel);
-    into->addLayout(row);
+    const OkCancelRow buttons = okCancelRow(dialog);
+    ok = buttons.ok;
+    cancel = buttons.cancel;
+    into->addLayout(buttons.layout);
     QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
 }

@@ -54,19 +54,12 @@ TZavoraPropertyForm::TZavoraPropertyForm(QWidget *parent)
     : TCustomSaleForm(parent)
 {
     m_client = new QWidget(this);
-    OKButton = new QPushButton(QStringLiteral("确定"), this);
-    OKButton->setObjectName(QStringLiteral("OKButton"));
-    OKButton->setDefault(true);
-    CancelButton = new QPushButton(QStringLiteral("取消"), this);
-    CancelButton->setObjectName(QStringLiteral("CancelButton"));
-    CancelButton->setAutoDefault(false);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(OKButton);
-    buttons->addWidget(CancelButton);
+    const OkCancelRow buttons = okCancelRow(this, QStringLiteral("OKButton"), QStringLiteral("CancelButton"));
+    OKButton = buttons.ok;
+    CancelButton = buttons.cancel;
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_client, 1);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.layout);
     resize(396, 317);
     connect(OKButton, &QPushButton::clicked, this, [this] { okClicked(); });
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);

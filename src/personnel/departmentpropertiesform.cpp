@@ -60,19 +60,12 @@ TDepartmentPropertiesForm::TDepartmentPropertiesForm(TZavoraData &book, QWidget 
     departmentForm->addRow(u"上级机构:"_s, dblcbDeptParentID);
     pc->addTab(departmentPage, u"部门"_s);
 
-    btnOK = new QPushButton(u"确定"_s, this);
-    btnOK->setObjectName(u"btnOK"_s);
-    btnOK->setDefault(true);
-    btnCancel = new QPushButton(u"取消"_s, this);
-    btnCancel->setObjectName(u"btnCancel"_s);
-    btnCancel->setAutoDefault(false);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
+    const OkCancelRow buttons = okCancelRow(this, u"btnOK"_s, u"btnCancel"_s);
+    btnOK = buttons.ok;
+    btnCancel = buttons.cancel;
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(pc, 1);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.layout);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     pc->setMinimumSize(360, 230);
 
