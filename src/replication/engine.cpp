@@ -786,6 +786,43 @@ namespace {
 
 const QString incomingVsLocal = u"i.ver, i.prio, i.rid, i.ctr, r.ver, r.prio, r.rid, r.ctr"_s;
 
+// Copies the rows that `query` yields (its first column a key that is never null) into
+// the temporary table `into`, those that `keep` accepts when it is given. A statement
+// takes many rows at a time: one statement run per row would cost about as much as the
+// row itself. In the last, partly filled run the unused rows have a null key and are left out.
+void copyRows(Statement &query, Side &dst, const QString &into, int columns,
+              const std::function<bool(const QVariant &)> &keep)
+{
+    constexpr int Batch = 64;
+    QStringList tuples;
+    for (int row = 0; row < Batch; ++row) {
+        QStringList marks;
+        for (int column = 0; column < columns; ++column)
+            marks << u"?%1"_s.arg(row * columns + column + 1);
+        tuples << u"(%1)"_s.arg(marks.join(u", "_s));
+    }
+    Statement &insert = dst.statement(u"INSERT INTO temp.%1 SELECT * FROM (VALUES %2) WHERE column1 IS NOT NULL"_s.arg(
+        into, tuples.join(u", "_s)));
+    int filled = 0;
+    auto flush = [&] {
+        for (int row = filled; row < Batch; ++row)
+            sqlite3_bind_null(insert.handle(), row * columns + 1);
+        insert.run();
+        insert.reset();
+        filled = 0;
+    };
+    while (query.step()) {
+        if (keep && !keep(query.value(0)))
+            continue;
+        for (int column = 0; column < columns; ++column)
+            insert.bindValue(filled * columns + column + 1, query.rawValue(column));
+        if (++filled == Batch)
+            flush();
+    }
+    if (filled > 0)
+        flush();
+}
+
 // src's stamps of one table with seq in (from, to] (tracked cells only; for a partial
 // replica the rows it receives), copied into dst's temporary tables in_row and in_cell.
 void receiveStamps(Side &src, Side &dst, const TableDef &table, qint64 from, qint64 to, const Membership *members)
@@ -815,30 +852,14 @@ void receiveStamps(Side &src, Side &dst, const TableDef &table, qint64 from, qin
         Statement rows(src.db, u"SELECT pk, alive, ver, prio, rid, ctr FROM repl_row "
                                u"WHERE tbl = ?1 AND seq > ?2 AND seq <= ?3"_s);
         rows.bindText(1, table.name).bindInt(2, from).bindInt(3, to);
-        Statement &insert = dst.statement(u"INSERT INTO temp.in_row VALUES (?1, ?2, ?3, ?4, ?5, ?6)"_s);
-        while (rows.step()) {
-            if (filtered && !wanted(rows.value(0)))
-                continue;
-            insert.reset();
-            for (int i = 0; i < 6; ++i)
-                insert.bindValue(i + 1, rows.rawValue(i));
-            insert.run();
-        }
+        copyRows(rows, dst, u"in_row"_s, 6, filtered ? wanted : std::function<bool(const QVariant &)>());
     }
     if (table.columns.isEmpty())
         return;
     Statement cells(src.db, u"SELECT pk, col, ver, prio, rid, ctr, val FROM repl_cell "
                             u"WHERE tbl = ?1 AND seq > ?2 AND seq <= ?3 AND col IN (%1)"_s.arg(columnList(table)));
     cells.bindText(1, table.name).bindInt(2, from).bindInt(3, to);
-    Statement &insert = dst.statement(u"INSERT INTO temp.in_cell VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)"_s);
-    while (cells.step()) {
-        if (filtered && !wanted(cells.value(0)))
-            continue;
-        insert.reset();
-        for (int i = 0; i < 7; ++i)
-            insert.bindValue(i + 1, cells.rawValue(i));
-        insert.run();
-    }
+    copyRows(cells, dst, u"in_cell"_s, 7, filtered ? wanted : std::function<bool(const QVariant &)>());
 }
 
 // The rows of in_row, sorted in one pass: where the incoming stamp wins and the row
