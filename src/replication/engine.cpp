@@ -848,18 +848,28 @@ void receiveStamps(Side &src, Side &dst, const TableDef &table, qint64 from, qin
             it = held.insert(key, dst.rowExists(table, pk));
         return *it;
     };
+    const std::function<bool(const QVariant &)> keep = filtered ? wanted : std::function<bool(const QVariant &)>();
     {
         Statement rows(src.db, u"SELECT pk, alive, ver, prio, rid, ctr FROM repl_row "
                                u"WHERE tbl = ?1 AND seq > ?2 AND seq <= ?3"_s);
         rows.bindText(1, table.name).bindInt(2, from).bindInt(3, to);
-        copyRows(rows, dst, u"in_row"_s, 6, filtered ? wanted : std::function<bool(const QVariant &)>());
+        copyRows(rows, dst, u"in_row"_s, 6, keep);
     }
     if (table.columns.isEmpty())
         return;
     Statement cells(src.db, u"SELECT pk, col, ver, prio, rid, ctr, val FROM repl_cell "
                             u"WHERE tbl = ?1 AND seq > ?2 AND seq <= ?3 AND col IN (%1)"_s.arg(columnList(table)));
     cells.bindText(1, table.name).bindInt(2, from).bindInt(3, to);
-    copyRows(cells, dst, u"in_cell"_s, 7, filtered ? wanted : std::function<bool(const QVariant &)>());
+    copyRows(cells, dst, u"in_cell"_s, 7, keep);
+}
+
+// Writes the stamps that won for all rows at once (`upsert`, with ?1 the table and ?2
+// this sync's seq), and notes that the book now holds stamps of that seq.
+void writeWinners(Side &dst, const TableDef &table, const QString &upsert)
+{
+    dst.statement(upsert).bindText(1, table.name).bindInt(2, dst.applySeq).run();
+    if (sqlite3_changes(dst.db.handle()) > 0)
+        dst.wroteApplied = true;
 }
 
 // The rows of in_row, sorted in one pass: where the incoming stamp wins and the row
@@ -879,13 +889,8 @@ void applyRows(Side &src, Side &dst, const TableDef &table, QSet<QString> &touch
         .bindText(1, table.name)
         .bindInt(2, table.kind != KeyKind::Integer ? 1 : 0)
         .run();
-    dst.statement(u"INSERT INTO repl_row (tbl, pk, alive, ver, prio, rid, ctr, seq) "
-                  u"SELECT ?1, pk, 1, ver, prio, rid, ctr, ?2 FROM temp.row_plan WHERE plan = 1"_s + rowUpsert)
-        .bindText(1, table.name)
-        .bindInt(2, dst.applySeq)
-        .run();
-    if (sqlite3_changes(dst.db.handle()) > 0)
-        dst.wroteApplied = true;
+    writeWinners(dst, table, u"INSERT INTO repl_row (tbl, pk, alive, ver, prio, rid, ctr, seq) "
+                             u"SELECT ?1, pk, 1, ver, prio, rid, ctr, ?2 FROM temp.row_plan WHERE plan = 1"_s + rowUpsert);
     QList<std::pair<QVariant, RowRegister>> rest;
     {
         Statement &query = dst.statement(u"SELECT pk, alive, ver, prio, rid, ctr FROM temp.row_plan WHERE plan = 2"_s);
@@ -952,13 +957,9 @@ int applyCells(Side &dst, const TableDef &table, QSet<QString> &touched)
         if (countOnly)
             written = sqlite3_changes(dst.db.handle());
     }
-    dst.statement(u"INSERT INTO repl_cell (tbl, pk, col, ver, prio, rid, ctr, seq, val) "
-                  u"SELECT ?1, pk, col, ver, prio, rid, ctr, ?2, val FROM temp.cell_plan WHERE plan = 1"_s + cellUpsert)
-        .bindText(1, table.name)
-        .bindInt(2, dst.applySeq)
-        .run();
-    if (sqlite3_changes(dst.db.handle()) > 0)
-        dst.wroteApplied = true;
+    writeWinners(dst, table, u"INSERT INTO repl_cell (tbl, pk, col, ver, prio, rid, ctr, seq, val) "
+                             u"SELECT ?1, pk, col, ver, prio, rid, ctr, ?2, val FROM temp.cell_plan WHERE plan = 1"_s
+                                 + cellUpsert);
     if (countOnly)
         return int(touched.size()) + written;
     for (const auto &[pk, column, incoming] : std::as_const(rest))
