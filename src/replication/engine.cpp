@@ -849,6 +849,22 @@ void receiveStamps(Side &src, Side &dst, const TableDef &table, qint64 from, qin
         return *it;
     };
     const std::function<bool(const QVariant &)> keep = filtered ? wanted : std::function<bool(const QVariant &)>();
+    if (!filtered && dst.readsPartner) {
+        dst.statement(u"INSERT INTO temp.in_row SELECT pk, alive, ver, prio, rid, ctr FROM partner.repl_row "
+                      u"WHERE tbl = ?1 AND seq > ?2 AND seq <= ?3"_s)
+            .bindText(1, table.name)
+            .bindInt(2, from)
+            .bindInt(3, to)
+            .run();
+        if (!table.columns.isEmpty())
+            dst.statement(u"INSERT INTO temp.in_cell SELECT pk, col, ver, prio, rid, ctr, val FROM partner.repl_cell "
+                          u"WHERE tbl = ?1 AND seq > ?2 AND seq <= ?3 AND col IN (%1)"_s.arg(columnList(table)))
+                .bindText(1, table.name)
+                .bindInt(2, from)
+                .bindInt(3, to)
+                .run();
+        return;
+    }
     {
         Statement rows(src.db, u"SELECT pk, alive, ver, prio, rid, ctr FROM repl_row "
                                u"WHERE tbl = ?1 AND seq > ?2 AND seq <= ?3"_s);

@@ -68,6 +68,9 @@ public:
     int conflicts = 0;
     int evicted = 0;
     bool wroteApplied = false; // some stamp carries applySeq: the book's seq must reach it
+    // The partner book is attached read-only as schema "partner", and what this connection
+    // reads there is what the source of apply() holds: its stamps are copied in SQL.
+    bool readsPartner = false;
 
     void loadState();
     void saveCounters();

@@ -457,7 +457,13 @@ SyncResult synchronize(const QString &book, const QString &target, SyncMode mode
         atOnce([&] { commit(first); }, [&] { commit(second); });
         step(options, SyncStep::StampsCommitted);
 
-        // 2. The exchange, one transaction per book.
+        // 2. The exchange, one transaction per book. Two full books exchanging both ways
+        //    read each other attached read-only (below).
+        const bool bothFull = mode == SyncMode::Both && !a.info.partial && !b.info.partial;
+        if (bothFull) {
+            a.db.attachReadOnly(b.db.path(), u"partner"_s);
+            b.db.attachReadOnly(a.db.path(), u"partner"_s);
+        }
         lock();
         step(options, SyncStep::Relocked);
         a.loadState();
@@ -508,9 +514,15 @@ SyncResult synchronize(const QString &book, const QString &target, SyncMode mode
         // itself is never sent back in the same sync; here the source's losing stamps
         // also travel, lose again at the partner and leave their conflict in both books'
         // lists; the data ends the same.
-        if (directions.size() == 2 && !a.info.partial && !b.info.partial && unchangedSinceCommit) {
+        if (bothFull && unchangedSinceCommit) {
             const std::unique_ptr<Side> aBefore = snapshotOf(a, options.busyTimeoutMs);
             const std::unique_ptr<Side> bBefore = snapshotOf(b, options.busyTimeoutMs);
+            // Each book's attached partner is read as the partner was committed when this
+            // book's write lock was taken. The partner's stamps are copied from there in SQL
+            // when that is the state read above; another sync may have written the partner
+            // in between, and then its seq differs.
+            a.readsPartner = a.db.scalar(u"SELECT seq FROM partner.repl_info"_s).toLongLong() == bSeq;
+            b.readsPartner = b.db.scalar(u"SELECT seq FROM partner.repl_info"_s).toLongLong() == aSeq;
             const qint64 aFrom = a.checkpoint(b.info.replicaGuid);
             const qint64 bFrom = b.checkpoint(a.info.replicaGuid);
             atOnce([&] { apply(*bBefore, a, aFrom, bSeq, nullptr); },
@@ -569,6 +581,11 @@ SyncResult synchronize(const QString &book, const QString &target, SyncMode mode
         step(options, SyncStep::CommittedFirst);
         commit(second);
         step(options, SyncStep::CommittedSecond);
+        // The second book read the first attached until it committed, so the first book's
+        // commit could not copy all of its log into the file; that is done now, as any commit
+        // would have.
+        if (bothFull)
+            first.db.exec(u"PRAGMA main.wal_checkpoint(PASSIVE)"_s);
     } catch (...) {
         a.db.rollbackIfActive();
         b.db.rollbackIfActive();

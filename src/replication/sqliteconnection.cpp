@@ -3,11 +3,13 @@
 #include "replicationerror.h"
 
 #include "book/bookconnection.h"
+#include "book/bookfile.h"
 #include "book/errors.h"
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <sqlite3.h>
 
@@ -27,8 +29,11 @@ QString engineMessage(sqlite3 *db)
 SqliteConnection::SqliteConnection(const QString &path, int busyTimeoutMs, bool create)
     : m_path(path)
 {
-    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, flags, nullptr) != SQLITE_OK) {
+    // URIs are understood so that another book can be attached read-only; the book's own
+    // path is made absolute, so that it is never taken for one.
+    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI;
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    if (sqlite3_open_v2(QFile::encodeName(absolute).constData(), &m_db, flags, nullptr) != SQLITE_OK) {
         const QString message = m_db ? engineMessage(m_db) : QString();
         sqlite3_close(m_db);
         m_db = nullptr;
@@ -83,6 +88,12 @@ bool SqliteConnection::tryBeginImmediate() const
     if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
         return false;
     throw DatabaseError(engineMessage(m_db));
+}
+
+void SqliteConnection::attachReadOnly(const QString &path, const QString &schema) const
+{
+    Statement attach(*this, u"ATTACH ?1 AS %1"_s.arg(quoted(schema)));
+    attach.bindText(1, BookFile::readOnlyUri(path)).run();
 }
 
 bool SqliteConnection::inTransaction() const

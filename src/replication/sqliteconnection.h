@@ -33,6 +33,9 @@ public:
     QVariant scalar(const QString &sql, const QVariantList &values = {}) const;
     // BEGIN IMMEDIATE; false when another program holds the write lock past the timeout.
     bool tryBeginImmediate() const;
+    // Attaches another book read-only under `schema`; outside a transaction only. Within a
+    // transaction of this connection it is read as its last commit before the first read.
+    void attachReadOnly(const QString &path, const QString &schema) const;
     bool inTransaction() const;
     void rollbackIfActive() const;
     // Whether the table exists in the main schema.

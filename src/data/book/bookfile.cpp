@@ -73,12 +73,17 @@ void openSource(Handle &source, const QString &path)
 
 namespace BookFile {
 
-QString immutableUri(const QString &path)
+QString readOnlyUri(const QString &path)
 {
     // The characters that end or escape a path in a URI are encoded.
     QString encoded = QFileInfo(path).absoluteFilePath();
     encoded.replace(u'%', u"%25"_s).replace(u'?', u"%3f"_s).replace(u'#', u"%23"_s);
-    return u"file:"_s + encoded + u"?mode=ro&immutable=1"_s;
+    return u"file:"_s + encoded + u"?mode=ro"_s;
+}
+
+QString immutableUri(const QString &path)
+{
+    return readOnlyUri(path) + u"&immutable=1"_s;
 }
 
 QStringList companionSuffixes()

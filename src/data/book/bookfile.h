@@ -15,6 +15,8 @@ namespace BookFile {
 
 // The suffixes of the files SQLite keeps beside a database.
 QStringList companionSuffixes();
+// The SQLite URI that opens `path` read-only (it still sees the writers' WAL).
+QString readOnlyUri(const QString &path);
 // The SQLite URI that opens `path` read-only as an unchanging file (no WAL,
 // no locks), for a book in a folder that cannot be written.
 QString immutableUri(const QString &path);
