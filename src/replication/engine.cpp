@@ -387,10 +387,19 @@ QString columnList(const TableDef &table)
 
 // Stamps are written in place: an upsert changes the stored row instead of deleting it
 // and inserting it again, as INSERT OR REPLACE would.
-const QString rowUpsert = u" ON CONFLICT (tbl, pk) DO UPDATE SET alive = excluded.alive, ver = excluded.ver, "
-                          u"prio = excluded.prio, rid = excluded.rid, ctr = excluded.ctr, seq = excluded.seq"_s;
-const QString cellUpsert = u" ON CONFLICT (tbl, pk, col) DO UPDATE SET ver = excluded.ver, prio = excluded.prio, "
-                           u"rid = excluded.rid, ctr = excluded.ctr, seq = excluded.seq, val = excluded.val"_s;
+// `version` is the stored version's successor: excluded.ver for a stamp that comes as it
+// is, the stored version + 1 for one that this book publishes.
+QString rowUpsert(const QString &version = u"excluded.ver"_s)
+{
+    return u" ON CONFLICT (tbl, pk) DO UPDATE SET alive = excluded.alive, ver = %1, prio = excluded.prio, "
+           u"rid = excluded.rid, ctr = excluded.ctr, seq = excluded.seq"_s.arg(version);
+}
+
+QString cellUpsert(const QString &version = u"excluded.ver"_s)
+{
+    return u" ON CONFLICT (tbl, pk, col) DO UPDATE SET ver = %1, prio = excluded.prio, rid = excluded.rid, "
+           u"ctr = excluded.ctr, seq = excluded.seq, val = excluded.val"_s.arg(version);
+}
 
 QString columnsJson(const TableDef &table)
 {
@@ -407,7 +416,7 @@ void stamp(Side &side, bool randomizeKeys)
         renumberNewKeys(side);
     side.setApplying(true);
     side.db.exec(u"CREATE TEMP TABLE IF NOT EXISTS stamp_row (pk PRIMARY KEY, ins INTEGER, alive INTEGER, "
-                 u"ver INTEGER, ctr INTEGER) WITHOUT ROWID; DELETE FROM temp.stamp_row"_s);
+                 u"ctr INTEGER) WITHOUT ROWID; DELETE FROM temp.stamp_row"_s);
 
     // Everything stamped now is published with the next seq.
     const qint64 seq = side.info.seq + 1;
@@ -422,13 +431,13 @@ void stamp(Side &side, bool randomizeKeys)
         }
         const QString name = quoted(table.name);
         // A row inserted and gone again before it was ever published gets no stamp.
-        side.statement(u"INSERT INTO temp.stamp_row (pk, ins, alive, ver, ctr) "
-                       u"SELECT pk, ins, alive, coalesce(prev, 0) + 1, ?2 + row_number() OVER (ORDER BY pk) FROM ("
+        side.statement(u"INSERT INTO temp.stamp_row (pk, ins, alive, ctr) "
+                       u"SELECT g.pk, g.ins, g.alive, ?2 + row_number() OVER (ORDER BY g.pk) FROM ("
                        u"SELECT d.pk AS pk, max(d.col = '+') AS ins, "
-                       u"EXISTS (SELECT 1 FROM main.%1 AS t WHERE %2) AS alive, "
-                       u"(SELECT r.ver FROM repl_row AS r WHERE r.tbl = ?1 AND r.pk = d.pk) AS prev "
-                       u"FROM repl_dirty AS d WHERE d.tbl = ?1 GROUP BY d.pk) "
-                       u"WHERE prev IS NOT NULL OR alive OR NOT ins"_s.arg(name, table.pkMatch(u"t"_s, u"d.pk"_s)))
+                       u"EXISTS (SELECT 1 FROM main.%1 AS t WHERE %2) AS alive "
+                       u"FROM repl_dirty AS d WHERE d.tbl = ?1 GROUP BY d.pk) AS g "
+                       u"WHERE g.alive OR NOT g.ins OR EXISTS (SELECT 1 FROM repl_row AS r WHERE r.tbl = ?1 AND r.pk = g.pk)"_s
+                           .arg(name, table.pkMatch(u"t"_s, u"d.pk"_s)))
             .bindText(1, table.name)
             .bindInt(2, side.info.ctr)
             .run();
@@ -437,8 +446,10 @@ void stamp(Side &side, bool randomizeKeys)
             continue;
         side.info.ctr += stamped;
         any = true;
+        // A row's version counts on from its own stamp (1 for its first).
         side.statement(u"INSERT INTO repl_row (tbl, pk, alive, ver, prio, rid, ctr, seq) "
-                       u"SELECT ?1, pk, alive, ver, ?2, ?3, ctr, ?4 FROM temp.stamp_row WHERE true"_s + rowUpsert)
+                       u"SELECT ?1, pk, alive, 1, ?2, ?3, ctr, ?4 FROM temp.stamp_row WHERE true"_s
+                       + rowUpsert(u"repl_row.ver + 1"_s))
             .bindText(1, table.name)
             .bindInt(2, side.info.priority)
             .bindText(3, side.info.replicaGuid)
@@ -447,10 +458,9 @@ void stamp(Side &side, bool randomizeKeys)
         if (!table.columns.isEmpty()) {
             // Each cell's version counts on from its own; its order is the row's.
             const QString cells = u"INSERT INTO repl_cell (tbl, pk, col, ver, prio, rid, ctr, seq, val) "
-                                  u"SELECT ?1, s.pk, %1 AS col, coalesce(c.ver, 0) + 1, ?2, ?3, s.ctr, ?4, %2 "
+                                  u"SELECT ?1, s.pk, %1 AS col, 1, ?2, ?3, s.ctr, ?4, %2 "
                                   u"FROM temp.stamp_row AS s %3 JOIN main.%4 AS t ON %5 "
-                                  u"LEFT JOIN repl_cell AS c ON c.tbl = ?1 AND c.pk = s.pk AND c.col = %1 "
-                                  u"WHERE s.alive AND %6"_s + cellUpsert;
+                                  u"WHERE s.alive AND %6"_s + cellUpsert(u"repl_cell.ver + 1"_s);
             const QString rowMatch = table.pkMatch(u"t"_s, u"s.pk"_s);
             // Updated rows: the columns that changed.
             side.statement(cells.arg(u"d.col"_s, cellOf(table, u"t"_s, u"d.col"_s),
@@ -906,7 +916,7 @@ void applyRows(Side &src, Side &dst, const TableDef &table, QSet<QString> &touch
         .bindInt(2, table.kind != KeyKind::Integer ? 1 : 0)
         .run();
     writeWinners(dst, table, u"INSERT INTO repl_row (tbl, pk, alive, ver, prio, rid, ctr, seq) "
-                             u"SELECT ?1, pk, 1, ver, prio, rid, ctr, ?2 FROM temp.row_plan WHERE plan = 1"_s + rowUpsert);
+                             u"SELECT ?1, pk, 1, ver, prio, rid, ctr, ?2 FROM temp.row_plan WHERE plan = 1"_s + rowUpsert());
     QList<std::pair<QVariant, RowRegister>> rest;
     {
         Statement &query = dst.statement(u"SELECT pk, alive, ver, prio, rid, ctr FROM temp.row_plan WHERE plan = 2"_s);
@@ -975,7 +985,7 @@ int applyCells(Side &dst, const TableDef &table, QSet<QString> &touched)
     }
     writeWinners(dst, table, u"INSERT INTO repl_cell (tbl, pk, col, ver, prio, rid, ctr, seq, val) "
                              u"SELECT ?1, pk, col, ver, prio, rid, ctr, ?2, val FROM temp.cell_plan WHERE plan = 1"_s
-                                 + cellUpsert);
+                                 + cellUpsert());
     if (countOnly)
         return int(touched.size()) + written;
     for (const auto &[pk, column, incoming] : std::as_const(rest))
