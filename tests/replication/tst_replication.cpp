@@ -191,6 +191,25 @@ private slots:
         verifySound(target);
     }
 
+    // Two full books read each other attached by URI: names with the characters that end
+    // or escape a URI path still sync.
+    void booksWithAnyNameSyncBothWays()
+    {
+        const QString book = master();
+        const QString target = m_dir.filePath(u"副本 #1?%%20.zvr"_s);
+        ReplicaOptions options;
+        createReplica(book, target, options);
+        exec(book, u"UPDATE Hospitals SET Name = '总部改' WHERE HospitalID = ?1"_s, { hospitalId(1) });
+        exec(target, u"UPDATE Hospitals SET Name = '副本改' WHERE HospitalID = ?1"_s, { hospitalId(2) });
+        const SyncResult result = synchronize(book, target, SyncMode::Both);
+        QCOMPARE(result.rowsIn, 1);
+        QCOMPARE(result.rowsOut, 1);
+        QCOMPARE(hospitalName(book, 2), u"副本改"_s);
+        QCOMPARE(hospitalName(target, 1), u"总部改"_s);
+        verifySound(book);
+        verifySound(target);
+    }
+
     void conflictingCellsEndWithOneWinnerEverywhere_data()
     {
         QTest::addColumn<int>("masterPriority");
