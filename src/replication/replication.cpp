@@ -445,6 +445,11 @@ SyncResult synchronize(const QString &book, const QString &target, SyncMode mode
         }
     };
 
+    // Each book's own connection is then the last to close it, and removes its log file.
+    auto detachPartners = [&] {
+        a.db.detachIfAttached(u"partner"_s);
+        b.db.detachIfAttached(u"partner"_s);
+    };
     try {
         // 1. Local edits become published stamps, committed on their own, so that a crash
         //    later in the sync never takes back stamps that the partner may already hold.
@@ -586,9 +591,14 @@ SyncResult synchronize(const QString &book, const QString &target, SyncMode mode
         // would have.
         if (bothFull)
             first.db.exec(u"PRAGMA main.wal_checkpoint(PASSIVE)"_s);
+        detachPartners();
     } catch (...) {
         a.db.rollbackIfActive();
         b.db.rollbackIfActive();
+        try {
+            detachPartners();
+        } catch (...) {
+        }
         throw;
     }
 

@@ -96,6 +96,12 @@ void SqliteConnection::attachReadOnly(const QString &path, const QString &schema
     attach.bindText(1, BookFile::readOnlyUri(path)).run();
 }
 
+void SqliteConnection::detachIfAttached(const QString &schema) const
+{
+    if (sqlite3_db_filename(m_db, schema.toUtf8().constData()))
+        exec(u"DETACH %1"_s.arg(quoted(schema)));
+}
+
 bool SqliteConnection::inTransaction() const
 {
     return sqlite3_get_autocommit(m_db) == 0;

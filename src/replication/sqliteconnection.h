@@ -33,9 +33,11 @@ public:
     QVariant scalar(const QString &sql, const QVariantList &values = {}) const;
     // BEGIN IMMEDIATE; false when another program holds the write lock past the timeout.
     bool tryBeginImmediate() const;
-    // Attaches another book read-only under `schema`; outside a transaction only. Within a
-    // transaction of this connection it is read as its last commit before the first read.
+    // Attaches another book read-only under `schema`; outside a transaction only. A write
+    // transaction of this connection reads it as it was committed when the transaction began.
     void attachReadOnly(const QString &path, const QString &schema) const;
+    // Detaches `schema` when it is attached; outside a transaction only.
+    void detachIfAttached(const QString &schema) const;
     bool inTransaction() const;
     void rollbackIfActive() const;
     // Whether the table exists in the main schema.

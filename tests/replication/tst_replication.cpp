@@ -192,7 +192,7 @@ private slots:
     }
 
     // Two full books read each other attached by URI: names with the characters that end
-    // or escape a URI path still sync.
+    // or escape a URI path still sync, and the attachments leave no log file behind.
     void booksWithAnyNameSyncBothWays()
     {
         const QString book = master();
@@ -202,6 +202,9 @@ private slots:
         exec(book, u"UPDATE Hospitals SET Name = '总部改' WHERE HospitalID = ?1"_s, { hospitalId(1) });
         exec(target, u"UPDATE Hospitals SET Name = '副本改' WHERE HospitalID = ?1"_s, { hospitalId(2) });
         const SyncResult result = synchronize(book, target, SyncMode::Both);
+        // Nothing else had the books open: the sync left no log files beside them.
+        for (const QString &file : { book, target })
+            QVERIFY2(!QFile::exists(file + u"-wal"_s), qPrintable(file));
         QCOMPARE(result.rowsIn, 1);
         QCOMPARE(result.rowsOut, 1);
         QCOMPARE(hospitalName(book, 2), u"副本改"_s);
