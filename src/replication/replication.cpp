@@ -595,10 +595,7 @@ SyncResult synchronize(const QString &book, const QString &target, SyncMode mode
     } catch (...) {
         a.db.rollbackIfActive();
         b.db.rollbackIfActive();
-        try {
-            detachPartners();
-        } catch (...) {
-        }
+        detachPartners();
         throw;
     }
 

@@ -99,7 +99,7 @@ void SqliteConnection::attachReadOnly(const QString &path, const QString &schema
 void SqliteConnection::detachIfAttached(const QString &schema) const
 {
     if (sqlite3_db_filename(m_db, schema.toUtf8().constData()))
-        exec(u"DETACH %1"_s.arg(quoted(schema)));
+        sqlite3_exec(m_db, u"DETACH %1"_s.arg(quoted(schema)).toUtf8().constData(), nullptr, nullptr, nullptr);
 }
 
 bool SqliteConnection::inTransaction() const

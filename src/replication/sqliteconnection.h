@@ -36,7 +36,8 @@ public:
     // Attaches another book read-only under `schema`; outside a transaction only. A write
     // transaction of this connection reads it as it was committed when the transaction began.
     void attachReadOnly(const QString &path, const QString &schema) const;
-    // Detaches `schema` when it is attached; outside a transaction only.
+    // Detaches `schema` when it is attached. Never throws: inside a transaction, or while a
+    // statement reads it, it stays attached until the connection closes.
     void detachIfAttached(const QString &schema) const;
     bool inTransaction() const;
     void rollbackIfActive() const;
