@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
@@ -41,7 +42,9 @@ void copy(const QString &from, const QString &to)
 
 // Saves `count` visits one by one, each in its own transaction, through the
 // visit view as the program does.
-double saveVisits(const QString &book, int count)
+// Saves `count` new visits one transaction each; `round` keeps their keys apart from
+// the rounds before.
+double saveVisits(const QString &book, int count, int round)
 {
     SqliteConnection db(book, 5000);
     db.exec(u"PRAGMA foreign_keys = ON"_s);
@@ -53,7 +56,7 @@ double saveVisits(const QString &book, int count)
     timer.start();
     for (int i = 0; i < count; ++i) {
         db.exec(u"BEGIN IMMEDIATE"_s);
-        insert.bindText(1, u"{%1-0000-0000-0000-000000000000}"_s.arg(i, 8, 16, QLatin1Char('0')).toUpper())
+        insert.bindText(1, u"{%1-%2-0000-0000-000000000000}"_s.arg(i, 8, 16, QLatin1Char('0')).arg(round, 4, 10, QLatin1Char('0')).toUpper())
             .bindText(2, employee)
             .bindText(3, hospital)
             .run();
@@ -102,7 +105,10 @@ int main(int argc, char **argv)
             da.exec(u"UPDATE Visits SET Expense = Expense + 1 WHERE rowid IN (SELECT rowid FROM Visits ORDER BY rowid LIMIT %1)"_s.arg(changed));
             db.exec(u"UPDATE Visits SET Sale = ifnull(Sale, 0) + 1 WHERE rowid IN (SELECT rowid FROM Visits ORDER BY rowid DESC LIMIT %1)"_s.arg(changed));
         }
-        std::printf("%d visits changed on each side: %.2f s\n", changed, seconds(timer));
+        // The edits themselves, made by one statement per book: the yardstick of the sync,
+        // which carries the same changes across (it does not stretch with a slow machine).
+        const double editing = seconds(timer);
+        std::printf("%d visits changed on each side: %.2f s\n", changed, editing);
         if (keep) {
             copy(a, temporary.filePath(u"a-before.zvr"_s));
             copy(b, temporary.filePath(u"b-before.zvr"_s));
@@ -127,8 +133,9 @@ int main(int argc, char **argv)
         };
         const SyncResult result = synchronize(a, b, SyncMode::Both, timed);
         std::printf("  steps (step:seconds) %s\n", qPrintable(steps.join(u' ')));
-        std::printf("sync both ways: %.2f s (%d rows in, %d rows out, %d conflicts)\n", seconds(timer), result.rowsIn,
-                    result.rowsOut, result.conflicts);
+        const double syncing = seconds(timer);
+        std::printf("sync both ways: %.2f s, target 3 s; %.1f times the editing (%d rows in, %d rows out, %d conflicts)\n",
+                    syncing, syncing / editing, result.rowsIn, result.rowsOut, result.conflicts);
         steps.clear();
         stepTimer.restart();
         cpu = std::clock();
@@ -152,19 +159,26 @@ int main(int argc, char **argv)
         createReplica(a, officeBook, options);
         const double officeTime = seconds(timer);
         SqliteConnection dOffice(officeBook, 5000);
-        std::printf("office database (%lld of %lld visits): %.2f s (%.0f MB)\n",
+        std::printf("office database (%lld of %lld visits): %.2f s, target 30 s (%.0f MB)\n",
                     dOffice.scalar(u"SELECT count(*) FROM Visits"_s).toLongLong(),
                     da.scalar(u"SELECT count(*) FROM Visits"_s).toLongLong(), officeTime,
                     QFileInfo(officeBook).size() / 1e6);
 
-        // Capture: the same saves in a plain book and in a replicable one.
+        // Capture: the same saves in a plain book and in a replicable one, in turn, best of
+        // three (each save waits for the disk, whose time varies from one run to the next).
         const QString plain = temporary.filePath(u"plain.zvr"_s);
         copy(source, plain);
-        const double without = saveVisits(plain, 10000);
+        double without = 0;
+        double with = 0;
+        for (int round = 0; round < 3; ++round) {
+            const double plainTime = saveVisits(plain, 10000, round);
+            const double replicableTime = saveVisits(a, 10000, round);
+            without = round == 0 ? plainTime : std::min(without, plainTime);
+            with = round == 0 ? replicableTime : std::min(with, replicableTime);
+        }
         QFile::remove(plain);
-        const double with = saveVisits(a, 10000);
-        std::printf("10,000 visits saved one by one: %.2f s plain, %.2f s replicable (%+.0f %%)\n", without, with,
-                    (with / without - 1) * 100);
+        std::printf("10,000 visits saved one by one, best of 3: %.2f s plain, %.2f s replicable (%+.0f %%, limit +20 %%)\n",
+                    without, with, (with / without - 1) * 100);
     } catch (const std::exception &error) {
         std::fprintf(stderr, "%s\n", qPrintable(errorMessage(error)));
         return 1;
