@@ -2,6 +2,7 @@
 
 #include "engine.h"
 
+#include "book/bookfile.h"
 #include "book/dbinifile.h"
 #include "book/errors.h"
 
@@ -300,7 +301,7 @@ void createReplica(const QString &source, const QString &target, const ReplicaOp
 {
     if (canonical(source) == canonical(target))
         throw ReplicationError(u"不能用当前账套 %1 作为副本文件，请另选一个文件名。"_s.arg(nativePath(target)));
-    if (QFileInfo::exists(target + u"-wal"_s) || QFileInfo::exists(target + u"-shm"_s))
+    if (BookFile::inUseElsewhere(target))
         throw ReplicationError(u"文件 %1 正被其他程序打开，不能覆盖。请关闭它后再试。"_s.arg(nativePath(target)));
     if (QFileInfo(target).isDir())
         throw ReplicationError(u"%1 是文件夹，不能作为副本文件。"_s.arg(nativePath(target)));

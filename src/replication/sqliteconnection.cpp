@@ -48,10 +48,10 @@ SqliteConnection::SqliteConnection(const QString &path, int busyTimeoutMs, bool 
     // (A file that is no database fails here; the caller says so in its own words.)
     sqlite3_exec(m_db, "PRAGMA cache_size = -131072; PRAGMA mmap_size = 2147483648; PRAGMA temp_store = MEMORY",
                  nullptr, nullptr, nullptr);
-    // As the program keeps its books: readers never block the writer. (A new file
-    // takes its mode from the book copied into it.)
-    if (!create)
-        sqlite3_exec(m_db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
+    // Nothing above writes: a file that turns out not to be a book, or a book the
+    // service refuses, is left byte for byte as it was. (A new file takes its
+    // journal mode from the book copied into it.)
+    m_journalModeSet = create;
 }
 
 SqliteConnection::~SqliteConnection()
@@ -82,6 +82,13 @@ QVariant SqliteConnection::scalar(const QString &sql, const QVariantList &values
 
 bool SqliteConnection::tryBeginImmediate() const
 {
+    // The first write keeps the book as the program keeps its books: readers never
+    // block the writer. Set here, not on opening, so that only a file the service
+    // writes to is ever switched.
+    if (!m_journalModeSet) {
+        sqlite3_exec(m_db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
+        m_journalModeSet = true;
+    }
     const int rc = sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK)
         return true;

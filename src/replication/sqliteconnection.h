@@ -32,6 +32,7 @@ public:
     // The first column of the first row, or an invalid QVariant.
     QVariant scalar(const QString &sql, const QVariantList &values = {}) const;
     // BEGIN IMMEDIATE; false when another program holds the write lock past the timeout.
+    // The first call puts the book in WAL mode; opening and reading never write to the file.
     bool tryBeginImmediate() const;
     // Attaches another book read-only under `schema`; outside a transaction only. A write
     // transaction of this connection reads it as it was committed when the transaction began.
@@ -47,6 +48,7 @@ public:
 private:
     sqlite3 *m_db = nullptr;
     QString m_path;
+    mutable bool m_journalModeSet = false;
 };
 
 // One prepared statement; finalized when it goes. Parameters are numbered from 1.

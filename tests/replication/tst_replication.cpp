@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -503,7 +504,10 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("message");
         QTest::newRow("not a book") << u"text"_s << u"不是账套"_s;
+        QTest::newRow("an empty file") << u"empty"_s << u"不是账套"_s;
+        QTest::newRow("a database of another program") << u"foreign"_s << u"不是账套"_s;
         QTest::newRow("plain book") << u"plain"_s << u"不是副本"_s;
+        QTest::newRow("plain book in rollback-journal mode") << u"plainjournal"_s << u"不是副本"_s;
         QTest::newRow("another replica set") << u"otherset"_s << u"不属于同一个副本集"_s;
         QTest::newRow("the book itself") << u"self"_s << u"自身"_s;
         QTest::newRow("a byte copy") << u"bytecopy"_s << u"副本标识相同"_s;
@@ -522,6 +526,22 @@ private slots:
             QFile file(target);
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write("just some text, not a database at all\n");
+        } else if (kind == u"empty") {
+            target = path(u"empty%1"_s.arg(++m_count));
+            QFile file(target);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        } else if (kind == u"foreign" || kind == u"plainjournal") {
+            // Files in rollback-journal mode: opening them must not switch them to WAL.
+            target = path(u"%1%2"_s.arg(kind).arg(++m_count));
+            if (kind == u"foreign") {
+                SqliteConnection(target, 5000, true)
+                    .exec(u"PRAGMA journal_mode = DELETE; CREATE TABLE notes (text TEXT); "
+                          u"INSERT INTO notes VALUES ('kept')"_s);
+            } else {
+                makeSampleBook(QStringLiteral(ZAVORA_MODEL_BOOK_FILE), target);
+                SqliteConnection(target, 5000).exec(u"PRAGMA journal_mode = DELETE"_s);
+            }
+            QCOMPARE(value(target, u"PRAGMA journal_mode"_s).toString(), u"delete"_s);
         } else if (kind == u"plain") {
             target = path(u"plain%1"_s.arg(++m_count));
             makeSampleBook(QStringLiteral(ZAVORA_MODEL_BOOK_FILE), target);
@@ -585,6 +605,35 @@ private slots:
         QCOMPARE(hospitalName(made, 2), u"未发布"_s);
         verifySound(made);
         verifySound(book);
+    }
+
+    void aTargetIsInUseOnlyWhileAProgramHasItOpen()
+    {
+        const QString book = master();
+        const QString target = path(u"held%1"_s.arg(++m_count));
+        makeSampleBook(QStringLiteral(ZAVORA_MODEL_BOOK_FILE), target);
+        const QString sqlite = QStandardPaths::findExecutable(u"sqlite3"_s);
+        QVERIFY2(!sqlite.isEmpty(), "the sqlite3 shell is needed as the other program");
+        QProcess other;
+        other.start(sqlite, { target });
+        QVERIFY(other.waitForStarted());
+        other.write("PRAGMA journal_mode = WAL; SELECT count(*) FROM sqlite_master;\n");
+        QVERIFY(other.waitForReadyRead(30000));
+
+        const QByteArray before = fileHash(target);
+        ReplicaOptions options;
+        options.description = u"副本"_s;
+        QVERIFY(thrownMessage([&] { createReplica(book, target, options); }).contains(u"正被其他程序打开"_s));
+        QCOMPARE(fileHash(target), before);
+
+        // Killed, the other program leaves its side files behind but holds nothing.
+        other.kill();
+        QVERIFY(other.waitForFinished());
+        QVERIFY(QFileInfo::exists(target + u"-wal"_s) && QFileInfo::exists(target + u"-shm"_s));
+        createReplica(book, target, options);
+        QVERIFY(!QFileInfo::exists(target + u"-shm"_s));
+        QCOMPARE(replicaInfo(target).type, ReplicaType::Full);
+        verifySound(target);
     }
 
     void theAdminToolMakesAndSyncsReplicas()

@@ -11,6 +11,8 @@
 
 #include <cstdio>
 
+#include <sys/stat.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -91,6 +93,37 @@ QStringList companionSuffixes()
     return { u"-wal"_s, u"-shm"_s, u"-journal"_s };
 }
 
+bool sameFile(const QString &a, const QString &b)
+{
+    struct stat first {};
+    struct stat second {};
+    return ::stat(QFile::encodeName(a).constData(), &first) == 0
+        && ::stat(QFile::encodeName(b).constData(), &second) == 0 && first.st_dev == second.st_dev
+        && first.st_ino == second.st_ino;
+}
+
+bool inUseElsewhere(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return false;
+    // Opening makes no file of its own and reads nothing; the lock is tried on
+    // the descriptor SQLite keeps for the file.
+    Handle handle;
+    const QByteArray name = QFile::encodeName(info.absoluteFilePath());
+    if (sqlite3_open_v2(name.constData(), &handle.db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        return false; // a file that cannot be written cannot be locked for writing either
+    sqlite3_file *file = nullptr;
+    if (sqlite3_file_control(handle.db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file
+        || !file->pMethods)
+        return false;
+    if (file->pMethods->xLock(file, SQLITE_LOCK_SHARED) != SQLITE_OK)
+        return true; // a writer holds it exclusively
+    const bool held = file->pMethods->xLock(file, SQLITE_LOCK_EXCLUSIVE) != SQLITE_OK;
+    file->pMethods->xUnlock(file, SQLITE_LOCK_NONE);
+    return held;
+}
+
 void removeCompanions(const QString &path)
 {
     for (const QString &suffix : companionSuffixes()) {
@@ -139,18 +172,9 @@ void copyInto(const QString &source, const QString &target)
 {
     if (QFileInfo::exists(target))
         throw ZavoraError(u"文件 %1 已经存在，没有被覆盖。请换一个名称。"_s.arg(shown(target)));
-    const QString partial = partialPath(target);
-    discard(partial);
-    QFile file(source);
-    if (!file.copy(partial)) {
-        const QString reason = file.errorString();
-        discard(partial);
-        throw ZavoraError(u"无法把 %1 复制为 %2：%3。请检查文件和文件夹的权限及磁盘空间。"_s.arg(
-            shown(source), shown(target), reason));
-    }
-    QFile(partial).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
-                                  | QFileDevice::ReadOther);
-    moveIntoPlace(partial, target, false);
+    // Through SQLite, never as plain bytes: the source may be a book this or
+    // another program has open.
+    backup(source, target, false);
 }
 
 void backup(const QString &source, const QString &target, bool replace, const Progress &progress)

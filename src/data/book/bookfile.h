@@ -21,6 +21,19 @@ QString readOnlyUri(const QString &path);
 // no locks), for a book in a folder that cannot be written.
 QString immutableUri(const QString &path);
 
+// Whether another program has the database file `path` open. Decided by
+// SQLite's own lock on the file, never by the side files' existence: a WAL
+// connection holds a shared lock for as long as it is open, so an exclusive
+// lock that cannot be had means the file is in use; -wal/-shm files that a
+// crash or a read-only open left behind do not. The file is reached only
+// through SQLite, so no lock this process holds on it is disturbed. False
+// for a missing file.
+bool inUseElsewhere(const QString &path);
+
+// Whether `a` and `b` name the same existing file (device and inode), whatever
+// the names, links or letter case.
+bool sameFile(const QString &a, const QString &b);
+
 // Removes the -wal, -shm and -journal files of `path`; throws ZavoraError when
 // one of them stays.
 void removeCompanions(const QString &path);
@@ -36,8 +49,8 @@ void discard(const QString &partial);
 // target is an error and stays as it was. Throws ZavoraError with a Chinese message.
 void moveIntoPlace(const QString &partial, const QString &target, bool replace);
 
-// Copies `source` to `target` through a temporary name; never replaces an
-// existing target. Throws ZavoraError with a Chinese message.
+// Copies the book `source` to `target` (as backup() does) through a temporary
+// name; never replaces an existing target. Throws ZavoraError with a Chinese message.
 void copyInto(const QString &source, const QString &target);
 
 // Copies the consistent state of the book `source` (while other programs keep
