@@ -1,10 +1,17 @@
 #include "prompter.h"
 
+#include <QAbstractButton>
 #include <QDialog>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileIconProvider>
+#include <QFileInfo>
+#include <QFileSystemModel>
 #include <QFontMetrics>
 #include <QGridLayout>
-#include <QFileDialog>
 #include <QInputDialog>
+#include <QMimeDatabase>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -27,6 +34,49 @@ QMessageBox::Icon boxIcon(Prompter::Icon icon)
         return QMessageBox::Critical;
     }
     return QMessageBox::NoIcon;
+}
+
+// Icons and type names of a file dialog from the file's name only. Qt's own
+// providers ask the MIME database about each file, which reads the content of
+// any file whose name it does not know (a book's .zvr among them).
+class NameOnlyIconProvider : public QFileIconProvider
+{
+public:
+    using QFileIconProvider::icon;
+
+    QIcon icon(const QFileInfo &info) const override
+    {
+        if (info.isDir())
+            return icon(info.isRoot() ? Drive : Folder);
+        const QMimeType type = m_mimes.mimeTypeForFile(info, QMimeDatabase::MatchExtension);
+        QIcon shown = QIcon::fromTheme(type.iconName());
+        if (shown.isNull())
+            shown = QIcon::fromTheme(type.genericIconName());
+        return shown.isNull() ? icon(File) : shown;
+    }
+
+    QString type(const QFileInfo &info) const override
+    {
+        if (info.isDir())
+            return QStringLiteral("文件夹");
+        return m_mimes.mimeTypeForFile(info, QMimeDatabase::MatchExtension).comment();
+    }
+
+private:
+    QMimeDatabase m_mimes;
+};
+
+NameOnlyIconProvider &nameOnlyIcons()
+{
+    static NameOnlyIconProvider provider;
+    return provider;
+}
+
+QString chosenFile(QFileDialog &dialog)
+{
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
 }
 
 } // namespace
@@ -99,25 +149,72 @@ std::optional<QString> DialogPrompter::text(QWidget *parent, const QString &titl
     return value;
 }
 
+std::unique_ptr<QFileDialog> DialogPrompter::fileDialog(QWidget *parent, const QString &caption,
+                                                        const QString &path, const QString &filter,
+                                                        QFileDialog::AcceptMode accept, QFileDialog::FileMode mode)
+{
+    // The dialog starts listing the folder it is made with before a provider can
+    // be set; an empty folder of the program's own leaves it nothing to read.
+    static const QTemporaryDir emptyFolder;
+    auto dialog = std::make_unique<QFileDialog>(parent, caption, emptyFolder.path(), filter);
+    // A platform dialog brings its own providers (some read every file), so Qt's
+    // own dialog is used, with the provider set before it lists a folder.
+    dialog->setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontUseCustomDirectoryIcons
+                       | (mode == QFileDialog::Directory ? QFileDialog::ShowDirsOnly : QFileDialog::Options()));
+    dialog->setIconProvider(&nameOnlyIcons());
+    dialog->setAcceptMode(accept);
+    dialog->setFileMode(mode);
+    const QFileInfo info(path);
+    if (path.isEmpty() || info.isDir()) {
+        dialog->setDirectory(path);
+    } else {
+        dialog->setDirectory(info.absolutePath());
+        dialog->selectFile(info.fileName());
+    }
+    return dialog;
+}
+
 QString DialogPrompter::openFileName(QWidget *parent, const QString &caption, const QString &folder,
                                      const QString &filter)
 {
-    return QFileDialog::getOpenFileName(parent, caption, folder, filter);
+    return chosenFile(*fileDialog(parent, caption, folder, filter, QFileDialog::AcceptOpen,
+                                  QFileDialog::ExistingFile));
 }
 
 QString DialogPrompter::saveFileName(QWidget *parent, const QString &caption, const QString &path,
                                      const QString &filter)
 {
-    return QFileDialog::getSaveFileName(parent, caption, path, filter);
+    return chosenFile(*fileDialog(parent, caption, path, filter, QFileDialog::AcceptSave, QFileDialog::AnyFile));
 }
 
 QString DialogPrompter::existingFolder(QWidget *parent, const QString &caption,
                                        const QString &folder)
 {
-    return QFileDialog::getExistingDirectory(parent, caption, folder);
+    return chosenFile(*fileDialog(parent, caption, folder, QString(), QFileDialog::AcceptOpen,
+                                  QFileDialog::Directory));
+}
+
+void DialogPrompter::guardFileBrowsing(QWidget *dialog)
+{
+    const QList<QFileSystemModel *> models = dialog->findChildren<QFileSystemModel *>();
+    for (QFileSystemModel *model : models)
+        model->setIconProvider(&nameOnlyIcons());
+    // The print dialog's "..." beside its output file name.
+    auto *browse = dialog->findChild<QAbstractButton *>(QStringLiteral("fileBrowser"));
+    auto *field = dialog->findChild<QLineEdit *>(QStringLiteral("filename"));
+    if (!browse || !field)
+        return;
+    QObject::disconnect(browse, &QAbstractButton::clicked, nullptr, nullptr);
+    QObject::connect(browse, &QAbstractButton::clicked, field, [dialog, field] {
+        const QString chosen =
+            Prompter::instance().saveFileName(dialog, QStringLiteral("打印到文件"), field->text(), QString());
+        if (!chosen.isEmpty())
+            field->setText(QDir::toNativeSeparators(chosen));
+    });
 }
 
 int DialogPrompter::exec(QDialog *dialog)
 {
+    guardFileBrowsing(dialog);
     return dialog->exec();
 }

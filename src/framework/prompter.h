@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QString>
@@ -63,6 +64,19 @@ public:
 class DialogPrompter : public Prompter
 {
 public:
+    // The file dialog every file question shows, set up but not run: Qt's own
+    // dialog, never the platform's, with icons and type names taken from file
+    // names alone. A dialog that reads a file to guess its type would open the
+    // open book through a descriptor of its own, and closing that descriptor
+    // drops every SQLite lock this process holds on the book.
+    static std::unique_ptr<QFileDialog> fileDialog(QWidget *parent, const QString &caption, const QString &path,
+                                                   const QString &filter, QFileDialog::AcceptMode accept,
+                                                   QFileDialog::FileMode mode);
+    // The same rule for Qt dialogs with file fields of their own (the print
+    // dialog's output file): their folder lists take file names only, and their
+    // browse button asks through saveFileName(). exec() applies it to every window.
+    static void guardFileBrowsing(QWidget *dialog);
+
     QMessageBox::StandardButton message(QWidget *parent, Icon icon, const QString &title,
                                         const QString &text, QMessageBox::StandardButtons buttons,
                                         QMessageBox::StandardButton defaultButton) override;

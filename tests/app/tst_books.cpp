@@ -1,4 +1,5 @@
 #include "book/bookconnection.h"
+#include "book/sqlexec.h"
 #include "bookpropertiesform.h"
 #include "datamodule/zavoradata.h"
 #include "datamodule/zavoraguarder.h"
@@ -53,7 +54,6 @@ private slots:
     void createsANewBookUnderTheTrimmedName()
     {
         TempProgramFolder folder;
-        writeFile(ProgramFolder::modelBookPath(), "model");
         ScriptedPrompter prompts;
         prompts.expectDialog<TZvrOpenBookForm>([](TZvrOpenBookForm *form) {
             form->rbCreateNew->click();
@@ -65,9 +65,12 @@ private slots:
         QVERIFY(SelectBook(path, isNew));
         QVERIFY(isNew);
         QCOMPARE(path, folder.bookPath(u"华东办事处"_s));
-        QFile book(path);
-        QVERIFY(book.open(QIODevice::ReadOnly));
-        QCOMPARE(book.readAll(), QByteArray("model"));
+        // A copy of the model book, which opens as a book.
+        {
+            const QSqlDatabase book = BookConnection::open(path, u"new"_s);
+            QVERIFY(selectValue(book, u"SELECT count(*) FROM ScrUsers"_s).toInt() > 0);
+        }
+        BookConnection::close(u"new"_s);
     }
 
     void refusesABadNameBeforeClosing_data()
@@ -111,7 +114,6 @@ private slots:
     void theLongestNameMakesABook()
     {
         TempProgramFolder folder;
-        writeFile(ProgramFolder::modelBookPath(), "model");
         const QString name(int(255 - 4 - TZvrOpenBookForm::NameReserve) / 3, u'账');
         ScriptedPrompter prompts;
         prompts.expectDialog<TZvrOpenBookForm>([&name](TZvrOpenBookForm *form) {

@@ -228,6 +228,26 @@ sqlite3 *nativeHandle(const QSqlDatabase &db)
     return *static_cast<sqlite3 *const *>(handle.constData());
 }
 
+void refuseOpenBookFile(const QString &path, const QString &purpose)
+{
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    for (const QString &name : QSqlDatabase::connectionNames()) {
+        const QSqlDatabase db = QSqlDatabase::database(name, false);
+        sqlite3 *handle = db.isOpen() ? nativeHandle(db) : nullptr;
+        const char *file = handle ? sqlite3_db_filename(handle, "main") : nullptr;
+        if (!file || !*file)
+            continue;
+        const QString book = QString::fromUtf8(file);
+        QStringList names { book };
+        for (const QString &suffix : BookFile::companionSuffixes())
+            names << book + suffix;
+        for (const QString &own : std::as_const(names))
+            if (absolute == QFileInfo(own).absoluteFilePath() || BookFile::sameFile(absolute, own))
+                throw ZavoraError(u"文件 %1 是正在使用的账簿%2，不能用作%3。请另选一个文件。"_s.arg(
+                    nativePath(path), own == book ? QString() : u"的日志文件"_s, purpose));
+    }
+}
+
 void configureEngine()
 {
     sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
