@@ -59,6 +59,8 @@ public:
     {
         if (info.isDir())
             return QStringLiteral("文件夹");
+        if (info.suffix().compare(QLatin1String("zvr"), Qt::CaseInsensitive) == 0)
+            return QStringLiteral("Zavora 账套");
         return m_mimes.mimeTypeForFile(info, QMimeDatabase::MatchExtension).comment();
     }
 
