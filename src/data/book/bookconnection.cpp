@@ -200,6 +200,8 @@ QSqlDatabase open(const QString &path, const QString &connectionName)
         close(connectionName);
         throw;
     }
+    // Outputs are checked against the books open here (BookFile::checkOutputTarget).
+    BookFile::noteOpenBook(connectionName, path);
     return QSqlDatabase::database(connectionName, false);
 }
 
@@ -211,6 +213,7 @@ bool isReadOnly(const QSqlDatabase &db)
 
 void close(const QString &connectionName)
 {
+    BookFile::forgetOpenBook(connectionName);
     if (!QSqlDatabase::contains(connectionName))
         return;
     {
