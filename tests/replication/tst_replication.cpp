@@ -572,6 +572,7 @@ private slots:
         file.close();
         ReplicaOptions bad;
         bad.partial = true;
+        bad.replace = true;
         bad.filters = { Filter{ u"Hospitals"_s, 1, u"1); DROP TABLE Hospitals; --"_s } };
         QVERIFY(thrownMessage([&] { createReplica(book, target, bad); }).contains(u"筛选条件无效"_s));
         QVERIFY(file.open(QIODevice::ReadOnly));
