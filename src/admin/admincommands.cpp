@@ -88,6 +88,16 @@ int exportList(AdminSession &session)
     return AdminExit::Ok;
 }
 
+// Whether the replica's --out may be written: an existing file only with --force.
+bool mayWriteReplica(AdminSession &session, const QString &target)
+{
+    if (session.hasFlag(u"force"_s) || !QFileInfo::exists(target))
+        return true;
+    session.err(u"文件 %1 已经存在，没有被覆盖。要替换它，请加上 --force。"_s.arg(
+        QDir::toNativeSeparators(target)));
+    return false;
+}
+
 // The unit named by --unit: its name (one unit of that name) or its key.
 QString unitKey(AdminSession &session)
 {
@@ -111,6 +121,8 @@ int officeDatabase(AdminSession &session)
     const QString target = QFileInfo(session.option(u"out"_s)).absoluteFilePath();
     const QString unit = unitKey(session);
     CopyRights::requireUnit(session.data().connection(), session.guarder(), *Guid::fromString(unit));
+    if (!mayWriteReplica(session, target))
+        return AdminExit::Failed;
     Replication::ReplicaOptions options;
     options.replace = session.hasFlag(u"force"_s);
     options.description = session.option(u"unit"_s) + u"的副本"_s;
@@ -127,6 +139,8 @@ int fullReplica(AdminSession &session)
 {
     CopyRights::requireWholeBook(session.data().connection(), session.guarder());
     const QString target = QFileInfo(session.option(u"out"_s)).absoluteFilePath();
+    if (!mayWriteReplica(session, target))
+        return AdminExit::Failed;
     Replication::ReplicaOptions options;
     options.description = u"Description"_s;
     options.replace = session.hasFlag(u"force"_s);

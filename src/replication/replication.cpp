@@ -304,7 +304,7 @@ void createReplica(const QString &source, const QString &target, const ReplicaOp
     BookFile::checkOutputTarget(target, source);
     BookFile::checkOutputTarget(target);
     if (!replica.replace && QFileInfo::exists(target))
-        throw ReplicationError(u"文件 %1 已经存在，没有被覆盖。请换一个文件名，或确认要替换它。"_s.arg(nativePath(target)));
+        throw ReplicationError(u"文件 %1 已经存在，没有被覆盖。请换一个文件名。"_s.arg(nativePath(target)));
     if (QFileInfo::exists(target + u"-wal"_s) || QFileInfo::exists(target + u"-shm"_s))
         throw ReplicationError(u"文件 %1 正被其他程序打开，不能覆盖。请关闭它后再试。"_s.arg(nativePath(target)));
     if (QFileInfo(target).isDir())

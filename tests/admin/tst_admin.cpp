@@ -533,7 +533,7 @@ private slots:
         }
         const Result refused = admin(command + QStringList { u"--out"_s, out } + login(m_sample));
         QCOMPARE(refused.exitCode, 1);
-        QVERIFY2(refused.err.contains(u"已经存在"_s), qPrintable(refused.err));
+        QVERIFY2(refused.err.contains(u"已经存在"_s) && refused.err.contains(u"--force"_s), qPrintable(refused.err));
         QCOMPARE(fileDigest(out), QCryptographicHash::hash("an older file", QCryptographicHash::Sha256));
 
         const Result forced = admin(command + QStringList { u"--out"_s, out, u"--force"_s } + login(m_sample));
@@ -608,12 +608,15 @@ private slots:
             const QSqlDatabase db = BookConnection::open(m_sample, u"scope"_s);
             const QString own = TZavoraDBSetting::ReadBookDepartmentID(db).toString();
             QSqlQuery query = run(db, u"SELECT u.UserName, d.Name FROM ScrUsers u JOIN Departments d USING (DepartmentID) "
-                                      "WHERE d.Type = 'O' ORDER BY u.UserName LIMIT 1"_s);
+                                      "WHERE d.Type = 'O' AND d.DepartmentID <> ? ORDER BY u.UserName LIMIT 1"_s,
+                                  { own });
             QVERIFY(query.next());
             officeUser = query.value(0).toString();
             office = query.value(1).toString();
             query.finish();
-            otherOffice = value(db, u"SELECT Name FROM Departments WHERE Type = 'O' AND Name <> ? LIMIT 1"_s, { office })
+            otherOffice = value(db, u"SELECT Name FROM Departments WHERE Type = 'O' AND Name <> ? AND DepartmentID <> ? "
+                                    "LIMIT 1"_s,
+                                { office, own })
                               .toString();
             headUser = value(db, u"SELECT UserName FROM ScrUsers WHERE DepartmentID = ? AND UserName <> '管理员' LIMIT 1"_s,
                              { own })

@@ -80,7 +80,7 @@ void openSource(Handle &source, const QString &path)
     throw DatabaseError::fromEngine(text);
 }
 
-// The result of PRAGMA quick_check on `handle`: "ok", or the first problem.
+// The result of PRAGMA quick_check on `handle`: "ok", or its first problems.
 QString quickCheck(const Handle &handle)
 {
     sqlite3_stmt *statement = nullptr;
@@ -90,8 +90,15 @@ QString quickCheck(const Handle &handle)
         result = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)));
     sqlite3_finalize(statement);
     if (result.isEmpty())
-        result = handle.error();
-    return result;
+        return handle.error();
+    // A damaged book can list hundreds of problems in its first row: the first few tell enough.
+    QStringList problems = result.split(u'\n', Qt::SkipEmptyParts);
+    problems.removeIf([](const QString &line) { return line.startsWith(u"***"_s); });
+    if (problems.size() > 3) {
+        problems.resize(3);
+        problems << u"……"_s;
+    }
+    return problems.join(u"；"_s);
 }
 
 // The folder (with links resolved, when it exists) and the name of `path`.
