@@ -35,6 +35,9 @@ struct AdminCommand
     // The one argument without "--" the command takes (its name for the usage
     // line, e.g. "列表"); empty when it takes none. AdminSession::argument() holds it.
     QString argument = {};
+    // Options of this command that take no value (e.g. "force"), without "--";
+    // AdminSession::hasFlag() tells whether one was given.
+    QStringList flags = {};
 };
 
 // The commands, in the order --help lists them.

@@ -3,6 +3,7 @@
 #include "adminsession.h"
 #include "book/bookfile.h"
 #include "book/sqlexec.h"
+#include "datamodule/copyrights.h"
 #include "datamodule/listviews.h"
 #include "expensereportkinds.h"
 #include "listexport.h"
@@ -48,6 +49,7 @@ int check(AdminSession &session)
 // A consistent copy of the book while other programs keep writing.
 int backup(AdminSession &session)
 {
+    CopyRights::requireWholeBook(session.data().connection(), session.guarder());
     const QString target = QFileInfo(session.option(u"out"_s)).absoluteFilePath();
     BookFile::backup(session.bookPath(), target, true);
     session.out(u"已将账簿备份到 %1（%2 KB）。"_s.arg(QDir::toNativeSeparators(target))
@@ -86,6 +88,16 @@ int exportList(AdminSession &session)
     return AdminExit::Ok;
 }
 
+// Whether the replica's --out may be written: an existing file only with --force.
+bool mayWriteReplica(AdminSession &session, const QString &target)
+{
+    if (session.hasFlag(u"force"_s) || !QFileInfo::exists(target))
+        return true;
+    session.err(u"文件 %1 已经存在，没有被覆盖。要替换它，请加上 --force。"_s.arg(
+        QDir::toNativeSeparators(target)));
+    return false;
+}
+
 // The unit named by --unit: its name (one unit of that name) or its key.
 QString unitKey(AdminSession &session)
 {
@@ -108,7 +120,11 @@ int officeDatabase(AdminSession &session)
 {
     const QString target = QFileInfo(session.option(u"out"_s)).absoluteFilePath();
     const QString unit = unitKey(session);
+    CopyRights::requireUnit(session.data().connection(), session.guarder(), *Guid::fromString(unit));
+    if (!mayWriteReplica(session, target))
+        return AdminExit::Failed;
     Replication::ReplicaOptions options;
+    options.replace = session.hasFlag(u"force"_s);
     options.description = session.option(u"unit"_s) + u"的副本"_s;
     options.partial = true;
     options.filters = Replication::storedFilters(session.bookPath());
@@ -121,9 +137,13 @@ int officeDatabase(AdminSession &session)
 
 int fullReplica(AdminSession &session)
 {
+    CopyRights::requireWholeBook(session.data().connection(), session.guarder());
     const QString target = QFileInfo(session.option(u"out"_s)).absoluteFilePath();
+    if (!mayWriteReplica(session, target))
+        return AdminExit::Failed;
     Replication::ReplicaOptions options;
     options.description = u"Description"_s;
+    options.replace = session.hasFlag(u"force"_s);
     Replication::createReplica(session.bookPath(), target, options);
     session.out(u"成功创建副本：%1。"_s.arg(QDir::toNativeSeparators(target)));
     return AdminExit::Ok;
@@ -261,9 +281,11 @@ const QList<AdminCommand> &adminCommands()
           u"把列表（visits、ploies、daily-expenses、product-sales、business-sales、business-corps、hospitals、"
           "linkmans、products、employees、trains）导出为 Excel 工作簿或 UTF-8 的 CSV 文件"_s,
           exportList, u"列表"_s },
-        { u"office-db"_s, { u"unit"_s, u"out"_s }, { u"unit"_s, u"out"_s }, u"--unit 名称 --out 文件"_s,
-          u"为一个办事处（及其下属部门）创建办事处数据库"_s, officeDatabase },
-        { u"replica"_s, { u"out"_s }, { u"out"_s }, u"--out 文件"_s, u"创建账簿的完整副本"_s, fullReplica },
+        { u"office-db"_s, { u"unit"_s, u"out"_s }, { u"unit"_s, u"out"_s }, u"--unit 名称 --out 文件 [--force]"_s,
+          u"为一个办事处（及其下属部门）创建办事处数据库；已有的文件只在给出 --force 时被替换"_s, officeDatabase,
+          {}, { u"force"_s } },
+        { u"replica"_s, { u"out"_s }, { u"out"_s }, u"--out 文件 [--force]"_s,
+          u"创建账簿的完整副本；已有的文件只在给出 --force 时被替换"_s, fullReplica, {}, { u"force"_s } },
         { u"sync"_s, { u"with"_s, u"mode"_s }, { u"with"_s, u"mode"_s }, u"--with 文件 --mode import|export|both"_s,
           u"与另一个副本交换修改，输出双方更新的行数和冲突数"_s, syncBooks },
         { u"report"_s, { u"out"_s, u"year"_s, u"quarter"_s, u"month"_s, u"from"_s, u"to"_s }, { u"out"_s },

@@ -23,6 +23,8 @@ public:
 
     // The value of an option given on the command line (without "--"), or empty.
     QString option(const QString &name) const { return m_options.value(name); }
+    // Whether a flag of the command (see AdminCommand::flags) was given.
+    bool hasFlag(const QString &name) const { return m_options.contains(name); }
     // The command's argument without "--" (see AdminCommand::argument), or empty.
     QString argument() const { return m_options.value(QString()); }
     const QString &bookPath() const { return m_bookPath; }

@@ -74,6 +74,12 @@ int AdminTool::run(const QStringList &arguments)
             continue;
         }
         argument = argument.mid(2);
+        if (command->flags.contains(argument)) {
+            if (options.contains(argument))
+                return usageError(u"选项 --%1 给了两次。"_s.arg(argument));
+            options.insert(argument, QString());
+            continue;
+        }
         QString value;
         const qsizetype equals = argument.indexOf(u'=');
         if (equals >= 0) {

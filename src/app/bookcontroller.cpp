@@ -153,7 +153,7 @@ void BookController::dictionaries()
 
 void BookController::bookOptions()
 {
-    EditBookOptions(&m_data.adsCorporations, &m_data.adsSAreas, m_data.BookFileName());
+    EditBookOptions(&m_data.adsCorporations, &m_data.adsSAreas, m_data.BookFileName(), m_data.guarder());
 }
 
 void BookController::rebuildSpells()

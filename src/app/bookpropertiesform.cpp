@@ -4,6 +4,7 @@
 #include "book/bookfile.h"
 #include "book/errors.h"
 #include "book/sqlexec.h"
+#include "datamodule/copyrights.h"
 #include "dbcontrols.h"
 #include "formhelpers.h"
 #include "guarded.h"
@@ -31,13 +32,14 @@ const QString backupFilter = QStringLiteral("账簿备份 (*.zvr);;所有文件 
 } // namespace
 
 TZvrBookPropertiesForm::TZvrBookPropertiesForm(RowSource *corporations, RowSource *areas, const QString &bookPath,
-                                               QWidget *parent)
+                                               const TZavoraGuarder &login, QWidget *parent)
     : TCustomSaleForm(parent)
     , pages(new QTabWidget(this))
     , btnBackup(new QPushButton(QStringLiteral("立即备份(&B)..."), this))
     , btnRestore(new QPushButton(QStringLiteral("从备份恢复(&R)..."), this))
     , m_corporations(corporations)
     , m_bookPath(bookPath)
+    , m_login(login)
 {
     setWindowTitle(QStringLiteral("账套选项"));
 
@@ -101,6 +103,7 @@ void TZvrBookPropertiesForm::done(int result)
 
 bool TZvrBookPropertiesForm::backupNow()
 {
+    CopyRights::requireWholeBook(m_corporations->database(), m_login);
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     const QString suggested = QDir(folder).filePath(QStringLiteral("%1-备份-%2.zvr")
                                                         .arg(QFileInfo(m_bookPath).completeBaseName(),
@@ -159,10 +162,11 @@ bool TZvrBookPropertiesForm::restoreBackup()
     return true;
 }
 
-bool EditBookOptions(RowSource *corporations, RowSource *areas, const QString &bookPath)
+bool EditBookOptions(RowSource *corporations, RowSource *areas, const QString &bookPath,
+                     const TZavoraGuarder &login)
 {
     corporations->close();
     corporations->open();
-    TZvrBookPropertiesForm form(corporations, areas, bookPath);
+    TZvrBookPropertiesForm form(corporations, areas, bookPath, login);
     return ShowModalForm(&form);
 }

@@ -4,20 +4,22 @@
 
 class QTabWidget;
 class RowSource;
+class TZavoraGuarder;
 
 class QPushButton;
 
 // "账套选项": the company record of the open book (page "公司资料").
 // "确定" saves a pending edit or new row; every other way out cancels it.
-// Page "数据备份": back the open book `bookPath` up to a chosen file now, or
-// restore a backup into a new book of the book folder.
+// Page "数据备份": back the open book `bookPath` up to a chosen file now (when
+// the login `login` may copy the whole book), or restore a backup into a new
+// book of the book folder.
 class TZvrBookPropertiesForm : public TCustomSaleForm
 {
     Q_OBJECT
 
 public:
     TZvrBookPropertiesForm(RowSource *corporations, RowSource *areas, const QString &bookPath,
-                           QWidget *parent = nullptr);
+                           const TZavoraGuarder &login, QWidget *parent = nullptr);
 
     QTabWidget *pages;
     QPushButton *btnBackup;
@@ -36,7 +38,9 @@ public:
 private:
     RowSource *m_corporations;
     QString m_bookPath;
+    const TZavoraGuarder &m_login;
 };
 
 // Re-reads the company record and runs the options window on it; true on OK.
-bool EditBookOptions(RowSource *corporations, RowSource *areas, const QString &bookPath);
+bool EditBookOptions(RowSource *corporations, RowSource *areas, const QString &bookPath,
+                     const TZavoraGuarder &login);

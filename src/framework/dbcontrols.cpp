@@ -2,7 +2,7 @@
 
 #include "rowsource/field.h"
 #include "rowsource/rowsource.h"
-#include "book/bookconnection.h"
+#include "book/bookfile.h"
 #include "book/datetext.h"
 #include "book/errors.h"
 #include "fieldformat.h"
@@ -338,7 +338,7 @@ void DBImage::resizeEvent(QResizeEvent *event)
 
 void DBImage::loadFromFile(const QString &path)
 {
-    BookConnection::refuseOpenBookFile(path, QStringLiteral("图片文件"));
+    BookFile::refuseOpenBookFile(path, QStringLiteral("图片文件"));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw ZavoraError(QStringLiteral("无法读取文件“%1”：%2").arg(path, file.errorString()));

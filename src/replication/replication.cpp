@@ -301,14 +301,19 @@ void createReplica(const QString &source, const QString &target, const ReplicaOp
 {
     if (canonical(source) == canonical(target))
         throw ReplicationError(u"不能用当前账套 %1 作为副本文件，请另选一个文件名。"_s.arg(nativePath(target)));
+    BookFile::checkOutputTarget(target, source);
+    BookFile::checkOutputTarget(target);
+    if (!replica.replace && QFileInfo::exists(target))
+        throw ReplicationError(u"文件 %1 已经存在，没有被覆盖。请换一个文件名。"_s.arg(nativePath(target)));
     if (BookFile::inUseElsewhere(target))
         throw ReplicationError(u"文件 %1 正被其他程序打开，不能覆盖。请关闭它后再试。"_s.arg(nativePath(target)));
     if (QFileInfo(target).isDir())
         throw ReplicationError(u"%1 是文件夹，不能作为副本文件。"_s.arg(nativePath(target)));
 
-    // Written under a temporary name beside the target and moved into place at the end.
-    const QString temporary = target + u".tmp-"_s + newGuid().mid(1, 8);
-    removeBookFiles(temporary);
+    // Written under a temporary name beside the target and moved into place at
+    // the end; the temporary goes with its lock when this returns.
+    const BookFile::Temporary claim(target);
+    const QString temporary = claim.path();
     try {
         Side src(source, options.busyTimeoutMs);
         requireBook(src.db);
@@ -390,10 +395,7 @@ void createReplica(const QString &source, const QString &target, const ReplicaOp
             TZavoraDBIniFile settings(temporary, u"System"_s);
             settings.WriteString(u"Common"_s, u"DepartmentID"_s, replica.ownDepartment);
         }
-        for (const QString &suffix : { u"-wal"_s, u"-shm"_s, u"-journal"_s })
-            QFile::remove(target + suffix);
-        if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) != 0)
-            throw ReplicationError(u"无法把副本保存为 %1。"_s.arg(nativePath(target)));
+        BookFile::moveIntoPlace(temporary, target, replica.replace);
     } catch (...) {
         removeBookFiles(temporary);
         throw;
@@ -406,6 +408,7 @@ SyncResult synchronize(const QString &book, const QString &target, SyncMode mode
         throw ReplicationError(u"目标文件 %1 不存在。"_s.arg(nativePath(target)));
     if (canonical(book) == canonical(target))
         throw ReplicationError(u"不能将账套与它自身同步，请选择另一个副本。"_s);
+    BookFile::checkOutputTarget(target, book);
 
     Side a(book, options.busyTimeoutMs);
     Side b(target, options.busyTimeoutMs);

@@ -55,6 +55,9 @@ struct ReplicaOptions
     // Partial replicas: written into the new book's settings ("System", "Common",
     // "DepartmentID"), so that the new book's own department is this unit.
     QString ownDepartment;
+    // An existing target is replaced only when true (the user was asked);
+    // otherwise it is refused and stays as it was.
+    bool replace = false;
 };
 
 // The steps of a sync, for progress and for the crash tests.
@@ -123,8 +126,9 @@ void makeReplicable(const QString &path, const SyncOptions &options = {});
 
 // Makes `target` a replica of `source` (making the source replicable first). The file is
 // written under a temporary name and moved into place at the end; on failure an older file
-// of that name stays as it was. Refuses the source itself and a target another program has
-// open.
+// of that name stays as it was. Refuses the source itself or its side files, any book this
+// process has open, an existing target unless `replica.replace`, and a target another program
+// has open. Temporaries that an earlier, killed run left for the same target are removed.
 void createReplica(const QString &source, const QString &target, const ReplicaOptions &replica,
                    const SyncOptions &options = {});
 

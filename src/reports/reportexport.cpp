@@ -2,6 +2,7 @@
 
 #include "reportrenderer.h"
 
+#include "book/bookfile.h"
 #include "book/errors.h"
 #include "book/money.h"
 
@@ -12,7 +13,6 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringConverter>
-#include <QTemporaryFile>
 
 #include <xlsxwriter.h>
 
@@ -33,6 +33,7 @@ QString cannotWrite(const QString &path, const QString &why)
 // Writes `text` whole through QSaveFile, so a failure leaves the old file.
 void saveText(const QString &path, const QString &text, bool byteOrderMark)
 {
+    BookFile::checkOutputTarget(path);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw ZavoraError(cannotWrite(path, file.errorString()));
@@ -108,13 +109,12 @@ QString ReportExport::sheetName(const QString &title)
 
 void ReportExport::writeXlsx(const ReportDocument &document, const QString &path)
 {
+    BookFile::checkOutputTarget(path);
     const QFileInfo target(path);
-    // The workbook goes next to the target under a name of its own, then takes its place.
-    QTemporaryFile temporary(target.absolutePath() + u"/.zavora-XXXXXX.xlsx"_s);
-    if (!temporary.open())
-        throw ZavoraError(cannotWrite(path, temporary.errorString()));
-    const QByteArray temporaryName = QFile::encodeName(temporary.fileName());
-    temporary.close();
+    // The workbook goes next to the target under a name of its own, then takes
+    // its place; the temporary goes when this returns, however it returns.
+    const BookFile::Temporary temporary(path);
+    const QByteArray temporaryName = QFile::encodeName(temporary.path());
 
     lxw_workbook_options options {};
     options.constant_memory = LXW_TRUE;
@@ -176,18 +176,13 @@ void ReportExport::writeXlsx(const ReportDocument &document, const QString &path
         ++r;
     }
     const lxw_error closed = workbook_close(workbook);
-    if (closed != LXW_NO_ERROR) {
-        QFile::remove(temporary.fileName());
+    if (closed != LXW_NO_ERROR)
         throw ZavoraError(cannotWrite(path, QString::fromUtf8(lxw_strerror(closed))));
-    }
     // rename() replaces the target in one step.
     if (std::rename(temporaryName.constData(),
                     QFile::encodeName(target.absoluteFilePath()).constData())
-        != 0) {
-        QFile::remove(temporary.fileName());
+        != 0)
         throw ZavoraError(cannotWrite(path, QString::fromLocal8Bit(std::strerror(errno))));
-    }
-    temporary.setAutoRemove(false);
 }
 
 void ReportExport::write(const ReportDocument &document, const QString &path, Format format)

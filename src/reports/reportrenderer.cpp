@@ -2,6 +2,7 @@
 
 #include "reportlayout.h"
 
+#include "book/bookfile.h"
 #include "book/errors.h"
 
 #include <QFontMetricsF>
@@ -142,6 +143,7 @@ QImage ReportRenderer::pageImage(const ReportDocument &document, int page, int d
 
 void ReportRenderer::writePdf(const ReportDocument &document, const QString &path)
 {
+    BookFile::checkOutputTarget(path);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw ZavoraError(u"无法写入文件“%1”：%2"_s.arg(path, file.errorString()));

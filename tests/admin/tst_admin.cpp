@@ -1,8 +1,12 @@
 // zavora-admin as a script runs it: the command line and its exit codes, the
 // login, check on a sound and on a damaged sample book, a backup taken while
-// another program keeps writing, and the expense reports written to files.
+// another program keeps writing, the expense reports written to files, outputs
+// that would destroy the book, a backup of a damaged book, replacing existing
+// files, temporaries of killed runs, and who may copy what.
 
 #include "book/bookconnection.h"
+#include "book/bookfile.h"
+#include "book/zavoradbsetting.h"
 #include "booktesthelpers.h"
 #include "datamodule/zavoradata.h"
 #include "datamodule/zavoraguarder.h"
@@ -11,10 +15,16 @@
 #include "reportexport.h"
 #include "testmain.h"
 
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+
+#include <csignal>
 
 using namespace Qt::StringLiterals;
 using BookTest::run;
@@ -57,6 +67,14 @@ Result admin(const QStringList &arguments, const std::optional<QString> &passwor
     QProcess process;
     start(process, arguments, password);
     return finish(process);
+}
+
+QByteArray fileDigest(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
 }
 
 } // namespace
@@ -375,6 +393,262 @@ private slots:
         BookConnection::close(u"copy"_s);
         const Result checked = admin(QStringList { u"check"_s } + login(out));
         QCOMPARE(checked.out.trimmed(), u"完好"_s);
+    }
+
+    // No command writes onto the book or its side files, while another program
+    // (this test) keeps committed changes in the book's -wal: each is refused
+    // with its message, and the book, its -wal and what the other program sees
+    // stay as they were.
+    void outputOntoTheBookIsRefused_data()
+    {
+        QTest::addColumn<QStringList>("command");
+        QTest::addColumn<QString>("target");
+        const QStringList backup { u"backup"_s, u"--out"_s, u"@target"_s };
+        const QStringList exportVisits { u"export"_s, u"visits"_s, u"--out"_s, u"@target"_s };
+        QTest::newRow("backup onto the book") << backup << QString();
+        QTest::newRow("backup onto its -wal") << backup << u"-wal"_s;
+        QTest::newRow("export onto the book") << exportVisits << QString();
+        QTest::newRow("export onto its -wal") << exportVisits << u"-wal"_s;
+        QTest::newRow("export onto its -shm") << exportVisits << u"-shm"_s;
+        QTest::newRow("export onto its -journal") << exportVisits << u"-journal"_s;
+        QTest::newRow("export through another folder path") << exportVisits << u"@other path"_s;
+        QTest::newRow("report onto a link to the book")
+            << QStringList { u"report"_s, u"year"_s, u"--year"_s, u"2024"_s, u"--out"_s, u"@target"_s } << u"@link"_s;
+        QTest::newRow("replica onto its -wal")
+            << QStringList { u"replica"_s, u"--force"_s, u"--out"_s, u"@target"_s } << u"-wal"_s;
+        QTest::newRow("office database onto its -shm")
+            << QStringList { u"office-db"_s, u"--unit"_s, u"@office"_s, u"--force"_s, u"--out"_s, u"@target"_s }
+            << u"-shm"_s;
+        QTest::newRow("sync with its -wal")
+            << QStringList { u"sync"_s, u"--mode"_s, u"both"_s, u"--with"_s, u"@target"_s } << u"-wal"_s;
+    }
+
+    void outputOntoTheBookIsRefused()
+    {
+        QFETCH(QStringList, command);
+        QFETCH(QString, target);
+        QTemporaryDir folder;
+        const QString book = folder.filePath(u"open.zvr"_s);
+        QVERIFY(QFile::copy(m_sample, book));
+        QFile::setPermissions(book, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QString out = book + target;
+        if (target == u"@link"_s) {
+            out = folder.filePath(u"link.csv"_s);
+            QVERIFY(QFile::link(book, out));
+        } else if (target == u"@other path"_s) {
+            QVERIFY(QDir(folder.path()).mkdir(u"sub"_s));
+            out = folder.filePath(u"sub/../open.zvr"_s);
+        }
+        QSqlDatabase db = BookConnection::open(book, u"holder"_s);
+        // Committed updates that live only in the -wal while this connection stays.
+        run(db, u"PRAGMA wal_autocheckpoint = 0"_s);
+        for (int i = 0; i < 100; ++i)
+            run(db, u"UPDATE Hospitals SET Remark = ? WHERE rowid = (SELECT min(rowid) FROM Hospitals)"_s,
+                { u"更新 %1"_s.arg(i) });
+        QVERIFY(QFile::exists(book + u"-wal"_s));
+        const QByteArray walBefore = fileDigest(book + u"-wal"_s);
+        const QString office = value(db, u"SELECT Name FROM Departments WHERE Type = 'O' ORDER BY Name LIMIT 1"_s).toString();
+
+        QStringList arguments = login(book);
+        for (const QString &argument : std::as_const(command))
+            arguments << (argument == u"@target"_s ? out : argument == u"@office"_s ? office : argument);
+        arguments.move(arguments.indexOf(command.first()), 0);
+        const Result result = admin(arguments);
+        QCOMPARE(result.exitCode, 1);
+        QVERIFY2(result.err.contains(u"会毁坏账簿"_s), qPrintable(result.out + result.err));
+        QCOMPARE(fileDigest(book + u"-wal"_s), walBefore);
+        db = QSqlDatabase();
+        BookConnection::close(u"holder"_s);
+        // The book as the next program opens it: whole, with every committed update.
+        {
+            const QSqlDatabase reopened = BookConnection::open(book, u"reopened"_s);
+            QCOMPARE(value(reopened, u"PRAGMA quick_check"_s).toString(), u"ok"_s);
+            QCOMPARE(value(reopened, u"SELECT Remark FROM Hospitals WHERE rowid = (SELECT min(rowid) FROM Hospitals)"_s)
+                         .toString(),
+                     u"更新 99"_s);
+        }
+        BookConnection::close(u"reopened"_s);
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).filter(u".tmp-"_s), QStringList());
+    }
+
+    // A damaged book is not backed up over an older, sound backup.
+    void backupOfADamagedBookIsRefused()
+    {
+        const QString book = m_dir.filePath(u"random-bytes.zvr"_s);
+        QVERIFY(QFile::copy(m_sample, book));
+        QFile::setPermissions(book, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        const QString backup = m_dir.filePath(u"sound-backup.zvr"_s);
+        QCOMPARE(admin(QStringList { u"backup"_s, u"--out"_s, backup } + login(book)).exitCode, 0);
+        const QByteArray sound = fileDigest(backup);
+
+        // Random bytes over the first page of the visits; the rest of the book still reads.
+        qint64 offset = 0;
+        {
+            const QSqlDatabase db = BookConnection::open(book, u"damage"_s);
+            offset = (value(db, u"SELECT rootpage FROM sqlite_master WHERE name = 'Visits'"_s).toLongLong() - 1)
+                * value(db, u"PRAGMA page_size"_s).toLongLong();
+        }
+        BookConnection::close(u"damage"_s);
+        QVERIFY(!QFile::exists(book + u"-wal"_s));
+        QFile file(book);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.seek(offset + 8));
+        QByteArray noise(1024, '\0');
+        for (char &c : noise)
+            c = char(QRandomGenerator::global()->bounded(256));
+        QCOMPARE(file.write(noise), noise.size());
+        file.close();
+        QCOMPARE(admin(QStringList { u"check"_s } + login(book)).exitCode, 1);
+
+        const Result result = admin(QStringList { u"backup"_s, u"--out"_s, backup } + login(book));
+        QCOMPARE(result.exitCode, 1);
+        QVERIFY2(result.err.contains(u"已损坏"_s) && result.err.contains(u"较早的备份"_s), qPrintable(result.err));
+        QCOMPARE(fileDigest(backup), sound);
+        QCOMPARE(QDir(m_dir.path()).entryList({ u"sound-backup.zvr?*"_s }, QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    // replica and office-db keep an existing file unless told --force.
+    void replicasKeepAnExistingFileWithoutForce_data()
+    {
+        QTest::addColumn<QStringList>("command");
+        QTest::newRow("replica") << QStringList { u"replica"_s };
+        QTest::newRow("office-db") << QStringList { u"office-db"_s, u"--unit"_s, u"@office"_s };
+    }
+
+    void replicasKeepAnExistingFileWithoutForce()
+    {
+        QFETCH(QStringList, command);
+        QString office;
+        {
+            const QSqlDatabase db = BookConnection::open(m_sample, u"offices"_s);
+            office = value(db, u"SELECT Name FROM Departments WHERE Type = 'O' ORDER BY Name LIMIT 1"_s).toString();
+        }
+        BookConnection::close(u"offices"_s);
+        command.replaceInStrings(u"@office"_s, office);
+        const QString out = m_dir.filePath(u"existing-%1.zvr"_s.arg(QTest::currentDataTag()));
+        {
+            QFile file(out);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("an older file");
+        }
+        const Result refused = admin(command + QStringList { u"--out"_s, out } + login(m_sample));
+        QCOMPARE(refused.exitCode, 1);
+        QVERIFY2(refused.err.contains(u"已经存在"_s) && refused.err.contains(u"--force"_s), qPrintable(refused.err));
+        QCOMPARE(fileDigest(out), QCryptographicHash::hash("an older file", QCryptographicHash::Sha256));
+
+        const Result forced = admin(command + QStringList { u"--out"_s, out, u"--force"_s } + login(m_sample));
+        QCOMPARE(forced.exitCode, 0);
+        QFile replaced(out);
+        QVERIFY(replaced.open(QIODevice::ReadOnly));
+        QCOMPARE(replaced.read(16), QByteArray("SQLite format 3\0", 16));
+    }
+
+    // A replica killed part-way leaves its temporary; a run for the same target
+    // while it is only stopped leaves it alone, the next run after the kill
+    // removes it.
+    void abandonedReplicaTemporariesAreRemoved()
+    {
+        const QString out = m_dir.filePath(u"killed.zvr"_s);
+        const auto temporaries = [&] {
+            return QDir(m_dir.path()).entryList({ u"killed.zvr.tmp-*"_s }, QDir::Files | QDir::Hidden);
+        };
+        QProcess first;
+        start(first, QStringList { u"replica"_s, u"--out"_s, out } + login(m_sample), QString());
+        QVERIFY(first.waitForStarted());
+        // Stopped as soon as its temporary book is there.
+        while (first.state() != QProcess::NotRunning && temporaries().filter(u".lock"_s).size() == temporaries().size())
+            QThread::usleep(200);
+        if (first.state() == QProcess::NotRunning)
+            QSKIP("the replica was made before it could be stopped");
+        ::kill(pid_t(first.processId()), SIGSTOP);
+        const QStringList left = temporaries();
+        QVERIFY2(left.size() >= 2, qPrintable(left.join(u' ')));
+
+        const Result second = admin(QStringList { u"replica"_s, u"--out"_s, out } + login(m_sample));
+        QCOMPARE(second.exitCode, 0);
+        for (const QString &name : left)
+            QVERIFY2(temporaries().contains(name), qPrintable(name));
+
+        ::kill(pid_t(first.processId()), SIGKILL);
+        QVERIFY(first.waitForFinished());
+        QCOMPARE(temporaries(), left);
+        const Result third = admin(QStringList { u"replica"_s, u"--force"_s, u"--out"_s, out } + login(m_sample));
+        QCOMPARE(third.exitCode, 0);
+        QCOMPARE(temporaries(), QStringList());
+        QCOMPARE(admin(QStringList { u"check"_s } + login(out)).out.trimmed(), u"完好"_s);
+    }
+
+    // An export removes the temporaries that earlier, killed exports left for
+    // its target, and leaves one that a writer still holds.
+    void abandonedExportTemporariesAreRemoved()
+    {
+        const QString out = m_dir.filePath(u"exported.xlsx"_s);
+        const BookFile::Temporary held(out);
+        const QString abandoned = out + u".tmp-0123ABCD"_s;
+        for (const QString &path : { held.path(), abandoned, abandoned + u".lock"_s }) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        const Result result = admin(QStringList { u"export"_s, u"visits"_s, u"--out"_s, out } + login(m_sample));
+        QCOMPARE(result.exitCode, 0);
+        QVERIFY(!QFile::exists(abandoned));
+        QVERIFY(!QFile::exists(abandoned + u".lock"_s));
+        QVERIFY(QFile::exists(held.path()));
+    }
+
+    // A whole-book copy needs a login whose scope is the whole book; an office
+    // database needs one whose scope covers the unit.
+    void copiesNeedTheRightScope()
+    {
+        QString officeUser;
+        QString office;
+        QString otherOffice;
+        QString headUser;
+        {
+            const QSqlDatabase db = BookConnection::open(m_sample, u"scope"_s);
+            const QString own = TZavoraDBSetting::ReadBookDepartmentID(db).toString();
+            QSqlQuery query = run(db, u"SELECT u.UserName, d.Name FROM ScrUsers u JOIN Departments d USING (DepartmentID) "
+                                      "WHERE d.Type = 'O' AND d.DepartmentID <> ? ORDER BY u.UserName LIMIT 1"_s,
+                                  { own });
+            QVERIFY(query.next());
+            officeUser = query.value(0).toString();
+            office = query.value(1).toString();
+            query.finish();
+            otherOffice = value(db, u"SELECT Name FROM Departments WHERE Type = 'O' AND Name <> ? AND DepartmentID <> ? "
+                                    "LIMIT 1"_s,
+                                { office, own })
+                              .toString();
+            headUser = value(db, u"SELECT UserName FROM ScrUsers WHERE DepartmentID = ? AND UserName <> '管理员' LIMIT 1"_s,
+                             { own })
+                           .toString();
+        }
+        BookConnection::close(u"scope"_s);
+        QVERIFY(!officeUser.isEmpty() && !otherOffice.isEmpty() && !headUser.isEmpty());
+        const auto as = [&](const QString &user, const QString &department, const QStringList &command) {
+            return admin(command + QStringList { u"--book"_s, m_sample, u"--user"_s, user, u"--department"_s, department },
+                         u"zavora"_s);
+        };
+        const QString out = m_dir.filePath(u"scoped.zvr"_s);
+        const Result backup = as(officeUser, office, { u"backup"_s, u"--out"_s, out });
+        QCOMPARE(backup.exitCode, 1);
+        QVERIFY2(backup.err.contains(u"不能复制整个账簿"_s), qPrintable(backup.err));
+        const Result replica = as(officeUser, office, { u"replica"_s, u"--out"_s, out });
+        QCOMPARE(replica.exitCode, 1);
+        QVERIFY2(replica.err.contains(u"不能复制整个账簿"_s), qPrintable(replica.err));
+        const Result other = as(officeUser, office, { u"office-db"_s, u"--unit"_s, otherOffice, u"--out"_s, out });
+        QCOMPARE(other.exitCode, 1);
+        QVERIFY2(other.err.contains(u"不包括“%1”"_s.arg(otherOffice)), qPrintable(other.err));
+        QVERIFY(!QFile::exists(out));
+        QCOMPARE(as(officeUser, office, { u"office-db"_s, u"--unit"_s, office, u"--out"_s, out }).exitCode, 0);
+        QVERIFY(QFile::remove(out));
+        QString headOffice;
+        {
+            const QSqlDatabase db = BookConnection::open(m_sample, u"scope"_s);
+            headOffice = TZavoraDBSetting::ReadBookDepartmentName(db);
+        }
+        BookConnection::close(u"scope"_s);
+        const Result head = as(headUser, headOffice, { u"backup"_s, u"--out"_s, out });
+        QCOMPARE(head.exitCode, 0);
     }
 };
 

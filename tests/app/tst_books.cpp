@@ -191,6 +191,41 @@ private slots:
         QVERIFY(!recent.paths().contains(u"/books/5.zvr"_s));
     }
 
+    // Only a login whose scope is the whole book backs it up: a login of an
+    // office below the head office is refused before a file is asked for.
+    void backupNeedsAWholeBookLogin()
+    {
+        TempProgramFolder folder;
+        const QString path = folder.makeBook(u"总部"_s);
+        const QString headOffice = u"{56876C91-041F-11D4-8DC9-FB823E97A00A}"_s;
+        const QString office = u"{00000000-0000-0000-0000-00000000000A}"_s;
+        TZavoraGuarder guarder;
+        guarder.setLoginWindow([&](const Guid &) {
+            return std::optional(TZavoraGuarder::LoginChoice {
+                *Guid::fromString(headOffice), *Guid::fromString(u"{7A3F0B2E-6D4C-4E98-B5A1-0C2F3E4D5B6C}"_s),
+                u"管理员"_s, QString() });
+        });
+        TZavoraData data(guarder);
+        data.ConnectBook(path);
+        QSqlQuery insert(data.connection());
+        QVERIFY(insert.exec(u"INSERT INTO Departments (DepartmentID, Name, Type, OfficeID) "
+                            "VALUES ('%1', '办事处A', 'O', '%2')"_s.arg(office, headOffice)));
+        guarder.UserID = *Guid::fromString(u"{00000000-0000-0000-0000-0000000000AB}"_s);
+        guarder.UserName = u"办事处用户"_s;
+        guarder.DepartmentID = *Guid::fromString(office);
+        data.BuildCurrentDepartments(guarder.DepartmentID);
+        data.adsCorporations.open();
+        TZvrBookPropertiesForm form(&data.adsCorporations, &data.adsSAreas, path, data.guarder());
+        ScriptedPrompter prompts;
+        try {
+            form.backupNow();
+            QFAIL("an office login backed the whole book up");
+        } catch (const ZavoraError &error) {
+            QVERIFY2(error.message().contains(u"不能复制整个账簿"_s), qPrintable(error.message()));
+        }
+        QVERIFY(prompts.log().isEmpty());
+    }
+
     void backsUpAndRestoresIntoANewBook()
     {
         TempProgramFolder folder;
@@ -208,7 +243,7 @@ private slots:
         data.adsHospitals.setValue(u"Name"_s, u"备份前的医院"_s);
         data.adsHospitals.post();
         data.adsCorporations.open();
-        TZvrBookPropertiesForm form(&data.adsCorporations, &data.adsSAreas, path);
+        TZvrBookPropertiesForm form(&data.adsCorporations, &data.adsSAreas, path, data.guarder());
         QCOMPARE(form.pages->tabText(1), u"数据备份"_s);
 
         const QString backup = folder.path() + u"/总部备份.zvr"_s;

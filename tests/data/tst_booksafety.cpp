@@ -17,6 +17,7 @@
 #include "testmain.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
@@ -24,6 +25,8 @@
 #include <sqlite3.h>
 
 #include <optional>
+
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using BookTest::run;
@@ -155,7 +158,7 @@ private slots:
         leaveHotWal(path);
         QVERIFY(QFileInfo::exists(path + u"-wal"_s));
         BookFile::copyInto(m_folder->path() + u"/model.zvr"_s, path);
-        QVERIFY(!QFileInfo::exists(BookFile::partialPath(path)));
+        QCOMPARE(QFileInfo(path).dir().entryList({ u"*.tmp-*"_s }, QDir::Files), QStringList());
 
         const QSqlDatabase db = BookConnection::open(path, u"one"_s);
         QCOMPARE(value(db, u"PRAGMA integrity_check"_s).toString(), u"ok"_s);
@@ -165,6 +168,64 @@ private slots:
         BookConnection::close(u"one"_s);
         QVERIFY_THROWS_EXCEPTION(ZavoraError, BookFile::copyInto(m_folder->path() + u"/model.zvr"_s, path));
         QCOMPARE(fileDigest(path), before);
+    }
+
+    // ---- Outputs never land on a book
+
+    void outputTargets_data()
+    {
+        QTest::addColumn<QString>("target"); // relative to the folder of the book "Data/open.zvr"
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("the book") << u"open.zvr"_s << true;
+        QTest::newRow("its -wal") << u"open.zvr-wal"_s << true;
+        QTest::newRow("its -shm, not there") << u"open.zvr-shm"_s << true;
+        QTest::newRow("its -journal, not there") << u"open.zvr-journal"_s << true;
+        QTest::newRow("through another folder path") << u"sub/../open.zvr-wal"_s << true;
+        QTest::newRow("a link to the book") << u"link.xlsx"_s << true;
+        QTest::newRow("a hard link to its -wal") << u"hard.csv"_s << true;
+        QTest::newRow("a name like it") << u"open.zvr.xlsx"_s << false;
+        QTest::newRow("another side file name") << u"open.zvr-wal2"_s << false;
+        QTest::newRow("another book's -wal") << u"other.zvr-wal"_s << false;
+    }
+
+    void outputTargets()
+    {
+        QFETCH(QString, target);
+        QFETCH(bool, refused);
+        const QString book = m_folder->makeBook(u"open"_s);
+        const QDir folder = QFileInfo(book).absoluteDir();
+        QVERIFY(folder.mkpath(u"sub"_s));
+        const QSqlDatabase db = BookConnection::open(book, u"one"_s);
+        run(db, u"UPDATE Departments SET Spell = 'x'"_s);
+        QVERIFY(QFile::exists(book + u"-wal"_s));
+        QVERIFY(QFile::link(book, folder.filePath(u"link.xlsx"_s)));
+        QCOMPARE(::link(QFile::encodeName(book + u"-wal"_s).constData(),
+                        QFile::encodeName(folder.filePath(u"hard.csv"_s)).constData()),
+                 0);
+        const QString path = folder.filePath(target);
+        if (refused) {
+            QVERIFY_THROWS_EXCEPTION(ZavoraError, BookFile::checkOutputTarget(path, book));
+            // Every book open in this process counts.
+            QVERIFY_THROWS_EXCEPTION(ZavoraError, BookFile::checkOutputTarget(path));
+        } else {
+            BookFile::checkOutputTarget(path, book);
+            BookFile::checkOutputTarget(path);
+        }
+        BookConnection::close(u"one"_s);
+        // A closed book is no longer guarded by the process-wide check.
+        BookFile::checkOutputTarget(path);
+    }
+
+    void sameFileIsByDeviceAndInode()
+    {
+        const QString book = m_folder->makeBook(u"open"_s);
+        const QDir folder = QFileInfo(book).absoluteDir();
+        QVERIFY(QFile::link(book, folder.filePath(u"link"_s)));
+        QVERIFY(BookFile::sameFile(book, folder.filePath(u"link"_s)));
+        QVERIFY(BookFile::sameFile(book, folder.filePath(u"./open.zvr"_s)));
+        QVERIFY(!BookFile::sameFile(book, m_folder->path() + u"/model.zvr"_s));
+        QVERIFY(!BookFile::sameFile(book, folder.filePath(u"missing"_s)));
+        QVERIFY(!BookFile::sameFile(folder.filePath(u"missing"_s), folder.filePath(u"missing"_s)));
     }
 
     // ---- Locks

@@ -153,7 +153,7 @@ private slots:
         }
         bool thrown = false;
         try {
-            BookConnection::refuseOpenBookFile(chosen, u"图片文件"_s);
+            BookFile::refuseOpenBookFile(chosen, u"图片文件"_s);
         } catch (const ZavoraError &error) {
             thrown = true;
             QVERIFY2(errorMessage(error).contains(u"不能用作图片文件"_s), error.what());

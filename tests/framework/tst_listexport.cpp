@@ -5,9 +5,11 @@
 #include "testmain.h"
 
 #include <QAction>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -175,6 +177,37 @@ private slots:
         QCOMPARE(cells.value(u"A1"_s).value, u"代码"_s);
         QCOMPARE(cells.value(u"B6"_s).value, u"中山医院"_s);
         QVERIFY(!cells.contains(u"C1"_s));
+    }
+
+    // The list's own book and its side files are refused as the export's file
+    // with the window's error, and stay as they were.
+    void theExportActionRefusesTheBook()
+    {
+        RowSource &h = m_book->hospitals();
+        const QString book = m_book->db().databaseName();
+        QSqlQuery(m_book->db()).exec(u"PRAGMA wal_autocheckpoint = 0"_s);
+        QSqlQuery(m_book->db()).exec(u"UPDATE Hospitals SET Remark = '改过'"_s);
+        QVERIFY(QFile::exists(book + u"-wal"_s));
+        const auto digest = [](const QString &path) {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256)
+                                                  : QByteArray();
+        };
+        const QByteArray bookBefore = digest(book);
+        const QByteArray walBefore = digest(book + u"-wal"_s);
+        TZavoraGridBrowseForm form;
+        form.setGridSource(&h);
+        form.show();
+        for (const QString &target : { book, book + u"-wal"_s, book + u"-journal"_s }) {
+            ScriptedPrompter prompts;
+            prompts.expectFileName(target);
+            prompts.expectError(u"会毁坏账簿"_s);
+            form.action(u"atnDataExportToExcel"_s)->trigger();
+        }
+        QCOMPARE(digest(book), bookBefore);
+        QCOMPARE(digest(book + u"-wal"_s), walBefore);
+        QVERIFY(!QFile::exists(book + u"-journal"_s));
+        QCOMPARE(m_book->hospitalCount(), 5);
     }
 };
 

@@ -592,6 +592,7 @@ private slots:
         file.close();
         ReplicaOptions bad;
         bad.partial = true;
+        bad.replace = true;
         bad.filters = { Filter{ u"Hospitals"_s, 1, u"1); DROP TABLE Hospitals; --"_s } };
         QVERIFY(thrownMessage([&] { createReplica(book, target, bad); }).contains(u"筛选条件无效"_s));
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -623,6 +624,7 @@ private slots:
         const QByteArray before = fileHash(target);
         ReplicaOptions options;
         options.description = u"副本"_s;
+        options.replace = true;
         QVERIFY(thrownMessage([&] { createReplica(book, target, options); }).contains(u"正被其他程序打开"_s));
         QCOMPARE(fileHash(target), before);
 

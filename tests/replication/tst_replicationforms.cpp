@@ -120,6 +120,39 @@ private slots:
         QCOMPARE(BookTestValue(), 12);
     }
 
+    // A login of an office may make the database of its own office and units
+    // only: neither a replica of the whole book nor another office's database,
+    // and no file is asked for or written.
+    void copiesNeedTheRightScope()
+    {
+        openBook();
+        m_guarder.UserID = *Guid::fromString(u"{00000000-0000-0000-0000-0000000000AB}"_s);
+        m_guarder.UserName = u"北方用户"_s;
+        m_guarder.DepartmentID = *Guid::fromString(OfficeNorth);
+        m_data->BuildCurrentDepartments(m_guarder.DepartmentID);
+        const auto refusal = [](const std::function<void()> &copy) {
+            try {
+                copy();
+            } catch (const ZavoraError &error) {
+                return error.message();
+            }
+            return QString();
+        };
+        {
+            ScriptedPrompter prompts;
+            QVERIFY(refusal([&] { ReplicationCommands::CreateBookReplica(nullptr, *m_data); })
+                        .contains(u"不能复制整个账簿"_s));
+            QVERIFY(refusal([&] { CreateOfficeDatabase(nullptr, *m_data, *Guid::fromString(OfficeSouth), u"南方办事处"_s); })
+                        .contains(u"不包括"_s));
+            QVERIFY(prompts.log().isEmpty());
+        }
+        const QString sales = path(u"north-sales"_s);
+        ScriptedPrompter prompts;
+        prompts.expectFileName(sales);
+        QVERIFY(CreateOfficeDatabase(nullptr, *m_data, *Guid::fromString(OfficeNorthSales), u"北方销售部"_s));
+        QCOMPARE(Replication::replicaInfo(sales).type, Replication::ReplicaType::Partial);
+    }
+
     void importBringsTheTargetsChangesIn()
     {
         const QString book = openBook();

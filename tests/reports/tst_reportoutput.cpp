@@ -8,9 +8,11 @@
 #include "reportpreviewform.h"
 #include "reportrenderer.h"
 
+#include "book/bookconnection.h"
 #include "book/errors.h"
 #include "book/money.h"
 #include "rowsource/fieldvalue.h"
+#include "tempprogramfolder.h"
 #include "testmain.h"
 #include "widgets.h"
 
@@ -196,6 +198,33 @@ private slots:
             QVERIFY2(error.message().startsWith(u"无法写入文件"_s), qPrintable(error.message()));
         }
         QVERIFY(!QFile::exists(path));
+    }
+
+    // In every format the open book and its side files are refused, and stay as they were.
+    void theOpenBookIsNeverTheTarget_data() { failedWriteIsReportedAndLeavesNoFile_data(); }
+    void theOpenBookIsNeverTheTarget()
+    {
+        QFETCH(int, format);
+        TempProgramFolder folder;
+        const QString book = folder.makeBook(u"报表账套"_s);
+        BookConnection::open(book, u"open"_s);
+        const QByteArray before = [&] {
+            QFile file(book);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        }();
+        for (const QString &target : { book, book + u"-wal"_s, book + u"-journal"_s }) {
+            try {
+                ReportExport::write(smallDocument(), target, ReportExport::Format(format));
+                QFAIL(qPrintable(u"written onto "_s + target));
+            } catch (const ZavoraError &error) {
+                QVERIFY2(error.message().contains(u"会毁坏账簿"_s), qPrintable(error.message()));
+            }
+        }
+        BookConnection::close(u"open"_s);
+        QFile file(book);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
+        QVERIFY(!QFile::exists(book + u"-journal"_s));
     }
 
     void pdfHasEveryPage()

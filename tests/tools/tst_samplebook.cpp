@@ -11,7 +11,9 @@
 
 #include <QCryptographicHash>
 #include <QDate>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSqlRecord>
 #include <QTemporaryDir>
@@ -373,7 +375,8 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256) == before,
                  bookKept);
-        QVERIFY(!QFile::exists(path + u".part"_s));
+        QCOMPARE(QFileInfo(path).dir().entryList({ QFileInfo(path).fileName() + u".tmp-*"_s }, QDir::Files),
+                 QStringList());
     }
 };
 

@@ -43,20 +43,16 @@ void make(const SampleBookOptions &options)
     // Filled under a temporary name and moved into place with the -wal, -shm
     // and -journal of the output name removed, so that nothing left by an
     // earlier book of that name is replayed onto the new one.
-    const QString partial = BookFile::partialPath(options.output);
-    BookFile::discard(partial);
-    if (!QFile::copy(model, partial))
-        throw ZavoraError(u"Cannot copy the model book to %1."_s.arg(partial));
-    QFile(partial).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
-                                  | QFile::ReadOther);
-    try {
+    const BookFile::Temporary partial(options.output);
+    if (!QFile::copy(model, partial.path()))
+        throw ZavoraError(u"Cannot copy the model book to %1."_s.arg(partial.path()));
+    QFile(partial.path()).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
+                                         | QFile::ReadOther);
+    {
         SampleBookGenerator generator(options, [](const QString &line) { print(stdout, line); });
-        generator.fill(partial);
-    } catch (...) {
-        BookFile::discard(partial);
-        throw;
+        generator.fill(partial.path());
     }
-    BookFile::moveIntoPlace(partial, options.output, true);
+    BookFile::moveIntoPlace(partial.path(), options.output, true);
 }
 
 } // namespace

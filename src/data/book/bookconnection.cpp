@@ -200,6 +200,8 @@ QSqlDatabase open(const QString &path, const QString &connectionName)
         close(connectionName);
         throw;
     }
+    // Outputs are checked against the books open here (BookFile::checkOutputTarget).
+    BookFile::noteOpenBook(connectionName, path);
     return QSqlDatabase::database(connectionName, false);
 }
 
@@ -211,6 +213,7 @@ bool isReadOnly(const QSqlDatabase &db)
 
 void close(const QString &connectionName)
 {
+    BookFile::forgetOpenBook(connectionName);
     if (!QSqlDatabase::contains(connectionName))
         return;
     {
@@ -226,26 +229,6 @@ sqlite3 *nativeHandle(const QSqlDatabase &db)
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
         return nullptr;
     return *static_cast<sqlite3 *const *>(handle.constData());
-}
-
-void refuseOpenBookFile(const QString &path, const QString &purpose)
-{
-    const QString absolute = QFileInfo(path).absoluteFilePath();
-    for (const QString &name : QSqlDatabase::connectionNames()) {
-        const QSqlDatabase db = QSqlDatabase::database(name, false);
-        sqlite3 *handle = db.isOpen() ? nativeHandle(db) : nullptr;
-        const char *file = handle ? sqlite3_db_filename(handle, "main") : nullptr;
-        if (!file || !*file)
-            continue;
-        const QString book = QString::fromUtf8(file);
-        QStringList names { book };
-        for (const QString &suffix : BookFile::companionSuffixes())
-            names << book + suffix;
-        for (const QString &own : std::as_const(names))
-            if (absolute == QFileInfo(own).absoluteFilePath() || BookFile::sameFile(absolute, own))
-                throw ZavoraError(u"文件 %1 是正在使用的账簿%2，不能用作%3。请另选一个文件。"_s.arg(
-                    nativePath(path), own == book ? QString() : u"的日志文件"_s, purpose));
-    }
 }
 
 void configureEngine()

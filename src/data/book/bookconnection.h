@@ -50,15 +50,6 @@ void close(const QString &connectionName);
 // The SQLite handle beneath an open QSQLITE connection, or nullptr.
 sqlite3 *nativeHandle(const QSqlDatabase &db);
 
-// Throws ZavoraError with a Chinese message when `path` is the file of a book
-// this process has open on any connection, or one of its -wal, -shm or
-// -journal files (the same file by device and inode, or by the book's name
-// with the suffix). Code that reads or writes a file through a descriptor of
-// its own calls it first: closing such a descriptor of an open book drops
-// every lock SQLite holds on it in this process. `purpose` names the use in
-// the message ("图片文件", "导出文件", …).
-void refuseOpenBookFile(const QString &path, const QString &purpose);
-
 // Process-wide settings of the database engine; main() calls it first, before
 // anything opens a connection (later it changes nothing). The engine then counts
 // no memory: counting takes one lock on every allocation of every connection, and

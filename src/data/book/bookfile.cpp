@@ -5,11 +5,22 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSet>
 #include <QThread>
 
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <sys/stat.h>
 
@@ -71,9 +82,177 @@ void openSource(Handle &source, const QString &path)
     throw DatabaseError::fromEngine(text);
 }
 
+// The result of PRAGMA quick_check on `handle`: "ok", or its first problems.
+QString quickCheck(const Handle &handle)
+{
+    sqlite3_stmt *statement = nullptr;
+    QString result;
+    int rc = sqlite3_prepare_v2(handle.db, "PRAGMA quick_check", -1, &statement, nullptr);
+    if (rc == SQLITE_OK && (rc = sqlite3_step(statement)) == SQLITE_ROW)
+        result = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)));
+    sqlite3_finalize(statement);
+    if (result.isEmpty())
+        return handle.error();
+    // A damaged book can list hundreds of problems in its first row: the first few tell enough.
+    QStringList problems = result.split(u'\n', Qt::SkipEmptyParts);
+    problems.removeIf([](const QString &line) { return line.startsWith(u"***"_s); });
+    if (problems.size() > 3) {
+        problems.resize(3);
+        problems << u"……"_s;
+    }
+    return problems.join(u"；"_s);
+}
+
+// The folder (with links resolved, when it exists) and the name of `path`.
+std::pair<QString, QString> folderAndName(const QString &path)
+{
+    const QFileInfo info(QFileInfo(path).absoluteFilePath());
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return { folder.isEmpty() ? QDir::cleanPath(info.absolutePath()) : folder, info.fileName() };
+}
+
+// Whether `path` is the book `book` or one of its side files: by name, or the
+// same file by device and inode.
+bool isBookOrSideFile(const QString &path, const QString &book)
+{
+    if (book.isEmpty())
+        return false;
+    const auto [folder, name] = folderAndName(path);
+    const auto [bookFolder, bookName] = folderAndName(book);
+    for (const QString &suffix : QStringList { QString() } + BookFile::companionSuffixes())
+        if ((folder == bookFolder && name == bookName + suffix) || BookFile::sameFile(path, book + suffix))
+            return true;
+    return false;
+}
+
+// Connection name → path of the books this process has open.
+QMutex openBooksMutex;
+QHash<QString, QString> openBooks;
+
+const QString temporaryInfix = u".tmp-"_s;
+const QString lockSuffix = u".lock"_s;
+
 } // namespace
 
 namespace BookFile {
+
+bool sameFile(const QString &a, const QString &b)
+{
+    struct stat first {};
+    struct stat second {};
+    return ::stat(QFile::encodeName(a).constData(), &first) == 0
+        && ::stat(QFile::encodeName(b).constData(), &second) == 0 && first.st_dev == second.st_dev
+        && first.st_ino == second.st_ino;
+}
+
+void checkOutputTarget(const QString &target, const QString &book)
+{
+    if (isBookOrSideFile(target, book))
+        throw ZavoraError(u"不能写入 %1：它是账簿 %2 本身或账簿的 -wal、-shm、-journal 文件，写入会毁坏账簿。"
+                          "请另选一个文件。"_s.arg(shown(target), shown(book)));
+}
+
+void checkOutputTarget(const QString &target)
+{
+    QStringList books;
+    {
+        const QMutexLocker lock(&openBooksMutex);
+        books = openBooks.values();
+    }
+    for (const QString &book : std::as_const(books))
+        checkOutputTarget(target, book);
+}
+
+void refuseOpenBookFile(const QString &path, const QString &purpose)
+{
+    QStringList books;
+    {
+        const QMutexLocker lock(&openBooksMutex);
+        books = openBooks.values();
+    }
+    for (const QString &book : std::as_const(books))
+        if (isBookOrSideFile(path, book))
+            throw ZavoraError(u"文件 %1 是正在使用的账簿 %2 或它的 -wal、-shm、-journal 文件，不能用作%3。请另选一个文件。"_s.arg(
+                shown(path), shown(book), purpose));
+}
+
+void noteOpenBook(const QString &connectionName, const QString &path)
+{
+    const QMutexLocker lock(&openBooksMutex);
+    openBooks.insert(connectionName, QFileInfo(path).absoluteFilePath());
+}
+
+void forgetOpenBook(const QString &connectionName)
+{
+    const QMutexLocker lock(&openBooksMutex);
+    openBooks.remove(connectionName);
+}
+
+Temporary::Temporary(const QString &target)
+    : m_target(QFileInfo(target).absoluteFilePath())
+{
+    removeAbandonedTemporaries(m_target);
+    for (int attempt = 0; m_lock < 0; ++attempt) {
+        m_path = m_target + temporaryInfix
+            + u"%1"_s.arg(uint(QRandomGenerator::global()->generate()), 8, 16, QLatin1Char('0')).toUpper();
+        const QByteArray lock = QFile::encodeName(m_path + lockSuffix);
+        m_lock = ::open(lock.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (m_lock < 0) {
+            if (errno == EEXIST && attempt < 10)
+                continue;
+            throw ZavoraError(u"无法在文件夹 %1 中建立临时文件：%2。请检查文件夹的写权限和磁盘空间后重试。"_s.arg(
+                QDir::toNativeSeparators(QFileInfo(m_target).absolutePath()),
+                QString::fromLocal8Bit(std::strerror(errno))));
+        }
+        ::flock(m_lock, LOCK_EX);
+        // Another run's clean-up may have taken the new lock file for an
+        // abandoned one between its making and the lock: then the lock held
+        // here is on a removed file, and another name is taken.
+        struct stat held {};
+        struct stat named {};
+        if (::fstat(m_lock, &held) != 0 || ::stat(lock.constData(), &named) != 0 || held.st_ino != named.st_ino
+            || held.st_dev != named.st_dev) {
+            ::close(m_lock);
+            m_lock = -1;
+        }
+    }
+}
+
+Temporary::~Temporary()
+{
+    discard(m_path);
+    ::unlink(QFile::encodeName(m_path + lockSuffix).constData());
+    ::close(m_lock);
+}
+
+void Temporary::moveIntoPlace(bool replace)
+{
+    BookFile::moveIntoPlace(m_path, m_target, replace);
+}
+
+void removeAbandonedTemporaries(const QString &target)
+{
+    const QFileInfo info(QFileInfo(target).absoluteFilePath());
+    const QString prefix = info.fileName() + temporaryInfix;
+    static const QRegularExpression temporaryName(u"^[0-9A-F]{8}(\\.lock|-wal|-shm|-journal)?$"_s);
+    QSet<QString> abandoned;
+    const QStringList names = info.absoluteDir().entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : names)
+        if (name.startsWith(prefix) && temporaryName.match(name.mid(prefix.size())).hasMatch())
+            abandoned.insert(info.absoluteDir().filePath(name.left(prefix.size() + 8)));
+    for (const QString &temporary : std::as_const(abandoned)) {
+        const QByteArray lock = QFile::encodeName(temporary + lockSuffix);
+        const int fd = ::open(lock.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd < 0)
+            continue;
+        // A lock someone holds is a writer at work.
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            discard(temporary);
+            ::unlink(lock.constData());
+        }
+        ::close(fd);
+    }
+}
 
 QString readOnlyUri(const QString &path)
 {
@@ -91,15 +270,6 @@ QString immutableUri(const QString &path)
 QStringList companionSuffixes()
 {
     return { u"-wal"_s, u"-shm"_s, u"-journal"_s };
-}
-
-bool sameFile(const QString &a, const QString &b)
-{
-    struct stat first {};
-    struct stat second {};
-    return ::stat(QFile::encodeName(a).constData(), &first) == 0
-        && ::stat(QFile::encodeName(b).constData(), &second) == 0 && first.st_dev == second.st_dev
-        && first.st_ino == second.st_ino;
 }
 
 bool inUseElsewhere(const QString &path)
@@ -131,11 +301,6 @@ void removeCompanions(const QString &path)
         if (QFileInfo::exists(companion) && !QFile::remove(companion))
             throw ZavoraError(u"无法删除遗留的文件 %1，请检查文件夹的写权限后重试。"_s.arg(shown(companion)));
     }
-}
-
-QString partialPath(const QString &target)
-{
-    return target + u".part"_s;
 }
 
 void discard(const QString &partial)
@@ -170,6 +335,7 @@ void moveIntoPlace(const QString &partial, const QString &target, bool replace)
 
 void copyInto(const QString &source, const QString &target)
 {
+    checkOutputTarget(target);
     if (QFileInfo::exists(target))
         throw ZavoraError(u"文件 %1 已经存在，没有被覆盖。请换一个名称。"_s.arg(shown(target)));
     // Through SQLite, never as plain bytes: the source may be a book this or
@@ -179,21 +345,20 @@ void copyInto(const QString &source, const QString &target)
 
 void backup(const QString &source, const QString &target, bool replace, const Progress &progress)
 {
-    if (QFileInfo(source).absoluteFilePath() == QFileInfo(target).absoluteFilePath()
-        || (QFileInfo::exists(target) && QFileInfo(source).canonicalFilePath() == QFileInfo(target).canonicalFilePath()))
-        throw ZavoraError(u"备份文件不能是账簿本身（%1），请另选一个文件。"_s.arg(shown(target)));
+    checkOutputTarget(target, source);
+    checkOutputTarget(target);
     if (!replace && QFileInfo::exists(target))
         throw ZavoraError(u"文件 %1 已经存在，没有被覆盖。请换一个名称。"_s.arg(shown(target)));
     if (!QFileInfo::exists(source))
         throw ZavoraError(u"账簿文件 %1 不存在。"_s.arg(shown(source)));
 
-    const QString partial = partialPath(target);
-    discard(partial);
-    try {
+    // Removed again, with its lock, when anything below fails.
+    Temporary partial(target);
+    {
         Handle from;
         openSource(from, source);
         Handle to;
-        if (sqlite3_open_v2(QFile::encodeName(partial).constData(), &to.db,
+        if (sqlite3_open_v2(QFile::encodeName(partial.path()).constData(), &to.db,
                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
             != SQLITE_OK)
             throw ZavoraError(u"无法建立备份文件 %1：%2。请检查文件夹的写权限。"_s.arg(shown(target), to.error()));
@@ -218,11 +383,14 @@ void backup(const QString &source, const QString &target, bool replace, const Pr
         // The copy takes the header of a WAL book; as a file of its own it
         // keeps no journal beside it.
         exec(to, "PRAGMA journal_mode = DELETE");
-    } catch (...) {
-        discard(partial);
-        throw;
+        // A damaged book copies as it is: such a copy must not take the
+        // place of an older, sound backup.
+        const QString check = quickCheck(to);
+        if (check != u"ok"_s)
+            throw ZavoraError(u"账簿 %1 已损坏（%2），没有备份：原有的备份文件保持不变。"
+                              "请用较早的备份恢复账簿，或联系管理员。"_s.arg(shown(source), check));
     }
-    moveIntoPlace(partial, target, replace);
+    partial.moveIntoPlace(replace);
 }
 
 } // namespace BookFile

@@ -1,5 +1,6 @@
 #include "listexport.h"
 
+#include "book/bookfile.h"
 #include "book/datetext.h"
 #include "book/errors.h"
 #include "book/money.h"
@@ -10,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QTemporaryFile>
 
 #include <xlsxwriter.h>
 
@@ -74,18 +74,6 @@ QString failedMessage(const QString &path, const QString &detail)
 {
     return QStringLiteral("无法写入文件“%1”，请检查文件夹是否可写、磁盘是否已满或文件是否已被其他程序打开。\n%2")
         .arg(QDir::toNativeSeparators(path), detail);
-}
-
-// A temporary file beside `path`, reserved by name and closed, for a writer that opens by path.
-QString reserveTemporary(const QString &path)
-{
-    const QFileInfo target(path);
-    QTemporaryFile temporary(target.absolutePath() + QStringLiteral("/.") + target.fileName()
-                             + QStringLiteral(".XXXXXX"));
-    temporary.setAutoRemove(false);
-    if (!temporary.open())
-        throw ZavoraError(failedMessage(path, temporary.errorString()));
-    return temporary.fileName();
 }
 
 void moveIntoPlace(const QString &temporary, const QString &path)
@@ -264,27 +252,21 @@ QString csvValue(RowSource &source, int row, const Field &field)
 bool writeXlsx(RowSource &source, const QList<Field *> &fields, const QString &path,
                const Progress &progress)
 {
+    BookFile::checkOutputTarget(path);
     if (source.isReading())
         source.fetchAll();
-    const QString temporary = reserveTemporary(path);
-    bool written = false;
-    try {
-        written = writeXlsxTo(source, fields, path, temporary, progress);
-    } catch (...) {
-        QFile::remove(temporary);
-        throw;
-    }
-    if (!written) {
-        QFile::remove(temporary);
+    // The temporary goes with its lock when this returns, however it returns.
+    const BookFile::Temporary temporary(path);
+    if (!writeXlsxTo(source, fields, path, temporary.path(), progress))
         return false;
-    }
-    moveIntoPlace(temporary, path);
+    moveIntoPlace(temporary.path(), path);
     return true;
 }
 
 bool writeCsv(RowSource &source, const QList<Field *> &fields, const QString &path,
               const Progress &progress)
 {
+    BookFile::checkOutputTarget(path);
     if (source.isReading())
         source.fetchAll();
     QSaveFile file(path);

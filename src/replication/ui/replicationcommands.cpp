@@ -7,6 +7,7 @@
 #include "formhelpers.h"
 #include "prompter.h"
 
+#include "datamodule/copyrights.h"
 #include "datamodule/zavoradata.h"
 
 #include <QApplication>
@@ -23,6 +24,7 @@ void MakeOfficeReplica(QWidget *parent, const TZavoraData &data, const TZavoraGu
 
 bool CreateBookReplica(QWidget *parent, const TZavoraData &data)
 {
+    CopyRights::requireWholeBook(data.connection(), data.guarder());
     const QString file = WithBookExtension(Prompter::instance().saveFileName(parent, u"创建副本"_s, QString(),
                                                                              u"Zavora file (*.%1)"_s.arg(data.BookFileExt())),
                                            data.BookFileExt());
@@ -30,6 +32,7 @@ bool CreateBookReplica(QWidget *parent, const TZavoraData &data)
         return false;
     Replication::ReplicaOptions options;
     options.description = u"Description"_s;
+    options.replace = true; // the file dialog has asked
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
         Replication::createReplica(data.BookFileName(), file, options);

@@ -7,6 +7,7 @@
 #include "guarded.h"
 #include "prompter.h"
 
+#include "datamodule/copyrights.h"
 #include "datamodule/zavoradata.h"
 #include "datamodule/zavoraguarder.h"
 
@@ -39,6 +40,7 @@ QString WithBookExtension(const QString &file, const QString &ext)
 
 bool CreateOfficeDatabase(QWidget *parent, const TZavoraData &data, const Guid &unit, const QString &unitName)
 {
+    CopyRights::requireUnit(data.connection(), data.guarder(), unit);
     const QString book = data.BookFileName();
     const QString ext = data.BookFileExt();
     const QString proposed = QFileInfo(book).absolutePath() + u'/' + ProposedOfficeFileName(unitName, book);
@@ -52,6 +54,7 @@ bool CreateOfficeDatabase(QWidget *parent, const TZavoraData &data, const Guid &
     options.filters = Replication::storedFilters(book);
     options.departments = Replication::departmentScope(book, unit.toString());
     options.ownDepartment = unit.toString();
+    options.replace = true; // the file dialog has asked
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
         Replication::createReplica(book, file, options);
