@@ -1,11 +1,12 @@
 #pragma once
 
+#include "dateedit.h"
+
 #include <QDate>
 #include <QDialog>
 #include <QSpinBox>
 
 class QComboBox;
-class DateEdit;
 class QPushButton;
 
 // The year field of the pickers: 1980 to 2099; a value outside is brought to

@@ -110,7 +110,7 @@ private slots:
         StatusPanels status;
         auto form = showList<TVisitBrowseForm>(book);
         ScriptedPrompter prompts;
-        prompts.expectDialog<TVisitPropertiesForm>([&prompts](TVisitPropertiesForm *dialog) {
+        prompts.expectDialog<TVisitPropertiesForm>([&prompts, &book](TVisitPropertiesForm *dialog) {
             prompts.expectError(u"“雇员”必须填写，不能为空。"_s);
             clickButton(dialog, u"确定"_s);
             QVERIFY(dialog->isVisible());

@@ -1,7 +1,6 @@
 #include "book/errors.h"
 #include "book/guid.h"
 #include "book/sqlexec.h"
-#include "dateedit.h"
 #include "dbcontrols.h"
 #include "hospitalbook.h"
 #include "lookupdialog.h"
