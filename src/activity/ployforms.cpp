@@ -101,12 +101,9 @@ TCurrencyEdit::TCurrencyEdit(QWidget *parent)
 
 Money TCurrencyEdit::value() const
 {
-    QString typed = text();
-    typed.remove(u',');
-    typed.remove(u' ');
-    if (typed.isEmpty())
+    if (text().trimmed().isEmpty())
         return Money();
-    if (const std::optional<Money> amount = Money::fromString(typed))
+    if (const std::optional<Money> amount = Money::fromString(text()))
         return *amount;
     throw ZavoraError(u"“%1”不是有效的金额，请输入数字，例如 100.00。"_s.arg(text()));
 }

@@ -234,7 +234,10 @@ void TZavoraBrowseForm::createActions()
     addAction("atnEditAdd", QStringLiteral("新建(&A)..."), QStringLiteral("新建"), "Edit", 0,
               QKeySequence(Qt::CTRL | Qt::Key_N), [this] { addRecord(); });
     addAction("atnEditEdit", QStringLiteral("修改(&E)..."), QStringLiteral("修改"), "Edit", 1,
-              QKeySequence(Qt::CTRL | Qt::Key_E), [this] { editRecord(); });
+              QKeySequence(Qt::CTRL | Qt::Key_E), [this] {
+        moveToChosenRecord();
+        editRecord();
+    });
     addAction("atnEditDelete", QStringLiteral("删除(&D)..."), QStringLiteral("删除"), "Edit", 2,
               QKeySequence(Qt::CTRL | Qt::Key_D), [this] { Delete(); });
     addAction("atnDataRefresh", QStringLiteral("更新(&R)"), QStringLiteral("更新"), "Data", 0,

@@ -101,6 +101,8 @@ protected:
     virtual void printList(bool) {}
     // Edit and delete need a selected row as well in the grid window.
     virtual bool hasChosenRecord() const;
+    // Makes the record edit acts on current (the grid window: a highlighted one).
+    virtual void moveToChosenRecord() {}
 
     // For UpdateStatusBar overrides: the count text into panel 3 and the total text into panel 4.
     void showStatusTexts(const QString &count, const QString &total = QString());

@@ -22,6 +22,8 @@
 #include <QSignalBlocker>
 #include <QToolButton>
 
+#include <utility>
+
 FieldLink::FieldLink(RowSource *source, const QString &fieldName, std::function<void()> refresh)
     : m_fieldName(fieldName)
     , m_refresh(std::move(refresh))
@@ -190,49 +192,85 @@ void DBLookupComboBox::refresh()
 // ---- Dates
 
 DBDateEdit::DBDateEdit(RowSource *source, const QString &fieldName, QWidget *parent)
-    : QDateTimeEdit(parent)
+    : DateEdit(parent)
     , m_link(source, fieldName, [this] { refresh(); })
 {
     const Field *field = source ? source->findField(fieldName) : nullptr;
     m_withTime = field && field->type() == FieldType::DateTime;
-    setCalendarPopup(true);
     setDisplayFormat(m_withTime ? QStringLiteral("yyyy-MM-dd HH:mm:ss") : QStringLiteral("yyyy-MM-dd"));
     connect(this, &QDateTimeEdit::dateTimeChanged, this, guarded([this] { writeValue(); }));
+    // A typed date goes into the row as soon as the text is one, so that a
+    // save by a shortcut, which leaves the focus here, keeps it too.
+    connect(lineEdit(), &QLineEdit::textEdited, this, guarded([this] {
+        if (const auto typed = typedValue()) {
+            if (!m_beforeTyping)
+                m_beforeTyping = m_link.value();
+            write(*typed);
+        }
+    }));
     refresh();
+}
+
+void DBDateEdit::refuseTyped()
+{
+    if (m_beforeTyping)
+        m_link.write(*std::exchange(m_beforeTyping, std::nullopt));
+}
+
+void DBDateEdit::write(const QDateTime &value)
+{
+    if (m_withTime)
+        m_link.write(value);
+    else
+        m_link.write(value.date());
 }
 
 void DBDateEdit::writeValue()
 {
     m_blank = false;
-    if (m_withTime)
-        m_link.write(dateTime());
-    else
-        m_link.write(date());
+    write(dateTime());
     update();
+}
+
+void DBDateEdit::takeTyped(const QDateTime &value)
+{
+    m_beforeTyping.reset();
+    {
+        const QSignalBlocker blocker(this);
+        m_blank = false;
+        setDateTime(value);
+    }
+    writeValue();
+}
+
+void DBDateEdit::takeEmpty()
+{
+    m_beforeTyping.reset();
+    m_link.write(QVariant());
+    m_blank = true;
+    lineEdit()->setText(QString());
 }
 
 QString DBDateEdit::textFromDateTime(const QDateTime &dateTime) const
 {
-    return m_blank ? QString() : QDateTimeEdit::textFromDateTime(dateTime);
+    return m_blank ? QString() : DateEdit::textFromDateTime(dateTime);
 }
 
 void DBDateEdit::keyPressEvent(QKeyEvent *event)
 {
     // Delete or Backspace over the whole text empties the field.
     if ((event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace) && !isReadOnly()
-        && (lineEdit()->selectedText() == lineEdit()->text() || m_blank)) {
-        m_link.write(QVariant());
-        m_blank = true;
-        lineEdit()->setText(QString());
+        && lineEdit()->selectedText() == lineEdit()->text()) {
+        takeEmpty();
         return;
     }
-    if (m_blank && !isReadOnly() && !event->text().isEmpty())
-        writeValue();
-    QDateTimeEdit::keyPressEvent(event);
+    DateEdit::keyPressEvent(event);
 }
 
 void DBDateEdit::refresh()
 {
+    // Shown afresh (another row, a value written elsewhere): what was typed is gone.
+    m_beforeTyping.reset();
     const QSignalBlocker blocker(this);
     const QVariant value = m_link.value();
     m_blank = !value.isValid() || value.isNull();

@@ -1,14 +1,16 @@
 #pragma once
 
+#include "dateedit.h"
 #include "rowsource/rowsourcelink.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateTimeEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QWidget>
+
+#include <optional>
 
 class RowSource;
 
@@ -103,9 +105,12 @@ private:
     bool m_filling = false;
 };
 
-// A date or date-time field: a date edit with a drop-down calendar. An empty
-// field shows blank; clearing the text (Delete on all of it) empties the field.
-class DBDateEdit : public QDateTimeEdit
+// A date or date-time field: a date edit with a drop-down calendar that takes
+// typed dates (see DateEdit). An empty field shows blank; clearing the text
+// (Delete on all of it) empties the field. A typed date is written as soon as
+// the text is one, and shown in the field's form when the edit is left; a
+// refused text puts back the value the field had before it was typed.
+class DBDateEdit : public DateEdit
 {
     Q_OBJECT
 
@@ -117,11 +122,17 @@ public:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     QString textFromDateTime(const QDateTime &dateTime) const override;
+    void takeTyped(const QDateTime &value) override;
+    void takeEmpty() override;
+    void refuseTyped() override;
 
 private:
     void refresh();
     void writeValue();
+    void write(const QDateTime &value);
     FieldLink m_link;
+    // The field's value before the text being typed was written into it.
+    std::optional<QVariant> m_beforeTyping;
     bool m_withTime = false;
     bool m_blank = true;
 };

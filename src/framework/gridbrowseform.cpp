@@ -61,6 +61,17 @@ void TZavoraGridBrowseForm::updateActions()
     TZavoraBrowseForm::updateActions();
 }
 
+// A Ctrl-click can leave the current row without its highlight: edit then
+// opens the first highlighted row, as every action acts on what is highlighted.
+void TZavoraGridBrowseForm::moveToChosenRecord()
+{
+    RowSource *source = DataSource();
+    const QList<int> selected = m_grid->selectedRowPositions();
+    if (!source || !source->isOpen() || selected.isEmpty() || m_grid->isCurrentRowSelected())
+        return;
+    source->setCurrentRow(selected.first());
+}
+
 void TZavoraGridBrowseForm::UpdateOnShow()
 {
     TZavoraBrowseForm::UpdateOnShow();

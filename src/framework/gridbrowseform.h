@@ -31,6 +31,7 @@ public:
 
 protected:
     bool hasChosenRecord() const override;
+    void moveToChosenRecord() override;
     void printList(bool preview) override;
     void UpdateOnShow() override;
 

@@ -1,10 +1,12 @@
 #include "periodpickers.h"
 
+#include "book/errors.h"
+#include "dateedit.h"
 #include "formhelpers.h"
 #include "prompter.h"
+#include "zavoraapplication.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -103,9 +105,8 @@ TDateRangePickForm::TDateRangePickForm(QWidget *parent)
 {
     setWindowTitle(QStringLiteral("日期范围"));
     const auto picker = [this](const char *name) {
-        auto *edit = new QDateEdit(this);
+        auto *edit = new DateEdit(this);
         edit->setObjectName(QString::fromLatin1(name));
-        edit->setCalendarPopup(true);
         edit->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
         return edit;
     };
@@ -119,8 +120,25 @@ TDateRangePickForm::TDateRangePickForm(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addStretch();
-    addButtons(this, OKBtn, CancelBtn, layout);
+    const OkCancelRow buttons = okCancelRow(this);
+    OKBtn = buttons.ok;
+    CancelBtn = buttons.cancel;
+    layout->addLayout(buttons.layout);
+    connect(OKBtn, &QPushButton::clicked, this, &TDateRangePickForm::acceptRange);
+    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
     resize(308, 142);
+}
+
+void TDateRangePickForm::acceptRange()
+{
+    if (!dtpStartDate->commitTyped() || !dtpEndDate->commitTyped())
+        return;
+    if (dtpStartDate->date() > dtpEndDate->date()) {
+        ZavoraApplication::showError(ZavoraError(QStringLiteral("开始日期晚于结束日期。请重新选择日期范围。")));
+        dtpStartDate->setFocus();
+        return;
+    }
+    accept();
 }
 
 bool PickMonth(quint16 &year, quint16 &month, const QString &caption)

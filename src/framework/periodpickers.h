@@ -1,11 +1,12 @@
 #pragma once
 
+#include "dateedit.h"
+
 #include <QDate>
 #include <QDialog>
 #include <QSpinBox>
 
 class QComboBox;
-class QDateEdit;
 class QPushButton;
 
 // The year field of the pickers: 1980 to 2099; a value outside is brought to
@@ -38,7 +39,9 @@ public:
     QPushButton *CancelBtn;
 };
 
-// The date-range picker window "日期范围".
+// The date-range picker window "日期范围". OK reads the typed dates and
+// keeps the window open, with a message, when they are no dates or the start
+// is after the end.
 class TDateRangePickForm : public QDialog
 {
     Q_OBJECT
@@ -46,10 +49,13 @@ class TDateRangePickForm : public QDialog
 public:
     explicit TDateRangePickForm(QWidget *parent = nullptr);
 
-    QDateEdit *dtpStartDate;
-    QDateEdit *dtpEndDate;
+    DateEdit *dtpStartDate;
+    DateEdit *dtpEndDate;
     QPushButton *OKBtn;
     QPushButton *CancelBtn;
+
+private:
+    void acceptRange();
 };
 
 // Period pickers for the report commands. Each returns true on OK and then

@@ -104,6 +104,8 @@ void RowSourceModel::endReset()
         beginResetModel();
     m_resetting = false;
     readColumns();
+    // The cursor a reset comes with is no move to another record.
+    m_currentStoreRow = shown() && rowSource()->currentRow() >= 0 ? rowSource()->storeRow(rowSource()->currentRow()) : -1;
     endResetModel();
 }
 
@@ -205,7 +207,10 @@ void RowSourceModel::rowsChanged(int first, int last)
 
 void RowSourceModel::currentChanged(int row)
 {
-    emit cursorMoved(row);
+    const int storeRow = shown() && row >= 0 ? rowSource()->storeRow(row) : -1;
+    const bool anotherRecord = storeRow != m_currentStoreRow;
+    m_currentStoreRow = storeRow;
+    emit cursorMoved(row, anotherRecord);
 }
 
 void RowSourceModel::stateChanged(RowSourceState)

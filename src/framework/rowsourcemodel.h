@@ -41,8 +41,9 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 signals:
-    // The row source's cursor moved to `row` (-1: no row).
-    void cursorMoved(int row);
+    // The row source's cursor moved to `row` (-1: no row): to another record
+    // (`anotherRecord`), or the same record moved in a new order or re-read.
+    void cursorMoved(int row, bool anotherRecord);
     // The row source opened, closed or changed its edit state.
     void sourceStateChanged();
 
@@ -72,6 +73,8 @@ private:
     QList<Field *> m_columns;
     int m_rows = 0;
     int m_changingRows = 0;
+    // The store row of the record the cursor was last told to be on.
+    int m_currentStoreRow = -1;
     bool m_resetting = false;
     // Store rows of the persistent indexes while the order changes.
     QModelIndexList m_persistent;

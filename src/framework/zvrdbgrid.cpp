@@ -55,10 +55,15 @@ TZvrDBGrid::TZvrDBGrid(QWidget *parent)
         if (const Field *field = m_model->fieldAt(column))
             m_userWidths.insert(field->name(), width);
     });
+    // A re-read keeps the current row highlighted when a row was; a list just
+    // opened has nothing highlighted until the user or the program picks a row.
+    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this,
+            [this] { m_selectedBeforeReset = selectionModel()->hasSelection(); });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
         layoutColumns();
         updateSortMark();
-        followRowSource(rowSource() ? rowSource()->currentRow() : -1);
+        showCursor(rowSource() ? rowSource()->currentRow() : -1, m_selectedBeforeReset);
+        m_selectedBeforeReset = false;
         emit selectionStateChanged();
     });
     connect(m_model, &QAbstractItemModel::layoutChanged, this, [this] {
@@ -101,17 +106,32 @@ RowSource *TZvrDBGrid::rowSource() const
     return m_model->source();
 }
 
-void TZvrDBGrid::followRowSource(int row)
+// The row source moved its cursor by itself: to another record (a new row, a
+// row found), which the grid shows as the one current and highlighted row; or
+// its record moved in a new order, where the highlight stays as it was.
+void TZvrDBGrid::followRowSource(int row, bool anotherRecord)
+{
+    showCursor(row, anotherRecord);
+}
+
+void TZvrDBGrid::showCursor(int row, bool select)
 {
     if (!m_followCursor || m_moving)
         return;
     m_moving = true;
     if (row >= 0 && row < m_model->rowCount()) {
         const QModelIndex index = m_model->index(row, qMax(0, currentIndex().column()));
-        selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+        selectionModel()->setCurrentIndex(index, select ? QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows
+                                                        : QItemSelectionModel::NoUpdate);
         scrollTo(index);
     }
     m_moving = false;
+}
+
+bool TZvrDBGrid::isCurrentRowSelected() const
+{
+    const QModelIndex current = currentIndex();
+    return current.isValid() && selectionModel()->isRowSelected(current.row(), QModelIndex());
 }
 
 int TZvrDBGrid::defaultWidth(const Field &field) const

@@ -13,7 +13,9 @@ class RowSourceModel;
 // fixed row height, columns as wide as the fields' display widths (never
 // measured over the rows), sorting by a click on a column title with the sort
 // mark in the title. With followCursor on (the default), the grid's current
-// row and the row source's cursor move together.
+// row and the row source's cursor move together, and a row the row source
+// moves to by itself (a new or saved row, a row found) becomes the one
+// highlighted row, scrolled into view.
 class TZvrDBGrid : public QTableView
 {
     Q_OBJECT
@@ -42,6 +44,8 @@ public:
     // Positions (in the row source's order) of the selected rows, ascending.
     QList<int> selectedRowPositions() const;
     bool hasSelection() const;
+    // The current row (the row source's cursor) is among the highlighted rows.
+    bool isCurrentRowSelected() const;
 
 signals:
     // A double-click on a data cell / beyond the last row or column.
@@ -60,13 +64,16 @@ private:
     void layoutColumns();
     void applyAutoFit();
     void updateSortMark();
-    void followRowSource(int row);
+    void followRowSource(int row, bool anotherRecord);
+    // Makes `row` the grid's current row, scrolled into view; `select` makes it the one highlighted row.
+    void showCursor(int row, bool select);
     int defaultWidth(const Field &field) const;
 
     RowSourceModel *m_model;
     bool m_followCursor = true;
     bool m_autoFit = false;
     bool m_moving = false;
+    bool m_selectedBeforeReset = false;
     // Widths the user dragged, by field name; they outlive a re-read.
     QHash<QString, int> m_userWidths;
     bool m_laying = false;

@@ -25,7 +25,15 @@ void TZvrEmployeesBrowseForm::addRecord()
     const Guid department = employees.isOpen() && !employees.isEmpty()
                                 ? Organization::guidOf(employees.value(u"DepartmentID"_s))
                                 : m_data.guarder().DepartmentID;
-    NewEmployee(m_data, department);
+    if (!NewEmployee(m_data, department))
+        return;
+    // The list was read again after the save: the new employee becomes its
+    // current, highlighted row.
+    const QVariant saved = m_data.adsEmpProperties.isOpen() && !m_data.adsEmpProperties.isEmpty()
+                               ? m_data.adsEmpProperties.value(u"EmployeeID"_s)
+                               : QVariant();
+    if (saved.isValid() && employees.isOpen())
+        employees.locate(u"EmployeeID"_s, saved);
 }
 
 void TZvrEmployeesBrowseForm::editRecord()

@@ -2,7 +2,6 @@
 
 #include "expensereportkinds.h"
 
-#include "book/errors.h"
 #include "datamodule/zavoradata.h"
 #include "datamodule/zavoraguarder.h"
 #include "periodpickers.h"
@@ -36,10 +35,9 @@ std::optional<ReportPeriodChoice> pickPeriod(ReportPeriodKind kind)
         break;
     case ReportPeriodKind::DateRange:
         choice.begin = choice.end = QDate::currentDate();
+        // The picker itself refuses a start after the end.
         if (!PickDateRange(choice.begin, choice.end))
             return std::nullopt;
-        if (choice.begin > choice.end)
-            throw ZavoraError(u"开始日期晚于结束日期。请重新选择日期范围。"_s);
         return choice;
     }
     choice.year = year;

@@ -39,7 +39,8 @@ private slots:
     }
 
     // The categories follow their Index; a new expense is dated today; one
-    // saved without an employee is listed with an empty cell and counted.
+    // without an employee is refused (the expense reports group by employee)
+    // and, its employee chosen, listed and counted.
     void newExpenseWithoutEmployee()
     {
         ActivityBook book;
@@ -47,7 +48,7 @@ private slots:
         StatusPanels status;
         auto form = showList<TDailyExpenseBrowsesForm>(book);
         ScriptedPrompter prompts;
-        prompts.expectDialog<TDailyExpensePropertiesForm>([](TDailyExpensePropertiesForm *dialog) {
+        prompts.expectDialog<TDailyExpensePropertiesForm>([&prompts](TDailyExpensePropertiesForm *dialog) {
             QCOMPARE(dialog->windowTitle(), u"其他开支"_s);
             QCOMPARE(dialog->dblcbExpenseType->itemText(0), u"电话费"_s);
             QCOMPARE(dialog->dblcbExpenseType->itemText(1), u"市内交通费"_s);
@@ -55,16 +56,20 @@ private slots:
             chooseItem(dialog->dblcbExpenseType, u"电话费"_s);
             enterNumber(dialog->cedtExpense, u"66.6"_s);
             typeText(dialog->dbmRemark, u"手机"_s);
+            prompts.expectError(u"“雇员”必须填写，不能为空。"_s);
+            clickButton(dialog, u"确定"_s);
+            QVERIFY(dialog->isVisible());
+            chooseItem(dialog->dblcbEmployee->comboBox(), u"王五"_s);
             clickButton(dialog, u"确定"_s);
         });
         form->action(u"atnEditAdd"_s)->trigger();
         QVERIFY(prompts.isDone());
-        QCOMPARE(book.scalar(u"SELECT COUNT(*) FROM DailyExpenses WHERE EmployeeID IS NULL AND Expense = 666000 "
+        QCOMPARE(book.scalar(u"SELECT COUNT(*) FROM DailyExpenses WHERE EmployeeID = ? AND Expense = 666000 "
                              "AND Remark = '手机' AND Date = ?"_s,
-                             {QDate::currentDate().toString(Qt::ISODate)})
+                             {ActivityBook::employeeId(u"王五"_s), QDate::currentDate().toString(Qt::ISODate)})
                      .toInt(),
                  1);
-        QCOMPARE(gridColumn(form->Grid(), u"雇员"_s).last(), QString());
+        QCOMPARE(gridColumn(form->Grid(), u"雇员"_s).last(), u"王五"_s);
         QCOMPARE(gridColumn(form->Grid(), u"类别"_s).last(), u"电话费"_s);
         form->UpdateStatusBar();
         QCOMPARE(status.panel(3), u"共有日常开支 3 条"_s);
@@ -109,7 +114,7 @@ private slots:
 
         ScriptedPrompter prompts; // no dialog for 赵六's expense, outside the scope
         QVERIFY(!EditDailyExpense(book.data(), u"{00000000-0000-0000-0000-000000000502}"_s));
-        prompts.expectDialog<TDailyExpensePropertiesForm>([](TDailyExpensePropertiesForm *dialog) {
+        prompts.expectDialog<TDailyExpensePropertiesForm>([&prompts](TDailyExpensePropertiesForm *dialog) {
             typeText(dialog->dbmRemark, u"出租车"_s);
             clickButton(dialog, u"确定"_s);
         });

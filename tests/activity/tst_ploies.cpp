@@ -132,6 +132,7 @@ private slots:
             QCOMPARE(expensesShown(dialog), QStringList({u"33.3333"_s, u"33.3333"_s, u"33.3334"_s}));
             ployId = book.data().adsPloies.value(u"PloyID"_s).toString();
             QCOMPARE(participantExpenses(book, ployId), QList<Money>()); // only in the batch so far
+            typeText(dialog->dtpBeginDate, u"2026/3/1"_s); // a promotion needs its start
             clickButton(dialog, u"确定"_s);
         });
         list->action(u"atnEditAdd"_s)->trigger();
@@ -231,6 +232,7 @@ private slots:
         prompts.expectDialog<TPloyPropertiesForm>([&](TPloyPropertiesForm *dialog) {
             dialog->dbeName->selectAll();
             typeText(dialog->dbeName, u"春季会"_s);
+            typeText(dialog->dtpBeginDate, u"2026-03-01"_s);
             addParticipant(prompts, dialog, u"张三"_s, u"5"_s);
             addParticipant(prompts, dialog, u"王五"_s, u"6"_s);
             book.exec(u"DELETE FROM Employees WHERE EmployeeID = ?"_s, {ActivityBook::employeeId(u"王五"_s)});
@@ -343,8 +345,13 @@ private slots:
         QCOMPARE(gridTitles(list->Grid()), QStringList({u"名称"_s, u"产品"_s, u"地区"_s, u"开始日期"_s, u"结束日期"_s,
                                                         u"开支"_s, u"类型"_s, u"主持部门"_s, u"效果"_s, u"地址"_s}));
         ScriptedPrompter prompts;
-        prompts.expectDialog<TPloyPropertiesForm>([](TPloyPropertiesForm *dialog) {
+        prompts.expectDialog<TPloyPropertiesForm>([&](TPloyPropertiesForm *dialog) {
             QCOMPARE(dialog->dblcbDepartment->currentText(), u"办事处A"_s);
+            // A promotion without its start is refused, naming the field.
+            prompts.expectError(u"“开始日期”必须填写，不能为空。"_s);
+            clickButton(dialog, u"确定"_s);
+            QVERIFY(dialog->isVisible());
+            typeText(dialog->dtpBeginDate, u"2026-03-01"_s);
             clickButton(dialog, u"确定"_s);
         });
         list->action(u"atnEditAdd"_s)->trigger();

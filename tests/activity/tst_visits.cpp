@@ -101,19 +101,35 @@ private slots:
         QCOMPARE(status.panel(4), total(3505000 + 885000));
     }
 
+    // A visit needs its employee (the expense reports group by employee) and
+    // its date: without either OK says which and keeps the window open. The
+    // rest may stay empty.
     void aVisitWithoutHospitalContactOrProductIsListedAndCounted()
     {
         ActivityBook book;
         StatusPanels status;
         auto form = showList<TVisitBrowseForm>(book);
         ScriptedPrompter prompts;
-        prompts.expectDialog<TVisitPropertiesForm>([](TVisitPropertiesForm *dialog) {
+        prompts.expectDialog<TVisitPropertiesForm>([&prompts, &book](TVisitPropertiesForm *dialog) {
+            prompts.expectError(u"“雇员”必须填写，不能为空。"_s);
+            clickButton(dialog, u"确定"_s);
+            QVERIFY(dialog->isVisible());
+            chooseItem(dialog->dblcbEmployee->comboBox(), u"王五"_s);
+            dialog->dtpDate->selectAll();
+            QTest::keyClick(dialog->dtpDate, Qt::Key_Delete);
+            prompts.expectError(u"“日期”必须填写，不能为空。"_s);
+            clickButton(dialog, u"确定"_s);
+            QVERIFY(dialog->isVisible());
+            QCOMPARE(book.scalar(u"SELECT COUNT(*) FROM Visits"_s).toInt(), 3);
+            typeText(dialog->dtpDate, u"2026/12/20"_s);
             enterNumber(dialog->cedtExpense, u"10"_s);
             clickButton(dialog, u"确定"_s);
         });
         QVERIFY(NewVisit(book.data(), form.get()));
         QCOMPARE(form->Grid()->model()->rowCount(), 4);
-        for (const QString &title : {u"医院"_s, u"被访人"_s, u"产品"_s, u"雇员"_s})
+        QCOMPARE(gridColumn(form->Grid(), u"雇员"_s).last(), u"王五"_s);
+        QCOMPARE(gridColumn(form->Grid(), u"日期"_s).last(), u"2026-12-20"_s);
+        for (const QString &title : {u"医院"_s, u"被访人"_s, u"产品"_s})
             QCOMPARE(gridColumn(form->Grid(), title).last(), QString());
         form->UpdateStatusBar();
         QCOMPARE(status.panel(3), u"共有活动 4 次"_s);

@@ -62,9 +62,46 @@ private slots:
         QCOMPARE(Money::fromScaled(scaled).toCurrencyString(), shown); // the tests run in the zh_CN locale
     }
 
+    // Whatever a grid, an edit or a total shows reads back as the same amount.
+    void moneyReadsBackWhatIsShown_data()
+    {
+        QTest::addColumn<qint64>("scaled");
+        QTest::newRow("two thousand and five cents") << qint64(20000500);
+        QTest::newRow("exactly a thousand") << qint64(10000000);
+        QTest::newRow("below a thousand") << qint64(9995000);
+        QTest::newRow("millions") << qint64(12345678900);
+        QTest::newRow("negative thousands") << qint64(-12345000);
+        QTest::newRow("zero") << qint64(0);
+    }
+    void moneyReadsBackWhatIsShown()
+    {
+        QFETCH(qint64, scaled);
+        const Money amount = Money::fromScaled(scaled);
+        const QString grouped = amount.toCurrencyString();
+        const QString magnitude = (-amount).toCurrencyString();
+        const QStringList shown{
+            grouped,
+            amount.toDisplayString(),
+            amount.toString(),
+            u"  "_s + grouped + u" "_s,
+            scaled < 0 ? u"-￥"_s + magnitude : u"￥"_s + grouped,
+            scaled < 0 ? u"￥-"_s + magnitude : u"￥ "_s + grouped,
+            scaled < 0 ? u"- ¥ "_s + magnitude : u"¥"_s + grouped,
+            QString(grouped).replace(u',', QChar(0x00A0)),
+        };
+        for (const QString &text : shown) {
+            const auto read = Money::fromString(text);
+            QVERIFY2(read, qPrintable(text));
+            QCOMPARE(*read, amount);
+            QCOMPARE(FieldValue::fromInput(FieldType::Money, text, u"F"_s).value<Money>(), amount);
+        }
+    }
+
     void moneyRejectsMalformedText()
     {
-        for (const QString &bad : {u""_s, u"-"_s, u"1.2.3"_s, u"1,5"_s, u"abc"_s, u"99999999999999999999"_s})
+        for (const QString &bad : {u""_s, u"-"_s, u"1.2.3"_s, u"1,5"_s, u"abc"_s, u"99999999999999999999"_s, u"￥"_s,
+                                   u"1,23.00"_s, u"12,3456"_s, u",123"_s, u"1,234,5"_s, u"1.234,5"_s, u"￥￥1"_s,
+                                   u"--1"_s, u"1 5"_s})
             QVERIFY2(!Money::fromString(bad), qPrintable(bad));
     }
 

@@ -419,6 +419,59 @@ private slots:
         }
     }
 
+    // ---- Records that mean nothing
+
+    // A record without what it means nothing without is refused with the
+    // caption the window shows for the first such field; these and no others
+    // are required.
+    void meaninglessRecordsAreRefused_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QStringList>("required");
+        QTest::newRow("visit") << u"adsVisits"_s << QStringList{u"雇员"_s, u"日期"_s};
+        QTest::newRow("daily expense") << u"adsDailyExpenses"_s << QStringList{u"雇员"_s, u"日期"_s};
+        QTest::newRow("promotion") << u"adsPloies"_s << QStringList{u"名称"_s, u"开始日期"_s};
+        QTest::newRow("promotion participant") << u"adsPloyEmployees"_s << QStringList{u"雇员"_s};
+        QTest::newRow("product sale") << u"adstProductSales"_s << QStringList{u"产品"_s, u"日期"_s};
+        QTest::newRow("business sale") << u"adsBusinessSales"_s << QStringList{u"产品"_s, u"日期"_s};
+        QTest::newRow("business company") << u"adsBusinessCorps"_s << QStringList{u"名称"_s};
+        QTest::newRow("hospital") << u"adsHospitals"_s << QStringList{u"名称"_s};
+        QTest::newRow("linkman") << u"adsLinkmans"_s << QStringList{u"姓名"_s};
+        QTest::newRow("product") << u"adsProducts"_s << QStringList{u"名称"_s};
+        QTest::newRow("employee") << u"adsEmpProperties"_s << QStringList{u"姓名"_s};
+        QTest::newRow("posting") << u"adsEmployeeChanges"_s << QStringList{u"生效日期"_s};
+        QTest::newRow("training") << u"adsTrains"_s << QStringList{u"名称"_s};
+        QTest::newRow("training of an employee") << u"adsEmployeeTrains"_s << QStringList{u"培训名称"_s};
+        QTest::newRow("department") << u"adsDeptProperties"_s << QStringList{u"名称"_s};
+        QTest::newRow("office") << u"adsOfficeProperties"_s << QStringList{u"名称"_s};
+    }
+    void meaninglessRecordsAreRefused()
+    {
+        QFETCH(QString, source);
+        QFETCH(QStringList, required);
+        m_data->ConnectBook(m_path);
+        RowSource &rows = *m_data->rowSource(source);
+        rows.open();
+        QStringList captions;
+        for (const auto &field : rows.fields())
+            if (field->isRequired())
+                captions << field->displayLabel();
+        QCOMPARE(captions, required);
+
+        rows.append();
+        for (const auto &field : rows.fields())
+            if (field->isRequired())
+                rows.setValue(*field, QVariant());
+        try {
+            rows.post();
+            QFAIL("an empty record was saved");
+        } catch (const ZavoraError &error) {
+            QCOMPARE(error.message(), u"“%1”必须填写，不能为空。请填写后再保存。"_s.arg(required.first()));
+        }
+        QCOMPARE(rows.state(), RowSourceState::Insert);
+        rows.cancel();
+    }
+
     // ---- The procreation list
 
     void procreateListHasTheFindRowAboveTen_data()
@@ -452,6 +505,43 @@ private slots:
             QCOMPARE(list.field(u"ProcreateID"_s).type(), FieldType::Guid);
         // Only in memory.
         QCOMPARE(scalar(u"SELECT COUNT(*) FROM SProcreates"_s).toInt(), entries);
+    }
+
+    // Opening another book reads every list again: nothing of the first book
+    // stays open, the procreation list with its "<查找...>" row included.
+    void anotherBookShowsItsOwnLists()
+    {
+        const auto fillProcreates = [](const QString &path, const QString &prefix, int entries) {
+            QStringList statements{u"DELETE FROM SProcreates"_s};
+            QList<QVariantList> values{{}};
+            for (int i = 0; i < entries; ++i) {
+                statements << u"INSERT INTO SProcreates (ProcreateID, Description) VALUES (?, ?)"_s;
+                values << QVariantList{Guid::create().toString(), prefix + QString::number(i)};
+            }
+            prepareBook(path, statements, values);
+        };
+        fillProcreates(m_path, u"甲"_s, 11);
+        const QString second = m_folder->makeBook(u"second"_s);
+        fillProcreates(second, u"乙"_s, 2);
+        prepareBook(second, {u"UPDATE SAreas SET Description = '乙地区' || AreaID"_s});
+
+        m_data->ConnectBook(m_path);
+        for (RowSource *source : {static_cast<RowSource *>(&m_data->rmdSProcreates), &m_data->adsSAreas, &m_data->adsVisits,
+                                  &m_data->adsEmployees})
+            source->open();
+        QCOMPARE(m_data->rmdSProcreates.recordCount(), 12);
+
+        m_data->ConnectBook(second);
+        for (RowSource *source : m_data->rowSources())
+            QVERIFY2(!source->isOpen(), qPrintable(source->name()));
+        MemoryRowSource &list = m_data->rmdSProcreates;
+        list.open();
+        QStringList entries;
+        for (list.first(); !list.eof(); list.next())
+            entries << list.value(u"Description"_s).toString();
+        QCOMPARE(entries, (QStringList{u"乙0"_s, u"乙1"_s}));
+        m_data->adsSAreas.open();
+        QVERIFY(m_data->adsSAreas.value(u"Description"_s).toString().startsWith(u"乙地区"_s));
     }
 
     // ---- Reopening in place

@@ -1,5 +1,6 @@
 #include "browseform.h"
 #include "book/errors.h"
+#include "book/guid.h"
 #include "book/sqlexec.h"
 #include "rowsource/recordref.h"
 #include "customviewdialog.h"
@@ -38,11 +39,25 @@ public:
     }
     int added = 0;
     int edited = 0;
+    // What a new record's window does on OK; nothing by default.
+    std::function<void(RowSource &)> save;
+    // The name of the record edit opened last.
+    QString editedName;
     void UpdateStatusBar() override { showCountAndTotal(u"共有医院 %d 家"_s, u"StockMoney"_s); }
 
 protected:
-    void addRecord() override { ++added; }
-    void editRecord() override { ++edited; }
+    void addRecord() override
+    {
+        ++added;
+        if (save)
+            save(*DataSource());
+        updateActions();
+    }
+    void editRecord() override
+    {
+        ++edited;
+        editedName = DataSource()->value(u"Name"_s).toString();
+    }
 };
 
 // The main window's part: status panels and the list of child windows.
@@ -315,6 +330,83 @@ private slots:
         QVERIFY(!edit->isEnabled());
         QCOMPARE(form.action(u"atnEditAdd"_s)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_A));
         QCOMPARE(form.action(u"atnDataRefresh"_s)->text(), u"刷新(&R)"_s);
+    }
+
+    // After a new record is saved it is the one current and highlighted row,
+    // scrolled into view, whichever row was highlighted before (or none): edit
+    // opens it and delete deletes it.
+    void aSavedNewRecordIsTheHighlightedRow_data()
+    {
+        QTest::addColumn<int>("highlighted"); // -1: none
+        QTest::newRow("another row highlighted") << 1;
+        QTest::newRow("nothing highlighted") << -1;
+    }
+    void aSavedNewRecordIsTheHighlightedRow()
+    {
+        QFETCH(int, highlighted);
+        RowSource &h = m_book->hospitals();
+        HospitalBrowseForm form(h);
+        form.save = [](RowSource &source) {
+            source.append();
+            source.setValue(u"HospitalID"_s, Guid::create().toString());
+            source.setValue(u"Code"_s, u"H00"_s);
+            source.setValue(u"Name"_s, u"新医院"_s);
+            source.post();
+        };
+        form.resize(700, 120);
+        form.show();
+        TZvrDBGrid *grid = form.Grid();
+        if (highlighted >= 0) {
+            const QRect row = grid->visualRect(grid->model()->index(highlighted, 1));
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, row.center());
+            QCOMPARE(grid->selectedRowPositions(), QList<int>{highlighted});
+        }
+        grid->scrollToTop();
+
+        form.action(u"atnEditAdd"_s)->trigger();
+        QCOMPARE(m_book->hospitalCount(), 6);
+        QCOMPARE(h.value(u"Name"_s).toString(), u"新医院"_s);
+        QCOMPARE(grid->selectedRowPositions(), QList<int>{h.currentRow()});
+        QCOMPARE(grid->currentIndex().row(), h.currentRow());
+        QVERIFY(grid->viewport()->rect().contains(grid->visualRect(grid->currentIndex()).center()));
+        QVERIFY(form.action(u"atnEditEdit"_s)->isEnabled());
+        QVERIFY(form.action(u"atnEditDelete"_s)->isEnabled());
+
+        form.action(u"atnEditEdit"_s)->trigger();
+        QCOMPARE(form.editedName, u"新医院"_s);
+        ScriptedPrompter prompts;
+        prompts.expectQuestion(u"确实要删除当前选择的记录吗？"_s, true);
+        form.action(u"atnEditDelete"_s)->trigger();
+        QCOMPARE(m_book->hospitalCount(), 5);
+        QCOMPARE(selectValue(m_book->db(), u"SELECT count(*) FROM Hospitals WHERE Name = '新医院'"_s).toInt(), 0);
+    }
+
+    // Edit acts on a highlighted row even when a Ctrl-click left the current
+    // row without its highlight.
+    void editOpensAHighlightedRow()
+    {
+        RowSource &h = m_book->hospitals();
+        HospitalBrowseForm form(h);
+        form.resize(700, 400);
+        form.show();
+        TZvrDBGrid *grid = form.Grid();
+        const auto click = [grid](int row, Qt::KeyboardModifiers modifiers) {
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, modifiers,
+                              grid->visualRect(grid->model()->index(row, 1)).center());
+        };
+        click(3, {});
+        click(1, Qt::ControlModifier);
+        QCOMPARE(grid->selectedRowPositions(), (QList<int>{1, 3}));
+        // A second Ctrl-click takes the highlight from the current row (as a
+        // selection change: two clicks in a row would make a double-click).
+        grid->selectionModel()->select(grid->model()->index(1, 0),
+                                       QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+        QCOMPARE(grid->selectedRowPositions(), QList<int>{3});
+        QCOMPARE(h.currentRow(), 1);
+        form.action(u"atnEditEdit"_s)->trigger();
+        QCOMPARE(form.edited, 1);
+        QCOMPARE(form.editedName, h.displayTextAt(3, h.field(u"Name"_s)));
+        QCOMPARE(h.currentRow(), 3);
     }
 
     void doubleClicksEditOrAdd()

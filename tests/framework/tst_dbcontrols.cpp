@@ -1,13 +1,18 @@
 #include "book/bookconnection.h"
 #include "dbcontrols.h"
 #include "book/guid.h"
+#include "book/money.h"
+#include "rowsource/field.h"
 #include "rowsource/rowsource.h"
 #include "book/sqlexec.h"
+#include "scriptedprompter.h"
 #include "tempprogramfolder.h"
 #include "testmain.h"
 #include "widgets.h"
 
+#include <QLineEdit>
 #include <QTest>
+#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -92,6 +97,115 @@ private slots:
 
     // An edit made while its row source is closed, on a field declared without
     // a type, writes text as it is typed once the row source has opened.
+    // A money field shows "2,000.00"; whatever the edit shows, changed in
+    // one digit or typed with "￥" and blanks, is read back as an amount.
+    void moneyEditsReadBackWhatTheyShow_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored"); // empty: refused
+        QTest::newRow("one digit changed") << u"2,000.05"_s << u"2000.0500"_s;
+        QTest::newRow("as shown") << u"2,000.00"_s << u"2000.0000"_s;
+        QTest::newRow("millions") << u"1,234,567.8"_s << u"1234567.8000"_s;
+        QTest::newRow("currency sign") << u"￥12,345.67"_s << u"12345.6700"_s;
+        QTest::newRow("blanks") << u" ￥ 3,000 "_s << u"3000.0000"_s;
+        QTest::newRow("plain") << u"2500"_s << u"2500.0000"_s;
+        QTest::newRow("negative") << u"-1,000.5"_s << u"-1000.5000"_s;
+        QTest::newRow("groups out of place") << u"20,00.05"_s << QString();
+        QTest::newRow("letters") << u"二千"_s << QString();
+    }
+    void moneyEditsReadBackWhatTheyShow()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        execSql(m_book, u"INSERT INTO Hospitals (HospitalID, Name, StockMoney) VALUES (?, '北京医院', 20000000)"_s,
+                {Guid::create().toString()});
+        RowSource hospitals(u"adsHospitals"_s);
+        hospitals.setDatabase(m_book);
+        hospitals.setTableName(u"Hospitals"_s);
+        hospitals.addField(u"StockMoney"_s, FieldType::Unknown).setDisplayLabel(u"年西药采购量"_s);
+        hospitals.field(u"StockMoney"_s).setDisplayFormat(DisplayFormat::Currency);
+        hospitals.open();
+        DBEdit edit(&hospitals, u"StockMoney"_s);
+        edit.show();
+        QCOMPARE(edit.text(), u"2,000.00"_s);
+
+        ScriptedPrompter prompts;
+        if (stored.isEmpty())
+            prompts.expectError(u"“%1”不是“年西药采购量”的有效值"_s.arg(typed));
+        edit.selectAll();
+        typeText(&edit, typed);
+        emit edit.editingFinished();
+        QVERIFY(prompts.isDone());
+        if (stored.isEmpty()) {
+            QCOMPARE(edit.text(), u"2,000.00"_s);
+            return;
+        }
+        hospitals.post();
+        QCOMPARE(hospitals.value(u"StockMoney"_s).value<Money>().toString(), stored);
+        QCOMPARE(edit.text(), hospitals.displayText(u"StockMoney"_s));
+    }
+
+    // A date typed into a date or date-time field is kept as typed, with or
+    // without a time, with "-", "/" or "."; an impossible one is refused with a
+    // message and the field keeps its value.
+    void typedDatesAreKept_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored"); // empty: refused
+        QTest::newRow("date into a date-time") << u"At"_s << u"2026-12-20"_s << u"2026-12-20 00:00:00"_s;
+        QTest::newRow("slashes into a date-time") << u"At"_s << u"2026/12/20"_s << u"2026-12-20 00:00:00"_s;
+        QTest::newRow("with minutes") << u"At"_s << u"2026-12-20 9:30"_s << u"2026-12-20 09:30:00"_s;
+        QTest::newRow("with seconds, slashes") << u"At"_s << u"2026/12/20 09:30:15"_s << u"2026-12-20 09:30:15"_s;
+        QTest::newRow("as shown") << u"At"_s << u"2026-12-20 23:59:59"_s << u"2026-12-20 23:59:59"_s;
+        QTest::newRow("short parts into a date") << u"Day"_s << u"2024/3/1"_s << u"2024-03-01"_s;
+        QTest::newRow("slashes into a date") << u"Day"_s << u"2024/03/01"_s << u"2024-03-01"_s;
+        QTest::newRow("a time into a date") << u"Day"_s << u"2024-03-01 10:00"_s << u"2024-03-01"_s;
+        QTest::newRow("no such day") << u"At"_s << u"2026-02-30"_s << QString();
+        QTest::newRow("no such month") << u"Day"_s << u"2026/13/01"_s << QString();
+        QTest::newRow("no such hour") << u"At"_s << u"2026-12-20 25:00"_s << QString();
+        QTest::newRow("year alone") << u"Day"_s << u"2026"_s << QString();
+    }
+    void typedDatesAreKept()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        execSql(m_book, u"CREATE TABLE Moments (MomentID INTEGER PRIMARY KEY, At DATETIME TEXT, Day DATE TEXT)"_s);
+        execSql(m_book, u"INSERT INTO Moments (At, Day) VALUES ('2025-01-02 03:04:05', '2025-01-02')"_s);
+        RowSource moments(u"adsMoments"_s);
+        moments.setDatabase(m_book);
+        moments.setTableName(u"Moments"_s);
+        moments.open();
+        const QString before = moments.displayText(field);
+
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *edit = new DBDateEdit(&moments, field, &window);
+        auto *next = new QLineEdit(&window);
+        layout->addWidget(edit);
+        layout->addWidget(next);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        edit->setFocus();
+        QCOMPARE(edit->text(), before);
+
+        ScriptedPrompter prompts;
+        if (stored.isEmpty())
+            prompts.expectError(u"“%1”不是有效的日期"_s.arg(typed));
+        edit->selectAll();
+        typeText(edit, typed);
+        QTest::keyClick(edit, Qt::Key_Tab);
+        QVERIFY(prompts.isDone());
+        QVERIFY(next->hasFocus());
+        QCOMPARE(edit->text(), stored.isEmpty() ? before : stored);
+        QCOMPARE(moments.displayText(field), stored.isEmpty() ? before : stored);
+        moments.post();
+        QCOMPARE(selectValue(m_book, u"SELECT %1 FROM Moments"_s.arg(field)).toString(),
+                 stored.isEmpty() ? before : stored);
+    }
+
     void anEditMadeBeforeOpeningWritesText()
     {
         m_corporations->addField(u"Name"_s, FieldType::Unknown);

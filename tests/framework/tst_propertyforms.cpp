@@ -204,7 +204,7 @@ private slots:
         beds.show();
         QVERIFY(beds.alignment() & Qt::AlignRight);
         ScriptedPrompter prompts;
-        prompts.expectError(u"BedNum"_s);
+        prompts.expectError(u"“五百”不是“床位数”的有效值"_s);
         beds.selectAll();
         typeText(&beds, u"五百"_s);
         emit beds.editingFinished();
@@ -378,19 +378,62 @@ private slots:
         QCOMPARE(box.value(), qBound(1980, typed.toInt(), 2099));
     }
 
-    void dateRangeReturnsBothDates()
+    // The range picker takes what it shows and ISO dates as typed; a start
+    // after the end or a date that does not exist keeps it open with a message.
+    void dateRangeTakesTypedDates_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QDate>("start"); // invalid: refused
+        QTest::newRow("as shown") << QLocale().toString(QDate(2024, 3, 1), QLocale::ShortFormat) << QDate(2024, 3, 1);
+        QTest::newRow("slashes, two digits") << u"2024/03/01"_s << QDate(2024, 3, 1);
+        QTest::newRow("ISO") << u"2024-03-01"_s << QDate(2024, 3, 1);
+        QTest::newRow("ISO, short parts") << u"2024-3-9"_s << QDate(2024, 3, 9);
+        QTest::newRow("no such day") << u"2024/02/30"_s << QDate();
+    }
+    void dateRangeTakesTypedDates()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QDate, start);
+        QDate begin(2024, 1, 1);
+        QDate end(2024, 12, 31);
+        ScriptedPrompter prompts;
+        prompts.expectDialog<TDateRangePickForm>([&](TDateRangePickForm *form) {
+            QCOMPARE(form->windowTitle(), u"日期范围"_s);
+            QCOMPARE(form->dtpStartDate->date(), QDate(2024, 1, 1));
+            form->dtpStartDate->setFocus();
+            form->dtpStartDate->selectAll();
+            typeText(form->dtpStartDate, typed);
+            if (!start.isValid()) {
+                prompts.expectError(u"“%1”不是有效的日期"_s.arg(typed));
+                form->OKBtn->click();
+                QVERIFY(form->isVisible());
+                QCOMPARE(form->dtpStartDate->date(), QDate(2024, 1, 1));
+                form->CancelBtn->click();
+                return;
+            }
+            form->OKBtn->click();
+        });
+        QCOMPARE(PickDateRange(begin, end), start.isValid());
+        QCOMPARE(begin, start.isValid() ? start : QDate(2024, 1, 1));
+        QCOMPARE(end, QDate(2024, 12, 31));
+    }
+
+    void dateRangeRefusesAStartAfterTheEnd()
     {
         QDate start(2024, 1, 1);
         QDate end(2024, 1, 31);
         ScriptedPrompter prompts;
-        prompts.expectDialog<TDateRangePickForm>([](TDateRangePickForm *form) {
-            QCOMPARE(form->windowTitle(), u"日期范围"_s);
-            QCOMPARE(form->dtpStartDate->date(), QDate(2024, 1, 1));
-            form->dtpEndDate->setDate(QDate(2023, 12, 1)); // not checked against the start
+        prompts.expectDialog<TDateRangePickForm>([&prompts](TDateRangePickForm *form) {
+            form->dtpEndDate->setDate(QDate(2023, 12, 1));
+            prompts.expectError(u"开始日期晚于结束日期。请重新选择日期范围。"_s);
+            clickButton(form, u"确定"_s);
+            QVERIFY(form->isVisible());
+            form->dtpEndDate->setDate(QDate(2024, 2, 1));
             clickButton(form, u"确定"_s);
         });
         QVERIFY(PickDateRange(start, end));
-        QCOMPARE(end, QDate(2023, 12, 1));
+        QCOMPARE(start, QDate(2024, 1, 1));
+        QCOMPARE(end, QDate(2024, 2, 1));
     }
 };
 

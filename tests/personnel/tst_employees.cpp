@@ -471,6 +471,27 @@ private slots:
                                       u"雇用日期"_s, u"职位"_s, u"部门/办事处"_s, u"地区"_s}));
         delete list;
     }
+
+    // The list is read again after a new employee is saved; the new employee
+    // is then its current and only highlighted row.
+    void aNewEmployeeIsTheHighlightedRowOfTheList()
+    {
+        TZvrEmployeesBrowseForm list(m_book->data());
+        list.show();
+        RowSource &employees = m_book->data().adsEmployees;
+        QTRY_VERIFY(employees.isOpen() && !employees.isReading());
+        list.Grid()->selectRow(1);
+        ScriptedPrompter prompts;
+        prompts.expectDialog<TEmployeePropertiesForm>([&](TEmployeePropertiesForm *form) {
+            setText(form->dbeName, u"钱七"_s);
+            clickButton(form, u"确定"_s);
+        });
+        list.action(u"atnEditAdd"_s)->trigger();
+        QVERIFY(prompts.isDone());
+        QCOMPARE(employees.value(u"Name"_s).toString(), u"钱七"_s);
+        QCOMPARE(list.Grid()->selectedRowPositions(), QList<int>{employees.currentRow()});
+        QVERIFY(list.action(u"atnEditDelete"_s)->isEnabled());
+    }
 };
 
 ZAVORA_TEST_MAIN(TestEmployees)

@@ -552,13 +552,18 @@ private slots:
         const auto detail = std::find_if(actions.cbegin(), actions.cend(), [](const EntityAction &a) {
             return a.actionName == u"actnReportsVisitDetail"_s;
         });
+        // A reversed range keeps the picker open with its message; cancelled, no report.
         ScriptedPrompter prompts;
-        prompts.expectDialog<TDateRangePickForm>([](TDateRangePickForm *form) {
+        prompts.expectDialog<TDateRangePickForm>([&prompts](TDateRangePickForm *form) {
             form->dtpStartDate->setDate(QDate(2003, 5, 2));
             form->dtpEndDate->setDate(QDate(2003, 5, 1));
+            prompts.expectError(u"开始日期晚于结束日期。请重新选择日期范围。"_s);
             form->OKBtn->click();
+            QVERIFY(form->isVisible());
+            form->CancelBtn->click();
         });
-        QVERIFY_THROWS_EXCEPTION(ZavoraError, detail->run(nullptr, *m_data));
+        detail->run(nullptr, *m_data);
+        QVERIFY(prompts.isDone());
     }
 };
 

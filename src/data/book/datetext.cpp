@@ -112,6 +112,57 @@ std::optional<DateAndTime> toDateAndTime(QStringView text)
     return DateAndTime{date, QTime(hour, minute, second)};
 }
 
+namespace {
+
+// Reads a run of one to `most` digits at text[at]; -1 when there is none or it is longer.
+int typedNumber(QStringView text, qsizetype &at, int most)
+{
+    const qsizetype from = at;
+    int value = 0;
+    while (at < text.size() && text[at] >= u'0' && text[at] <= u'9') {
+        value = value * 10 + (text[at].unicode() - u'0');
+        ++at;
+    }
+    return at == from || at - from > most ? -1 : value;
+}
+
+} // namespace
+
+std::optional<DateAndTime> fromTyped(QStringView text)
+{
+    text = text.trimmed();
+    qsizetype at = 0;
+    const int year = typedNumber(text, at, 4);
+    if (year < 0 || at != 4 || at >= text.size())
+        return std::nullopt;
+    const QChar separator = text[at];
+    if (separator != u'-' && separator != u'/' && separator != u'.')
+        return std::nullopt;
+    const int month = typedNumber(text, ++at, 2);
+    if (month < 0 || at >= text.size() || text[at] != separator)
+        return std::nullopt;
+    const int day = typedNumber(text, ++at, 2);
+    if (day < 0 || !QDate::isValid(year, month, day))
+        return std::nullopt;
+    const QDate date(year, month, day);
+    if (at == text.size())
+        return DateAndTime{date, QTime(0, 0)};
+    if (text[at] != u'T' && !text[at].isSpace())
+        return std::nullopt;
+    const QStringView time = text.mid(at + 1).trimmed();
+    at = 0;
+    const int hour = typedNumber(time, at, 2);
+    if (hour < 0 || at >= time.size() || time[at] != u':')
+        return std::nullopt;
+    const int minute = typedNumber(time, ++at, 2);
+    int second = 0;
+    if (minute >= 0 && at < time.size() && time[at] == u':')
+        second = typedNumber(time, ++at, 2);
+    if (minute < 0 || second < 0 || at != time.size() || !QTime::isValid(hour, minute, second))
+        return std::nullopt;
+    return DateAndTime{date, QTime(hour, minute, second)};
+}
+
 QDateTime toDateTime(QStringView text)
 {
     const auto parts = toDateAndTime(text);

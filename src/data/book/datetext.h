@@ -28,6 +28,11 @@ struct DateAndTime
     QTime time;
 };
 std::optional<DateAndTime> toDateAndTime(QStringView text);
+// A date as a person types it: year, month and day of one or two digits,
+// separated by "-", "/" or "." ("2024/3/1", "2024-03-01"), optionally followed
+// by a time "H:mm" or "H:mm:ss" (after a blank or "T"); no time means midnight.
+// Nothing when the text is no such date or the day does not exist.
+std::optional<DateAndTime> fromTyped(QStringView text);
 // The text of fromDateTime, made from the parts without a QDateTime.
 QString fromDateAndTime(QDate date, QTime time);
 

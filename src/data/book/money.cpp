@@ -9,23 +9,77 @@ Money Money::fromDouble(double value)
     return Money(std::llround(value * Scale));
 }
 
+namespace {
+
+bool isBlank(QChar c)
+{
+    return c.isSpace() || c == QChar(0x202F); // the narrow no-break space some locales group with
+}
+
+bool isCurrencySign(QChar c)
+{
+    return c == QChar(0xFFE5) || c == QChar(0x00A5); // ￥ and ¥
+}
+
+// Drops the blanks at both ends of `text`.
+QStringView trimmedOfBlanks(QStringView text)
+{
+    while (!text.isEmpty() && isBlank(text.front()))
+        text = text.mid(1);
+    while (!text.isEmpty() && isBlank(text.back()))
+        text.chop(1);
+    return text;
+}
+
+} // namespace
+
 std::optional<Money> Money::fromString(QStringView text)
 {
-    text = text.trimmed();
+    // A sign and a currency sign, in either order, blanks around them.
     bool negative = false;
-    if (!text.isEmpty() && (text.front() == u'-' || text.front() == u'+')) {
-        negative = text.front() == u'-';
-        text = text.mid(1);
+    bool seenSign = false;
+    bool seenCurrency = false;
+    for (text = trimmedOfBlanks(text); !text.isEmpty(); text = trimmedOfBlanks(text.mid(1))) {
+        const QChar c = text.front();
+        if (!seenSign && (c == u'-' || c == u'+' || c == QChar(0x2212))) {
+            negative = c != u'+';
+            seenSign = true;
+        } else if (!seenCurrency && isCurrencySign(c)) {
+            seenCurrency = true;
+        } else {
+            break;
+        }
     }
+    // The group separator as grids and edits show it (",") or a blank; groups
+    // are of three digits, so "1,5" stays malformed.
+    const auto isGroup = [](QChar c) {
+        if (c == u',' || isBlank(c))
+            return true;
+        if (c.isDigit() || c == u'.')
+            return false;
+        const QString group = QLocale().groupSeparator();
+        return group.size() == 1 && c == group.front();
+    };
     qint64 units = 0;
     qint64 fraction = 0;
     int decimals = 0;
     bool seenPoint = false;
     bool seenDigit = false;
     bool roundUp = false;
+    int digitsSinceGroup = 0;
+    bool grouped = false;
     for (QChar c : text) {
         if (c == u'.' && !seenPoint) {
+            if (grouped && digitsSinceGroup != 3)
+                return std::nullopt;
             seenPoint = true;
+            continue;
+        }
+        if (!seenPoint && isGroup(c)) {
+            if (!seenDigit || (grouped && digitsSinceGroup != 3) || (!grouped && digitsSinceGroup > 3))
+                return std::nullopt;
+            grouped = true;
+            digitsSinceGroup = 0;
             continue;
         }
         if (c < u'0' || c > u'9')
@@ -36,6 +90,7 @@ std::optional<Money> Money::fromString(QStringView text)
             if (units > (std::numeric_limits<qint64>::max() / Scale - digit) / 10)
                 return std::nullopt;
             units = units * 10 + digit;
+            ++digitsSinceGroup;
         } else if (decimals < 4) {
             fraction = fraction * 10 + digit;
             ++decimals;
@@ -44,7 +99,7 @@ std::optional<Money> Money::fromString(QStringView text)
             ++decimals;
         }
     }
-    if (!seenDigit)
+    if (!seenDigit || (grouped && !seenPoint && digitsSinceGroup != 3))
         return std::nullopt;
     for (int i = std::min(decimals, 4); i < 4; ++i)
         fraction *= 10;

@@ -18,8 +18,10 @@ public:
     static constexpr Money fromScaled(qint64 tenThousandths) { return Money(tenThousandths); }
     // Rounds half away from zero to the nearest ten-thousandth.
     static Money fromDouble(double value);
-    // Reads "[+-]digits[.digits]" with a point as separator; more than four
-    // decimals are rounded half away from zero. Empty or malformed text gives nothing.
+    // Reads "[+-]digits[.digits]" with a point as separator, and whatever the
+    // program shows: digit groups of three ("2,000.05"), a leading "￥" before
+    // or after the sign, blanks around them. More than four decimals are
+    // rounded half away from zero. Empty or malformed text gives nothing.
     static std::optional<Money> fromString(QStringView text);
 
     constexpr qint64 scaled() const { return m_value; }

@@ -52,6 +52,17 @@ FieldDefinition checkMark(const QString &name, const QString &label)
     return withFormat(shown(name, label), DisplayFormat::Check);
 }
 
+// A field a record means nothing without: a save that leaves it empty is
+// refused with a message naming `label`, the caption the window shows for it
+// (for a hidden key, the caption of the lookup that shows it).
+FieldDefinition required(FieldDefinition f, const QString &label = {})
+{
+    if (!label.isEmpty())
+        f.label = label;
+    f.flags |= FieldDefinition::Required;
+    return f;
+}
+
 FieldDefinition withWidth(FieldDefinition f, int width)
 {
     f.width = width;
@@ -137,7 +148,7 @@ QList<FieldDefinition> hospitalFields()
     QList<FieldDefinition> fields{
         hidden(u"HospitalID"_s),
         shown(u"Code"_s, u"编码"_s, 12),
-        shown(u"Name"_s, u"名称"_s, 26),
+        required(shown(u"Name"_s, u"名称"_s, 26)),
         hidden(u"HspGradeID"_s),
         dictionary(u"HspGrade"_s, u"医院等级"_s, u"HspGradeID"_s, list<&TZavoraData::adsSHspGrades>),
         hidden(u"HspFeatureID"_s),
@@ -176,7 +187,7 @@ QList<FieldDefinition> linkmanFields(bool ofOneHospital)
     const int listed = ofOneHospital ? FieldDefinition::Hidden : 0;
     QList<FieldDefinition> fields{
         hidden(u"LinkmanID"_s),
-        shown(u"Name"_s, u"姓名"_s),
+        required(shown(u"Name"_s, u"姓名"_s)),
         checkMark(u"CanBuyDrug"_s, u"药事委员"_s),
         hidden(u"SexID"_s),
         dictionary(u"SexDesc"_s, u"性别"_s, u"SexID"_s, list<&TZavoraData::adsSSex>),
@@ -262,7 +273,7 @@ QList<FieldDefinition> employeeFields()
         hidden(u"EmployeeID"_s),
         shown(u"Code"_s, u"员工编码"_s),
         // Typed before the list opens: the personnel window's filter reads these types.
-        withType(withFlags(shown(u"Name"_s, u"姓名"_s), FieldDefinition::Required), FieldType::Text),
+        withType(required(shown(u"Name"_s, u"姓名"_s)), FieldType::Text),
         hidden(u"SexID"_s),
         dictionary(u"SexDesc"_s, u"性别"_s, u"SexID"_s, list<&TZavoraData::adsSSex>),
         shown(u"BirthDate"_s, u"出生日期"_s),
@@ -321,7 +332,7 @@ QList<FieldDefinition> employeeChangeFields(const QString &dateLabel)
         hidden(u"EmployeeChangeID"_s),
         hidden(u"EmployeeID"_s),
         employee(u"员工"_s),
-        shown(u"Date"_s, dateLabel),
+        required(shown(u"Date"_s, dateLabel)),
         hidden(u"DepartmentID"_s),
         department(),
         hidden(u"PositionID"_s),
@@ -336,7 +347,7 @@ QList<FieldDefinition> departmentFields()
 {
     return {
         hidden(u"DepartmentID"_s),
-        shown(u"Name"_s, u"名称"_s),
+        required(shown(u"Name"_s, u"名称"_s)),
         hidden(u"Type"_s),
         hidden(u"OfficeID"_s),
         hidden(u"Spell"_s, u"拼音码"_s),
@@ -347,7 +358,7 @@ QList<FieldDefinition> officeFields()
 {
     return {
         hidden(u"OfficeID"_s),
-        shown(u"Name"_s, u"名称"_s),
+        required(shown(u"Name"_s, u"名称"_s)),
         hidden(u"AreaID"_s),
         area(u"所在地区"_s),
         hidden(u"CityID"_s),
@@ -359,7 +370,7 @@ QList<FieldDefinition> visitFields()
 {
     return {
         hidden(u"VisitID"_s),
-        hidden(u"EmployeeID"_s),
+        required(hidden(u"EmployeeID"_s), u"雇员"_s),
         hidden(u"HospitalID"_s),
         hidden(u"HspDepartmentID"_s),
         hidden(u"LinkmanID"_s),
@@ -367,7 +378,7 @@ QList<FieldDefinition> visitFields()
         hidden(u"EffectEvaluateID"_s),
         hidden(u"VoucherID"_s),
         employee(u"雇员"_s, 15),
-        shown(u"Date"_s, u"日期"_s, 15),
+        required(shown(u"Date"_s, u"日期"_s, 15)),
         product(30),
         hospital(40),
         dictionary(u"HspDepartment"_s, u"科室"_s, u"HspDepartmentID"_s, list<&TZavoraData::adsSHspDepartments>,
@@ -385,11 +396,11 @@ QList<FieldDefinition> dailyExpenseFields()
 {
     return {
         hidden(u"DailyExpenseID"_s),
-        hidden(u"EmployeeID"_s),
+        required(hidden(u"EmployeeID"_s), u"雇员"_s),
         hidden(u"ExpenseTypeID"_s),
         dictionary(u"ExpenseType"_s, u"类别"_s, u"ExpenseTypeID"_s, list<&TZavoraData::adsExpenses>, u"ExpenseID"_s, 30),
         employee(u"雇员"_s),
-        shown(u"Date"_s, u"日期"_s, 15),
+        required(shown(u"Date"_s, u"日期"_s, 15)),
         shown(u"Expense"_s, u"开支"_s),
         hidden(u"Remark"_s, u"备注"_s),
     };
@@ -402,12 +413,12 @@ QList<FieldDefinition> ployFields()
 {
     return {
         hidden(u"PloyID"_s),
-        shown(u"Description"_s, u"名称"_s, 36),
+        required(shown(u"Description"_s, u"名称"_s, 36)),
         hidden(u"ProductID"_s),
         product(20),
         hidden(u"AreaID"_s),
         withWidth(area(), 8),
-        shown(u"BeginDate"_s, u"开始日期"_s, 12),
+        required(shown(u"BeginDate"_s, u"开始日期"_s, 12)),
         shown(u"EndDate"_s, u"结束日期"_s, 12),
         shown(u"Expense"_s, u"开支"_s),
         // The participants' expenses, which the list shows as its "开支"; the
@@ -431,7 +442,7 @@ QList<FieldDefinition> ployEmployeeFields()
 {
     return {
         hidden(u"PloyID"_s),
-        hidden(u"EmployeeID"_s),
+        required(hidden(u"EmployeeID"_s), u"雇员"_s),
         employee(u"雇员"_s, 10),
         hidden(u"PloyRoleID"_s),
         dictionary(u"PloyRole"_s, u"角色"_s, u"PloyRoleID"_s, list<&TZavoraData::adsSPloyRoles>, {}, 12),
@@ -456,9 +467,9 @@ QList<FieldDefinition> productSaleFields()
                hidden(u"ProductSaleID"_s),
                hidden(u"DepartmentID"_s),
                withFlags(department(u"部门"_s), FieldDefinition::Hidden),
-               hidden(u"ProductID"_s),
+               required(hidden(u"ProductID"_s), u"产品"_s),
                product(43),
-               shown(u"Date"_s, u"日期"_s, 20),
+               required(shown(u"Date"_s, u"日期"_s, 20)),
                hidden(u"HospitalID"_s),
                hospital(47),
                shown(u"Quantity"_s, u"数量"_s),
@@ -476,9 +487,9 @@ QList<FieldDefinition> businessSaleFields()
                hidden(u"BusinessSaleID"_s),
                hidden(u"DepartmentID"_s),
                withFlags(department(u"部门"_s), FieldDefinition::Hidden),
-               hidden(u"ProductID"_s),
+               required(hidden(u"ProductID"_s), u"产品"_s),
                product(43),
-               shown(u"Date"_s, u"日期"_s),
+               required(shown(u"Date"_s, u"日期"_s)),
            }
            + businessCorpLookup()
            + QList<FieldDefinition>{
@@ -493,7 +504,7 @@ QList<FieldDefinition> businessCorpFields()
     QList<FieldDefinition> fields{
         hidden(u"BusinessCorpID"_s),
         shown(u"Code"_s, u"编码"_s),
-        shown(u"Name"_s, u"名称"_s),
+        required(shown(u"Name"_s, u"名称"_s)),
         hidden(u"AreaID"_s),
         area(),
         shown(u"Address"_s, u"地址"_s),
@@ -511,7 +522,7 @@ QList<FieldDefinition> productFields()
     QList<FieldDefinition> fields{
         shown(u"ProductID"_s, u"产品ID"_s),
         shown(u"Code"_s, u"产品代码"_s),
-        shown(u"Name"_s, u"名称"_s),
+        required(shown(u"Name"_s, u"名称"_s)),
         shown(u"Unit"_s, u"单位"_s),
         shown(u"Type"_s, u"剂型"_s),
         shown(u"Dosage"_s, u"剂量"_s),
@@ -529,7 +540,7 @@ QList<FieldDefinition> trainFields()
     return {
         hidden(u"TrainID"_s),
         hidden(u"DepartmentID"_s),
-        withFlags(shown(u"Description"_s, u"名称"_s, 20), FieldDefinition::Required),
+        required(shown(u"Description"_s, u"名称"_s, 20)),
         shown(u"StartDate"_s, u"开始日期"_s),
         shown(u"EndDate"_s, u"结束日期"_s),
         department(u"部门/办事处"_s, list<&TZavoraData::adsSDepartments>),
@@ -544,7 +555,7 @@ QList<FieldDefinition> employeeTrainFields()
     };
     return {
         hidden(u"EmployeeID"_s),
-        hidden(u"TrainID"_s),
+        required(hidden(u"TrainID"_s), u"培训名称"_s),
         train(u"Train"_s, u"培训名称"_s, u"Description"_s, FieldType::Text),
         train(u"StartDate"_s, u"开始日期"_s, u"StartDate"_s, FieldType::DateTime),
         train(u"EndDate"_s, u"结束日期"_s, u"EndDate"_s, FieldType::DateTime),

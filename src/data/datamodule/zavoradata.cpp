@@ -448,10 +448,10 @@ void TZavoraData::DisconnectBook()
 void TZavoraData::closeConnection()
 {
     m_bookOpen = false;
+    // Every list is closed, the memory list too: whatever opens one next reads
+    // the book then open, never rows of the book before.
     for (RowSource *source : std::as_const(m_rowSources)) {
-        // The memory list keeps its rows until it is next opened.
-        if (source != &rmdSProcreates)
-            source->close();
+        source->close();
         source->setDatabase(QSqlDatabase());
     }
     m_spell.reset();

@@ -21,8 +21,7 @@ void registerTypes()
 
 static ZavoraError conversionError(const QVariant &value, const QString &fieldName)
 {
-    return ZavoraError(QStringLiteral("'%1' is not a valid value for field '%2'")
-                           .arg(value.toString(), fieldName));
+    return ZavoraError(QStringLiteral("“%1”不是“%2”的有效值，请重新输入。").arg(value.toString(), fieldName));
 }
 
 static QVariant integerIn(const QVariant &value, qint64 low, qint64 high, const QString &fieldName)

@@ -11,7 +11,8 @@
 namespace FieldValue {
 
 // Converts a value given by code (a QString, a number, a QDate, a Guid, …)
-// to the canonical form of `type`. Throws ZavoraError when it cannot be read as one.
+// to the canonical form of `type`. Throws ZavoraError naming `fieldName` (a
+// caption, where the user typed the value) when it cannot be read as one.
 QVariant fromInput(FieldType type, const QVariant &value, const QString &fieldName);
 // The value to bind for a canonical value: GUIDs and dates as their text
 // forms, money as its ten-thousandths, yes/no as 0/1.

@@ -782,7 +782,7 @@ void RowSource::setValue(Field &field, const QVariant &value)
             m_store.setValue(keys[i]->column(), row, FieldValue::fromInput(keys[i]->type(), key, keys[i]->name()));
         }
     } else {
-        m_store.setValue(field.column(), row, FieldValue::fromInput(field.type(), value, field.name()));
+        m_store.setValue(field.column(), row, FieldValue::fromInput(field.type(), value, field.displayLabel()));
     }
     ++m_version;
     notify([this](RowSourceLink *link) { link->rowsChanged(m_current, m_current); });
