@@ -200,9 +200,9 @@ Temporary::Temporary(const QString &target)
         if (m_lock < 0) {
             if (errno == EEXIST && attempt < 10)
                 continue;
-            throw ZavoraError(u"无法在文件夹 %1 中建立临时文件：%2。请检查文件夹的写权限和磁盘空间后重试。"_s.arg(
-                QDir::toNativeSeparators(QFileInfo(m_target).absolutePath()),
-                QString::fromLocal8Bit(std::strerror(errno))));
+            throw ZavoraError(u"无法写入文件“%1”：不能在它的文件夹中建立临时文件（%2）。"
+                              "请检查文件夹是否存在、是否可写以及磁盘空间后重试。"_s.arg(
+                                  shown(m_target), QString::fromLocal8Bit(std::strerror(errno))));
         }
         ::flock(m_lock, LOCK_EX);
         // Another run's clean-up may have taken the new lock file for an

@@ -7,10 +7,10 @@
 
 // Writing book files safely. A file the program makes (a new book, a copy, a
 // backup, an export) is written under a temporary name beside its target (see
-// Temporary) and moved into place only when complete, so a failure leaves the older file as it was. The
-// -wal, -shm and -journal files SQLite keeps beside a database are removed for
-// the target name first: a leftover -wal of an earlier file of that name would
-// otherwise be replayed onto the new one.
+// Temporary) and moved into place only when complete, so a failure leaves the
+// older file as it was. The -wal, -shm and -journal files SQLite keeps beside
+// a database are removed for the target name first: a leftover -wal of an
+// earlier file of that name would otherwise be replayed onto the new one.
 namespace BookFile {
 
 // The suffixes of the files SQLite keeps beside a database.
