@@ -289,6 +289,8 @@ private:
         case TokenKind::Word:
             if (isWord(token, "NULL"))
                 return u"NULL"_s;
+            if (isWord(token, "TRUE") || isWord(token, "FALSE"))
+                return isWord(token, "TRUE") ? u"1"_s : u"0"_s;
             break;
         default:
             break;
@@ -330,7 +332,7 @@ private:
             expectSymbol(u")"_s);
             return u"%1(%2)"_s.arg(function, arguments.join(u", "_s));
         }
-        if (token.kind == TokenKind::Word && !isWord(token, "NULL")) {
+        if (token.kind == TokenKind::Word && !isWord(token, "NULL") && !isWord(token, "TRUE") && !isWord(token, "FALSE")) {
             if (isKeyword(token))
                 fail(u"这里应是列名或值，而不是“%1”。"_s.arg(token.text));
             return quoted(columnOf(m_table, next().text));

@@ -18,7 +18,7 @@ class Catalogue;
 //               | operand [NOT] BETWEEN operand AND operand
 //   list       := <CurrentDepartments> | ( value, … ) | ( SELECT column FROM table )
 //   operand    := column of the table | value | function ( operand, … )
-//   value      := 'text' | number | NULL | {guid {…}}
+//   value      := 'text' | number | NULL | TRUE | FALSE | {guid {…}}
 //
 // compare is one of = == <> != < <= > >=; the functions are lower, upper, length,
 // trim, substr, abs, ifnull, coalesce. ( SELECT column FROM table ) names the rows of

@@ -419,7 +419,6 @@ void createReplica(const QString &source, const QString &target, const ReplicaOp
         }
 
         Side copy(temporary, options.busyTimeoutMs);
-        copy.db.limitStatementTime(options.statementTimeLimitMs);
         if (!copy.db.tryBeginImmediate())
             throwBusy(temporary);
         copy.loadState();

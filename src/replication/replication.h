@@ -77,9 +77,10 @@ struct SyncOptions
     // first published, so that replicas cannot hand out the same key. Tests turn it off to
     // force a collision.
     bool randomizeNewKeys = true;
-    // No statement of a sync (or of making a replica) runs longer: past it the work stops
-    // and every book is left as it was (a partner's own triggers cannot hold a book locked).
-    int statementTimeLimitMs = 60000;
+    // No statement of a sync, nor of making a replica while the source is locked, runs
+    // longer: past it the work stops and every book is left as it was (so a trigger added
+    // to a partner file cannot hold a book locked).
+    int statementTimeLimitMs = 120000;
     std::function<void(SyncStep)> onStep;
 };
 
