@@ -12,6 +12,8 @@
 
 #include <sqlite3.h>
 
+#include <limits>
+
 using namespace Qt::StringLiterals;
 
 namespace Replication::Engine {
@@ -1196,7 +1198,11 @@ void overrule(Side &guest, Side &full, const TableDef &table, const QVariant &pk
     full.recordConflict(table, pk, QString(), u"guest"_s,
                         ours.isEmpty() ? QVariant(tombstoneText()) : QVariant(rowText(table, ours)),
                         theirs.isEmpty() ? QVariant(tombstoneText()) : QVariant(rowText(table, theirs)));
-    auto next = [&](qint64 above) { return Stamp{ above + 1, full.info.priority, full.info.replicaGuid, ++full.info.ctr }; };
+    // (A version made up at the very top of the range cannot be outranked; it stays below.)
+    auto next = [&](qint64 above) {
+        return Stamp{ std::min(above, std::numeric_limits<qint64>::max() - 1) + 1, full.info.priority,
+                      full.info.replicaGuid, ++full.info.ctr };
+    };
     const std::optional<RowRegister> theirRow = guest.row(table, pk);
     const std::optional<RowRegister> ourRow = full.row(table, pk);
     if (theirRow || ours.isEmpty()) {
