@@ -596,7 +596,7 @@ private slots:
         exec(book, u"UPDATE Hospitals SET Name = '总部改' WHERE HospitalID = ?1"_s, { hospitalId(5) });
         const QString before = dataFingerprint(book);
         SyncOptions options = quick();
-        options.statementTimeLimitMs = 500;
+        options.statementTimeLimitMs = 2000;
         const QString thrown = thrownMessage([&] { synchronize(book, north, SyncMode::Both, options); });
         QVERIFY2(thrown.contains(u"同步已停止"_s), qPrintable(thrown));
         QCOMPARE(dataFingerprint(book), before);
