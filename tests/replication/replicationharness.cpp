@@ -363,6 +363,18 @@ void randomEdit(const QString &path, QRandomGenerator &random)
     }
 }
 
+void publish(const QString &path)
+{
+    Engine::Side side(path, 5000);
+    if (!side.db.tryBeginImmediate())
+        throw ZavoraError(u"book in use: "_s + path);
+    side.loadState();
+    Engine::stamp(side, true);
+    side.setApplying(false);
+    side.releaseStatements();
+    side.db.exec(u"COMMIT"_s);
+}
+
 QString runConvergence(const QString &modelBook, const QString &folder, quint32 seed, int rounds)
 {
     QRandomGenerator random(seed);
@@ -417,6 +429,10 @@ QString runConvergence(const QString &modelBook, const QString &folder, quint32 
         if (a == b || (partial.contains(a) && partial.contains(b)))
             continue;
         const QString other = a == attacked ? b : b == attacked ? a : QString();
+        // The full book's own edits are published first (new products take random keys,
+        // and references follow), as the sync would: what changes after that is the office's.
+        if (!other.isEmpty())
+            publish(other);
         ScopeState owned;
         const QString outside = other.isEmpty() ? QString() : outsideFingerprint(other, scopeFilters, scopeUnits, &owned);
         bool refused = false;

@@ -71,6 +71,9 @@ QString outsideFingerprint(const QString &path, const QList<Replication::Filter>
 // rows by key, moves its own rows out. `foreign` are keys of rows outside the office.
 void tamper(const QString &office, const QStringList &foreign, QRandomGenerator &random);
 
+// Publishes the book's recorded changes as a sync would first do.
+void publish(const QString &path);
+
 // One random edit on the book, as a user of some replica would make it.
 void randomEdit(const QString &path, QRandomGenerator &random);
 
