@@ -165,6 +165,8 @@ int syncBooks(AdminSession &session)
     session.out(u"资料更新成功完成：收到 %1 行，送出 %2 行，记录冲突 %3 个。"_s.arg(result.rowsIn)
                     .arg(result.rowsOut)
                     .arg(result.conflicts));
+    if (result.refused > 0)
+        session.out(u"办事处数据库送来了不属于它的记录：%1 行未被采用，已记入完整账套的冲突列表。"_s.arg(result.refused));
     return AdminExit::Ok;
 }
 

@@ -1,5 +1,7 @@
 #include "engine.h"
 
+#include "filtercondition.h"
+
 #include "book/bookconnection.h"
 #include "book/guid.h"
 
@@ -9,6 +11,8 @@
 #include <QRandomGenerator>
 
 #include <sqlite3.h>
+
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -177,7 +181,10 @@ QString rowText(const TableDef &table, const QVariantList &values)
         if (columns.at(i) == u"s_guid")
             continue;
         const QVariant &value = values.at(i);
-        const QString text = value.typeId() == QMetaType::QByteArray
+        // A password hash is no value to show in a list of conflicts.
+        const bool secret = table.name == QLatin1String(SecretTable) && columns.at(i) == QLatin1String(SecretColumn);
+        const QString text = secret ? u"<已隐藏>"_s
+            : value.typeId() == QMetaType::QByteArray
             ? u"<%1 字节>"_s.arg(value.toByteArray().size())
             : value.isNull() ? u"(空)"_s : value.toString();
         parts << columns.at(i) + u'=' + text;
@@ -506,106 +513,173 @@ void bindDepartments(Statement &statement, const QStringList &departments)
                                                         .toJson(QJsonDocument::Compact)));
 }
 
-// A filter is one condition of the engine's SQL, nothing more: one statement that only reads.
-void checkCondition(const SqliteConnection &db, const QString &table, const QString &condition)
+// The conditions of the filters per table, as the program rebuilds them: filters of one
+// table are OR-ed.
+QHash<QString, QString> conditionsOf(const Catalogue &catalogue, const QList<Filter> &filters)
 {
-    const QByteArray sql = u"SELECT 1 FROM main.%1 WHERE (%2)"_s.arg(quoted(table), condition).toUtf8();
-    sqlite3_stmt *stmt = nullptr;
-    const char *tail = nullptr;
-    const int rc = sqlite3_prepare_v2(db.handle(), sql.constData(), int(sql.size()), &stmt, &tail);
-    const QString engine = QString::fromUtf8(sqlite3_errmsg(db.handle()));
-    const bool readOnly = stmt && sqlite3_stmt_readonly(stmt);
-    sqlite3_finalize(stmt);
-    if (rc != SQLITE_OK)
-        throw ReplicationError(u"表 %1 的复制筛选条件无效：%2"_s.arg(table, engine));
-    if (!readOnly || QByteArray(tail).trimmed().size() > 0)
-        throw ReplicationError(u"表 %1 的复制筛选条件无效：只能是一个条件。"_s.arg(table));
+    QHash<QString, QStringList> parts;
+    for (const Filter &filter : filters)
+        parts[filter.table] << u"(%1)"_s.arg(filterSql(catalogue, filter));
+    QHash<QString, QString> conditions;
+    for (auto it = parts.cbegin(); it != parts.cend(); ++it)
+        conditions.insert(it.key(), it->join(u" OR "_s));
+    return conditions;
+}
+
+QString departmentsJson(const QStringList &departments)
+{
+    return QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(departments)).toJson(QJsonDocument::Compact));
+}
+
+QSet<QString> readKeys(const SqliteConnection &db, const TableDef &table, const QString &schema)
+{
+    QSet<QString> keys;
+    Statement read(db, u"SELECT %1 FROM %2.%3"_s.arg(table.pkExpression(), schema, quoted(table.name)));
+    while (read.step())
+        keys.insert(keyText(read.value(0)));
+    return keys;
+}
+
+// The members of a partial replica, each filtered table's in a temporary table of its
+// name (which hides the book's table from the statements that follow). The caller drops
+// them with dropMemberTables().
+QStringList buildMemberTables(const SqliteConnection &db, const Catalogue &catalogue, const QList<Filter> &filters,
+                              const QStringList &departments, Membership &members)
+{
+    QHash<QString, QString> conditions = conditionsOf(catalogue, filters);
+    QStringList shadows;
+    try {
+        // Filters first, masters before details: a type 2 filter naming its master then
+        // sees the master's own rows in the replica.
+        for (const TableDef &table : catalogue.tables()) {
+            auto it = conditions.constFind(table.name);
+            if (it == conditions.cend() && table.name == QLatin1String(SecretTable))
+                it = conditions.insert(table.name, u"1"_s); // whole, but with the hashes withheld below
+            if (it == conditions.cend())
+                continue;
+            Statement create(db, u"CREATE TEMP TABLE %1 AS SELECT * FROM main.%1 WHERE coalesce((%2), 0)"_s.arg(
+                                     quoted(table.name), *it));
+            bindDepartments(create, departments);
+            create.run();
+            shadows << table.name;
+            members.m_owned.insert(table.name, readKeys(db, table, u"temp"_s));
+        }
+        // Users of other units stay theirs.
+        if (const TableDef *users = catalogue.find(QString::fromLatin1(SecretTable)); users && shadows.contains(users->name)) {
+            Statement others(db, u"SELECT %1 FROM temp.%2 WHERE DepartmentID IS NULL OR DepartmentID NOT IN "
+                                 u"(SELECT value FROM json_each(?1))"_s.arg(users->pkExpression(), quoted(users->name)));
+            others.bindText(1, departmentsJson(departments));
+            while (others.step())
+                members.m_withheld.insert(keyText(others.value(0)));
+            QSet<QString> &owned = members.m_owned[users->name];
+            for (const QString &key : std::as_const(members.m_withheld))
+                owned.remove(key);
+        }
+        // Then every row a member refers to, however far up, until nothing more comes.
+        for (bool more = true; more;) {
+            more = false;
+            for (const TableDef &parent : catalogue.tables()) {
+                if (!shadows.contains(parent.name))
+                    continue;
+                for (const Reference &ref : parent.referencedBy) {
+                    const QString from = shadows.contains(ref.table) ? u"temp"_s : u"main"_s;
+                    Statement add(db, u"INSERT INTO temp.%1 SELECT * FROM main.%1 AS p WHERE p.%2 IN "
+                                      u"(SELECT c.%3 FROM %4.%5 AS c WHERE c.%3 IS NOT NULL) "
+                                      u"AND %6 NOT IN (SELECT %7 FROM temp.%1)"_s.arg(
+                                          quoted(parent.name), quoted(ref.parentColumn), quoted(ref.column), from,
+                                          quoted(ref.table), parent.pkExpression(u"p."_s), parent.pkExpression()));
+                    add.run();
+                    if (sqlite3_changes(db.handle()) > 0)
+                        more = true;
+                }
+            }
+        }
+        for (const TableDef &table : catalogue.tables())
+            if (shadows.contains(table.name))
+                members.m_keys.insert(table.name, readKeys(db, table, u"temp"_s));
+    } catch (...) {
+        for (const QString &name : std::as_const(shadows))
+            db.exec(u"DROP TABLE IF EXISTS temp.%1"_s.arg(quoted(name)));
+        throw;
+    }
+    return shadows;
+}
+
+void dropMemberTables(const SqliteConnection &db, const QStringList &shadows)
+{
+    for (const QString &name : shadows)
+        db.exec(u"DROP TABLE IF EXISTS temp.%1"_s.arg(quoted(name)));
 }
 
 } // namespace
 
+const char *const SecretTable = "ScrUsers";
+const char *const SecretColumn = "Password";
+
+bool Membership::withholds(const QString &table, const QString &column, const QString &key) const
+{
+    return !m_withheld.isEmpty() && column == QLatin1String(SecretColumn) && table == QLatin1String(SecretTable)
+        && m_withheld.contains(key);
+}
+
 void keepOnlyMembers(Side &side, const QList<Filter> &filters, const QStringList &departments)
 {
-    QHash<QString, QStringList> conditions;
-    for (const Filter &filter : filters)
-        conditions[filter.table] << u"(%1)"_s.arg(bindableFilter(filter.text));
-    for (const TableDef &table : side.catalogue.tables()) {
-        const auto it = conditions.constFind(table.name);
-        if (it == conditions.cend())
-            continue;
-        const QString condition = it->join(u" OR "_s);
-        checkCondition(side.db, table.name, condition);
-        // Most rows of a large table go: its indexes are made again afterwards rather
-        // than kept up row by row.
-        QStringList indexes;
-        {
-            Statement list(side.db, u"SELECT name, sql FROM main.sqlite_master WHERE type = 'index' AND tbl_name = ?1 "
-                                    u"AND sql IS NOT NULL"_s);
-            list.bindText(1, table.name);
-            QStringList names;
-            while (list.step()) {
-                names << list.text(0);
-                indexes << list.text(1);
+    Membership members;
+    const QStringList shadows = buildMemberTables(side.db, side.catalogue, filters, departments, members);
+    try {
+        for (const TableDef &table : side.catalogue.tables()) {
+            if (!shadows.contains(table.name))
+                continue;
+            // Most rows of a large table go: its indexes are made again afterwards rather
+            // than kept up row by row.
+            QStringList indexes;
+            {
+                Statement list(side.db, u"SELECT name, sql FROM main.sqlite_master WHERE type = 'index' AND tbl_name = ?1 "
+                                        u"AND sql IS NOT NULL"_s);
+                list.bindText(1, table.name);
+                QStringList names;
+                while (list.step()) {
+                    names << list.text(0);
+                    indexes << list.text(1);
+                }
+                list.reset();
+                for (const QString &name : std::as_const(names))
+                    side.db.exec(u"DROP INDEX main.%1"_s.arg(quoted(name)));
             }
-            list.reset();
-            for (const QString &name : std::as_const(names))
-                side.db.exec(u"DROP INDEX main.%1"_s.arg(quoted(name)));
+            side.db.exec(u"DELETE FROM main.%1 WHERE %2 NOT IN (SELECT %2 FROM temp.%1)"_s.arg(
+                quoted(table.name), table.pkExpression()));
+            side.evicted += sqlite3_changes(side.db.handle());
+            for (const QString &index : std::as_const(indexes))
+                side.db.exec(index);
+            for (const QString &meta : { u"repl_row"_s, u"repl_cell"_s })
+                side.db.exec(u"DELETE FROM %1 WHERE tbl = %2 AND pk NOT IN (SELECT %3 FROM main.%4)"_s.arg(
+                    meta, literal(table.name), table.pkExpression(), quoted(table.name)));
         }
-        {
-            Statement remove(side.db, u"DELETE FROM main.%1 WHERE NOT coalesce((%2), 0)"_s.arg(quoted(table.name), condition));
-            bindDepartments(remove, departments);
-            remove.run();
+        // Other units' users arrive without their password hash, in the row and in its stamp.
+        for (const QString &key : std::as_const(members.m_withheld)) {
+            side.statement(u"UPDATE main.%1 SET %2 = NULL WHERE %3"_s.arg(quoted(QString::fromLatin1(SecretTable)),
+                                                                        quoted(QString::fromLatin1(SecretColumn)),
+                                                                        side.catalogue.find(QString::fromLatin1(SecretTable))->pkCondition()))
+                .bindText(1, key)
+                .run();
+            side.statement(u"UPDATE repl_cell SET val = NULL WHERE tbl = ?1 AND pk = ?2 AND col = ?3"_s)
+                .bindText(1, QString::fromLatin1(SecretTable))
+                .bindText(2, key)
+                .bindText(3, QString::fromLatin1(SecretColumn))
+                .run();
         }
-        for (const QString &index : std::as_const(indexes))
-            side.db.exec(index);
-        side.evicted += sqlite3_changes(side.db.handle());
-        for (const QString &meta : { u"repl_row"_s, u"repl_cell"_s })
-            side.db.exec(u"DELETE FROM %1 WHERE tbl = %2 AND pk NOT IN (SELECT %3 FROM main.%4)"_s.arg(
-                meta, u"'"_s + QString(table.name).replace(u'\'', u"''"_s) + u"'"_s, table.pkExpression(),
-                quoted(table.name)));
+    } catch (...) {
+        dropMemberTables(side.db, shadows);
+        throw;
     }
+    dropMemberTables(side.db, shadows);
 }
 
 Membership computeMembership(const SqliteConnection &db, const Catalogue &catalogue,
                              const QList<Filter> &filters, const QStringList &departments)
 {
-    QHash<QString, QStringList> conditions;
-    for (const Filter &filter : filters)
-        conditions[filter.table] << u"(%1)"_s.arg(bindableFilter(filter.text));
-
     Membership members;
-    QStringList shadows;
-    auto dropShadows = [&] {
-        for (const QString &name : std::as_const(shadows))
-            db.exec(u"DROP TABLE IF EXISTS temp.%1"_s.arg(quoted(name)));
-    };
-    try {
-        // Each filtered table is copied into a temporary table of the same name, which
-        // hides the book's table from the filters that follow: a type 2 filter naming its
-        // master then sees the master's rows in the replica.
-        for (const TableDef &table : catalogue.tables()) {
-            const auto it = conditions.constFind(table.name);
-            if (it == conditions.cend())
-                continue;
-            const QString condition = it->join(u" OR "_s);
-            checkCondition(db, table.name, condition);
-            {
-                Statement create(db, u"CREATE TEMP TABLE %1 AS SELECT * FROM main.%1 WHERE (%2)"_s.arg(
-                                         quoted(table.name), condition));
-                bindDepartments(create, departments);
-                create.run();
-            }
-            shadows << table.name;
-            QSet<QString> &keys = members.m_keys[table.name];
-            Statement read(db, u"SELECT %1 FROM temp.%2"_s.arg(table.pkExpression(), quoted(table.name)));
-            while (read.step())
-                keys.insert(keyText(read.value(0)));
-        }
-    } catch (...) {
-        dropShadows();
-        throw;
-    }
-    dropShadows();
+    dropMemberTables(db, buildMemberTables(db, catalogue, filters, departments, members));
     return members;
 }
 
@@ -687,14 +761,17 @@ bool materialize(Side &src, Side &dst, const TableDef &table, const QVariant &pk
     const QHash<QString, CellRegister> dstCells = dst.cells(table, pk);
     for (const QString &column : table.columns) {
         const int index = all.indexOf(column);
+        const bool withheld = dst.guestMembers && dst.guestMembers->withholds(table.name, column, keyText(pk));
         const auto s = srcCells.constFind(column);
         const auto d = dstCells.constFind(column);
         const Stamp srcStamp = s == srcCells.cend() ? Stamp{} : s->stamp;
         if (d != dstCells.cend() && compare(d->stamp, srcStamp) > 0) {
             values[index] = d->value;
         } else if (s != srcCells.cend()) {
-            dst.putCell(table, pk, column, *s, dst.applySeq);
+            dst.putCell(table, pk, column, withheld ? CellRegister{ s->stamp, QVariant() } : *s, dst.applySeq);
         }
+        if (withheld)
+            values[index] = QVariant();
     }
     QStringList columns;
     QStringList marks;
@@ -858,8 +935,14 @@ void receiveStamps(Side &src, Side &dst, const TableDef &table, qint64 from, qin
             it = held.insert(key, dst.rowExists(table, pk));
         return *it;
     };
-    const std::function<bool(const QVariant &)> keep = filtered ? wanted : std::function<bool(const QVariant &)>();
-    if (!filtered && dst.readsPartner) {
+    std::function<bool(const QVariant &)> keep = filtered ? wanted : std::function<bool(const QVariant &)>();
+    if (dst.refused) {
+        if (const auto it = dst.refused->constFind(table.name); it != dst.refused->cend() && !it->isEmpty()) {
+            const QSet<QString> &refused = *it;
+            keep = [&refused](const QVariant &pk) { return !refused.contains(keyText(pk)); };
+        }
+    }
+    if (!keep && dst.readsPartner) {
         dst.statement(u"INSERT INTO temp.in_row SELECT pk, alive, ver, prio, rid, ctr FROM partner.repl_row "
                       u"WHERE tbl = ?1 AND seq > ?2 AND seq <= ?3"_s)
             .bindText(1, table.name)
@@ -887,6 +970,13 @@ void receiveStamps(Side &src, Side &dst, const TableDef &table, qint64 from, qin
                             u"WHERE tbl = ?1 AND seq > ?2 AND seq <= ?3 AND col IN (%1)"_s.arg(columnList(table)));
     cells.bindText(1, table.name).bindInt(2, from).bindInt(3, to);
     copyRows(cells, dst, u"in_cell"_s, 7, keep);
+    if (members && table.name == QLatin1String(SecretTable)) {
+        for (const QString &key : std::as_const(members->m_withheld))
+            dst.statement(u"UPDATE temp.in_cell SET val = NULL WHERE pk = ?1 AND col = ?2"_s)
+                .bindText(1, key)
+                .bindText(2, QString::fromLatin1(SecretColumn))
+                .run();
+    }
 }
 
 // Writes the stamps that won for all rows at once (`upsert`, with ?1 the table and ?2
@@ -997,6 +1087,7 @@ int applyCells(Side &dst, const TableDef &table, QSet<QString> &touched)
 
 void apply(Side &src, Side &dst, qint64 from, qint64 to, const Membership *members)
 {
+    dst.guestMembers = members;
     for (const TableDef &table : dst.catalogue.tables()) {
         if (!src.catalogue.find(table.name))
             continue;
@@ -1009,6 +1100,7 @@ void apply(Side &src, Side &dst, qint64 from, qint64 to, const Membership *membe
 
 void moveInAndEvict(Side &full, Side &partial, const Membership &members, qint64 fullReceived)
 {
+    partial.guestMembers = &members;
     auto keysOf = [](Side &side, const TableDef &table) {
         QHash<QString, QVariant> keys;
         Statement read(side.db, u"SELECT %1 FROM main.%2"_s.arg(table.pkExpression(), quoted(table.name)));
@@ -1089,6 +1181,151 @@ void moveInAndEvict(Side &full, Side &partial, const Membership &members, qint64
             ++partial.evicted;
         }
     }
+    partial.guestMembers = nullptr;
+}
+
+namespace {
+
+// The guest's row refused: listed as a conflict, and the full book's own version
+// published over every stamp the guest holds for it (a version above the guest's, made
+// here), so that the guest takes that version back. A row the full book does not hold
+// goes as deleted.
+void overrule(Side &guest, Side &full, const TableDef &table, const QVariant &pk)
+{
+    const QVariantList ours = full.rowValues(table, pk);
+    const QVariantList theirs = guest.rowValues(table, pk);
+    ++full.refusedRows;
+    full.recordConflict(table, pk, QString(), u"guest"_s,
+                        ours.isEmpty() ? QVariant(tombstoneText()) : QVariant(rowText(table, ours)),
+                        theirs.isEmpty() ? QVariant(tombstoneText()) : QVariant(rowText(table, theirs)));
+    // (A version made up at the very top of the range cannot be outranked; it stays below.)
+    auto next = [&](qint64 above) {
+        return Stamp{ std::min(above, std::numeric_limits<qint64>::max() - 1) + 1, full.info.priority,
+                      full.info.replicaGuid, ++full.info.ctr };
+    };
+    const std::optional<RowRegister> theirRow = guest.row(table, pk);
+    const std::optional<RowRegister> ourRow = full.row(table, pk);
+    if (theirRow || ours.isEmpty()) {
+        const qint64 above = std::max(theirRow ? theirRow->stamp.ver : 0, ourRow ? ourRow->stamp.ver : 0);
+        full.putRow(table, pk, RowRegister{ !ours.isEmpty(), next(above) }, full.applySeq);
+    }
+    if (ours.isEmpty())
+        return;
+    const QStringList all = table.allColumns();
+    const QHash<QString, CellRegister> theirCells = guest.cells(table, pk);
+    const QHash<QString, CellRegister> ourCells = full.cells(table, pk);
+    for (auto it = theirCells.cbegin(); it != theirCells.cend(); ++it) {
+        if (!table.columns.contains(it.key()))
+            continue;
+        const auto our = ourCells.constFind(it.key());
+        if (our != ourCells.cend() && compare(our->stamp, it->stamp) == 0)
+            continue;
+        const qint64 above = std::max(it->stamp.ver, our == ourCells.cend() ? 0 : our->stamp.ver);
+        full.putCell(table, pk, it.key(), CellRegister{ next(above), ours.at(all.indexOf(it.key())) }, full.applySeq);
+    }
+}
+
+// Whether a stamp the guest holds for the row would win over the full book's: only then
+// does the guest change the row (stamps that came from the full book come back as they are).
+bool beats(Side &guest, Side &full, const TableDef &table, const QVariant &pk)
+{
+    const std::optional<RowRegister> theirRow = guest.row(table, pk);
+    if (theirRow) {
+        const std::optional<RowRegister> ourRow = full.row(table, pk);
+        if (compare(theirRow->stamp, ourRow ? ourRow->stamp : Stamp{}) > 0)
+            return true;
+    }
+    const QHash<QString, CellRegister> theirCells = guest.cells(table, pk);
+    const QHash<QString, CellRegister> ourCells = full.cells(table, pk);
+    for (auto it = theirCells.cbegin(); it != theirCells.cend(); ++it) {
+        const auto our = ourCells.constFind(it.key());
+        if (compare(it->stamp, our == ourCells.cend() ? Stamp{} : our->stamp) > 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool applyFromGuest(Side &guest, Side &full, qint64 from, qint64 to, const GuestScope &scope)
+{
+    full.releaseStatements();
+    const Membership before = computeMembership(full.db, full.catalogue, scope.filters, scope.departments);
+    // The rows the guest sent in the tables it holds only in part, and whether the full
+    // book holds each now.
+    struct Sent
+    {
+        const TableDef *table;
+        QVariant pk;
+        QString key;
+        bool existed;
+    };
+    QList<Sent> sent;
+    for (const TableDef &table : full.catalogue.tables()) {
+        if (!before.m_owned.contains(table.name) || !guest.catalogue.find(table.name))
+            continue;
+        Statement keys(guest.db, u"SELECT pk FROM repl_row WHERE tbl = ?1 AND seq > ?2 AND seq <= ?3 "
+                                 u"UNION SELECT pk FROM repl_cell WHERE tbl = ?1 AND seq > ?2 AND seq <= ?3"_s);
+        keys.bindText(1, table.name).bindInt(2, from).bindInt(3, to);
+        QList<QVariant> pks;
+        while (keys.step())
+            pks << keys.value(0);
+        for (const QVariant &pk : std::as_const(pks))
+            if (beats(guest, full, table, pk))
+                sent.append(Sent{ &table, pk, keyText(pk), full.rowExists(table, pk) });
+    }
+
+    // Applied as sent, then looked at as the full book then holds it: a row the guest did
+    // not own, or would not own once changed, is refused, and all is applied again
+    // without it (refusing one row can change what another row belongs to).
+    QHash<QString, QSet<QString>> refused;
+    const int rowsChanged = full.rowsChanged;
+    const int conflicts = full.conflicts;
+    const bool wroteApplied = full.wroteApplied;
+    for (;;) {
+        full.releaseStatements();
+        full.db.exec(u"SAVEPOINT guest"_s);
+        full.refused = &refused;
+        try {
+            apply(guest, full, from, to, nullptr);
+        } catch (...) {
+            full.refused = nullptr;
+            throw;
+        }
+        full.refused = nullptr;
+        if (sent.isEmpty()) {
+            full.db.exec(u"RELEASE guest"_s);
+            break;
+        }
+        full.releaseStatements();
+        const Membership after = computeMembership(full.db, full.catalogue, scope.filters, scope.departments);
+        bool more = false;
+        for (const Sent &row : std::as_const(sent)) {
+            const QString &name = row.table->name;
+            if (refused.value(name).contains(row.key))
+                continue;
+            if ((row.existed && !before.owns(name, row.key))
+                || (full.rowExists(*row.table, row.pk) && !after.owns(name, row.key))) {
+                refused[name].insert(row.key);
+                more = true;
+            }
+        }
+        full.releaseStatements();
+        if (!more) {
+            full.db.exec(u"RELEASE guest"_s);
+            break;
+        }
+        full.db.exec(u"ROLLBACK TO guest; RELEASE guest"_s);
+        full.rowsChanged = rowsChanged;
+        full.conflicts = conflicts;
+        full.wroteApplied = wroteApplied;
+    }
+    if (refused.isEmpty())
+        return false;
+    for (const Sent &row : std::as_const(sent))
+        if (refused.value(row.table->name).contains(row.key))
+            overrule(guest, full, *row.table, row.pk);
+    return true;
 }
 
 } // namespace Replication::Engine

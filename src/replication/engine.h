@@ -54,6 +54,8 @@ struct Info
     QStringList departments;
 };
 
+class Membership;
+
 // One book in a sync: its connection, tables, state and prepared statements.
 class Side
 {
@@ -67,10 +69,16 @@ public:
     int rowsChanged = 0;
     int conflicts = 0;
     int evicted = 0;
+    int refusedRows = 0; // rows of a partial replica refused here
     bool wroteApplied = false; // some stamp carries applySeq: the book's seq must reach it
     // The partner book is attached read-only as schema "partner", and what this connection
     // reads there is what the source of apply() holds: its stamps are copied in SQL.
     bool readsPartner = false;
+    // This book is a partial replica receiving: who its members are (and which cells it
+    // does not get).
+    const Membership *guestMembers = nullptr;
+    // This book receives from a partial replica: the rows it refuses, by table and key.
+    const QHash<QString, QSet<QString>> *refused = nullptr;
 
     void loadState();
     void saveCounters();
@@ -108,7 +116,9 @@ Info readInfo(const SqliteConnection &db);
 // of integer-keyed tables first when asked). Runs inside the caller's write transaction.
 void stamp(Side &side, bool randomizeKeys);
 
-// Which rows of the full book belong to a partial replica with these filters.
+// Which rows of the full book belong to a partial replica with these filters: the rows
+// its filters select (which it owns and may change), and every row those refer to,
+// however far up (which it holds as read-only references, so that it is whole).
 class Membership
 {
 public:
@@ -118,15 +128,47 @@ public:
         const auto it = m_keys.constFind(table);
         return it == m_keys.cend() || it->contains(key);
     }
+    // Whether the partial replica may change the row: its filter selects it (tables without
+    // a filter come whole and are its own), and a user row is one of its units' users.
+    bool owns(const QString &table, const QString &key) const
+    {
+        const auto it = m_owned.constFind(table);
+        return it == m_owned.cend() || it->contains(key);
+    }
+    // Whether the cell travels to the partial replica: a user's password hash only for
+    // the replica's own users.
+    bool withholds(const QString &table, const QString &column, const QString &key) const;
     const QSet<QString> &keys(const QString &table) const { return *m_keys.constFind(table); }
     QHash<QString, QSet<QString>> m_keys;
+    QHash<QString, QSet<QString>> m_owned;
+    QSet<QString> m_withheld; // users whose password hash stays at head office
 };
 Membership computeMembership(const SqliteConnection &db, const Catalogue &catalogue,
                              const QList<Filter> &filters, const QStringList &departments);
 
-// A new partial replica: the rows outside the filters leave the copy of the full book,
-// masters first (a type 2 filter then sees its master's remaining rows), with their stamps.
+// The table and column of the users' password hashes, which a partial replica holds only
+// for its own users (those of its units); other users' rows arrive without it.
+extern const char *const SecretTable;
+extern const char *const SecretColumn;
+
+// A new partial replica: the rows that are not members leave the copy of the full book,
+// with their stamps; other users' password hashes are cleared.
 void keepOnlyMembers(Side &side, const QList<Filter> &filters, const QStringList &departments);
+
+// What a full book gave a partial replica when it made it (its record, never the partial
+// replica's own tables): its filters and units.
+struct GuestScope
+{
+    QList<Filter> filters;
+    QStringList departments;
+};
+
+// Applies the stamps of the partial replica `guest` with seq in (from, to] to the full book
+// `full`, refusing every row outside `scope`: one that the guest does not own as the full
+// book holds it, or would not own once changed. A refused row is listed as a conflict and
+// the full book publishes its own version of it over the guest's, so that the guest takes
+// it back. Returns whether it did so.
+bool applyFromGuest(Side &guest, Side &full, qint64 from, qint64 to, const GuestScope &scope);
 
 // Applies src's stamps with seq in (from, to] to dst. When dst is a partial replica,
 // `members` (computed on src) restricts what goes and rows entering the filter arrive whole.

@@ -1,6 +1,8 @@
 #include "replication.h"
 
 #include "engine.h"
+#include "filtercondition.h"
+#include "partnerrecord.h"
 
 #include "book/bookfile.h"
 #include "book/dbinifile.h"
@@ -14,10 +16,12 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <thread>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 
@@ -226,14 +230,76 @@ void removeBookFiles(const QString &path)
         QFile::remove(path + suffix);
 }
 
-} // namespace
-
-QString bindableFilter(const QString &text)
+[[noreturn]] void throwTimedOut(int ms)
 {
-    QString copy = text;
-    return copy.replace(u"<CurrentDepartments>"_s, u"(SELECT value FROM json_each(:departments))"_s,
-                        Qt::CaseInsensitive);
+    throw ReplicationError(u"同步已停止：其中一条语句运行超过 %1 秒。两个账套都保持同步前的资料；"
+                           u"请检查副本文件是否被其他程序改动过。"_s.arg(ms / 1000.0, 0, 'g', 3));
 }
+
+QList<Filter> filtersOf(const SqliteConnection &db, const QString &sql)
+{
+    QList<Filter> filters;
+    Statement query(db, sql);
+    while (query.step())
+        filters << Filter{ query.text(0), int(query.int64(1)), query.text(2) };
+    return filters;
+}
+
+bool sameFilters(QList<Filter> a, QList<Filter> b)
+{
+    auto order = [](const Filter &x, const Filter &y) {
+        return std::tie(x.table, x.type, x.text) < std::tie(y.table, y.type, y.text);
+    };
+    std::sort(a.begin(), a.end(), order);
+    std::sort(b.begin(), b.end(), order);
+    return std::equal(a.cbegin(), a.cend(), b.cbegin(), b.cend(), [](const Filter &x, const Filter &y) {
+        return x.table == y.table && x.type == y.type && x.text == y.text;
+    });
+}
+
+// What the full book `self` takes `other` for: its record of it. A replica made before
+// records were kept, which this book made or has synchronised with (it holds a checkpoint
+// of it), is taken once for what it says it is, when that is no more than this book would
+// give it now: a partial replica with the book's filters and the units of one office
+// (not the whole book); a full replica with no filters and no units. Anything else is
+// refused.
+PartnerRecord recognise(Side &self, Side &other)
+{
+    if (std::optional<PartnerRecord> record = PartnerRecords::find(self.db, other.info.replicaGuid))
+        return *record;
+    const QString file = nativePath(other.db.path());
+    if (!self.db.scalar(u"SELECT 1 FROM repl_checkpoint WHERE partner = ?1"_s, { other.info.replicaGuid }).isValid())
+        throw ReplicationError(u"账套 %1 中没有 %2 的副本记录，不能与它同步。请先让制作这个副本的账套与 %1 同步，"
+                               u"或在 %1 上重新制作副本。"_s.arg(nativePath(self.db.path()), file));
+    PartnerRecord record;
+    record.replicaGuid = other.info.replicaGuid;
+    record.adopted = true;
+    const QList<Filter> claimed = filtersOf(other.db, u"SELECT tbl, kind, expr FROM repl_filter"_s);
+    const QStringList &units = other.info.departments;
+    if (!other.info.partial) {
+        if (claimed.isEmpty() && units.isEmpty())
+            return record;
+    } else if (!units.isEmpty()) {
+        const QString unit = units.first();
+        const QVariant above = self.db.scalar(u"SELECT OfficeID FROM Departments WHERE DepartmentID = ?1"_s, { unit });
+        const QStringList scope = departmentScope(self.db.path(), unit);
+        const QList<Filter> own = filtersOf(self.db, u"SELECT USysTables.Name, USysFilters.FilterType, USysFilters.Filter "
+                                                     u"FROM USysFilters INNER JOIN USysTables ON USysFilters.TableID = "
+                                                     u"USysTables.TableID"_s);
+        if (!above.isNull() && !above.toString().isEmpty() && QSet(scope.cbegin(), scope.cend()) == QSet(units.cbegin(), units.cend())
+            && sameFilters(claimed, own)) {
+            record.partial = true;
+            record.filters = own;
+            record.departments = scope;
+            record.unit = unit;
+            return record;
+        }
+    }
+    throw ReplicationError(u"%1 是早先制作的副本，它所记的筛选条件或部门与账套 %2 现在给它的不同，不能同步。"
+                           u"请在 %2 上重新制作这个副本（办事处数据库）。"_s.arg(file, nativePath(self.db.path())));
+}
+
+} // namespace
 
 ReplicaInfo replicaInfo(const QString &path)
 {
@@ -316,15 +382,33 @@ void createReplica(const QString &source, const QString &target, const ReplicaOp
     const QString temporary = claim.path();
     try {
         Side src(source, options.busyTimeoutMs);
+        src.db.limitStatementTime(options.statementTimeLimitMs);
         requireBook(src.db);
         makeReplicableOn(src.db);
         if (!src.db.tryBeginImmediate())
             throwBusy(source);
         src.loadState();
+        // Only a full book keeps the records its partners are judged by.
+        if (src.info.partial)
+            throw ReplicationError(u"%1 是办事处数据库（部分副本），不能用它制作副本。请在总公司的账套上制作。"_s.arg(
+                nativePath(source)));
+        if (replica.partial)
+            for (const Filter &filter : replica.filters)
+                filterSql(src.catalogue, filter);
         stamp(src, options.randomizeNewKeys);
         const QString replicaGuid = newGuid();
         // The source has told the new replica everything up to now.
         src.setCheckpoint(replicaGuid, src.info.seq);
+        // And keeps what it gave it: the record it will judge the replica by.
+        PartnerRecord record;
+        record.replicaGuid = replicaGuid;
+        record.partial = replica.partial;
+        if (replica.partial) {
+            record.filters = replica.filters;
+            record.departments = replica.departments;
+            record.unit = replica.ownDepartment;
+        }
+        PartnerRecords::add(src.db, record);
         commit(src);
         {
             // One read of the whole book. Changes another program makes meanwhile are
@@ -360,18 +444,15 @@ void createReplica(const QString &source, const QString &target, const ReplicaOp
         copy.db.exec(u"DELETE FROM repl_checkpoint; DELETE FROM repl_conflict; DELETE FROM repl_log; "
                      u"DELETE FROM repl_dirty; DELETE FROM repl_filter"_s);
         copy.setCheckpoint(src.info.replicaGuid, src.info.seq);
-        if (replica.partial || src.info.partial) {
-            QList<Filter> filters = replica.filters;
-            QStringList departments = replica.departments;
-            if (!replica.partial) { // a copy of a partial replica keeps its filters
-                Statement stored(copy.db, u"SELECT tbl, kind, expr FROM repl_filter"_s);
-                while (stored.step())
-                    filters << Filter{ stored.text(0), int(stored.int64(1)), stored.text(2) };
-                departments = src.info.departments;
-            }
-            for (const Filter &filter : std::as_const(filters))
-                if (!copy.catalogue.find(filter.table))
-                    throw ReplicationError(u"复制筛选条件中的表 %1 不存在或不参与复制。"_s.arg(filter.table));
+        if (!replica.partial) {
+            // A full replica keeps the records it was copied with and knows its maker as a peer.
+            PartnerRecord maker;
+            maker.replicaGuid = src.info.replicaGuid;
+            PartnerRecords::add(copy.db, maker);
+        } else {
+            PartnerRecords::clear(copy.db);
+            const QList<Filter> &filters = replica.filters;
+            const QStringList &departments = replica.departments;
             Statement insert(copy.db, u"INSERT INTO repl_filter (tbl, kind, expr) VALUES (?1, ?2, ?3)"_s);
             for (const Filter &filter : std::as_const(filters)) {
                 insert.bindText(1, filter.table).bindInt(2, filter.type).bindText(3, filter.text).run();
@@ -412,6 +493,8 @@ SyncResult synchronize(const QString &book, const QString &target, SyncMode mode
 
     Side a(book, options.busyTimeoutMs);
     Side b(target, options.busyTimeoutMs);
+    a.db.limitStatementTime(options.statementTimeLimitMs);
+    b.db.limitStatementTime(options.statementTimeLimitMs);
     requireBook(a.db);
     requireBook(b.db);
     if (!isReplicable(a.db))
@@ -435,6 +518,32 @@ SyncResult synchronize(const QString &book, const QString &target, SyncMode mode
                                    .arg(bVersion));
     if (a.info.partial && b.info.partial)
         throw ReplicationError(u"两个办事处数据库（部分副本）之间不能同步，请与总公司的完整账套同步。"_s);
+    // A full book takes the other for what its own record says, never for what the other
+    // file says of itself: a partial replica is a guest, with the filters and units it was given.
+    // Each book that says it is full must know the other: a replica a full book has no
+    // record of is refused, whatever that replica says of either book.
+    const std::optional<PartnerRecord> aKnowsB = a.info.partial ? std::nullopt : std::optional(recognise(a, b));
+    const std::optional<PartnerRecord> bKnowsA = b.info.partial ? std::nullopt : std::optional(recognise(b, a));
+    const bool aGuest = a.info.partial || (bKnowsA && bKnowsA->partial);
+    const bool bGuest = b.info.partial || (aKnowsB && aKnowsB->partial);
+    if (aGuest && bGuest)
+        throw ReplicationError(u"两个办事处数据库（部分副本）之间不能同步，请与总公司的完整账套同步。"_s);
+    if ((a.info.partial && !bKnowsA->partial) || (b.info.partial && !aKnowsB->partial))
+        throw ReplicationError(u"%1 自称办事处数据库，但账套的副本记录中它是完整副本，不能同步。"_s.arg(
+            nativePath(a.info.partial ? book : target)));
+    Side *const guest = aGuest ? &a : bGuest ? &b : nullptr;
+    Engine::GuestScope scope;
+    if (guest) {
+        const PartnerRecord &record = aGuest ? *bKnowsA : *aKnowsB;
+        scope = Engine::GuestScope{ record.filters, record.departments };
+    }
+    auto loadStates = [&] {
+        a.loadState();
+        b.loadState();
+        a.info.partial = aGuest;
+        b.info.partial = bGuest;
+    };
+    loadStates();
     step(options, SyncStep::Validated);
 
     // Locks in GUID order, so that two syncs of the same pair never wait for each other.
@@ -459,8 +568,16 @@ SyncResult synchronize(const QString &book, const QString &target, SyncMode mode
         //    later in the sync never takes back stamps that the partner may already hold.
         lock();
         step(options, SyncStep::Locked);
-        a.loadState();
-        b.loadState();
+        loadStates();
+        // The records: one adopted now is kept; two full books share theirs.
+        if (aKnowsB && !aGuest)
+            PartnerRecords::add(a.db, *aKnowsB);
+        if (bKnowsA && !bGuest)
+            PartnerRecords::add(b.db, *bKnowsA);
+        if (!guest) {
+            PartnerRecords::addAll(a.db, b.db);
+            PartnerRecords::addAll(b.db, a.db);
+        }
         atOnce([&] { stamp(a, options.randomizeNewKeys); }, [&] { stamp(b, options.randomizeNewKeys); });
         step(options, SyncStep::Stamped);
         atOnce([&] { commit(first); }, [&] { commit(second); });
@@ -468,15 +585,14 @@ SyncResult synchronize(const QString &book, const QString &target, SyncMode mode
 
         // 2. The exchange, one transaction per book. Two full books exchanging both ways
         //    read each other attached read-only (below).
-        const bool bothFull = mode == SyncMode::Both && !a.info.partial && !b.info.partial;
+        const bool bothFull = mode == SyncMode::Both && !guest;
         if (bothFull) {
             a.db.attachReadOnly(b.db.path(), u"partner"_s);
             b.db.attachReadOnly(a.db.path(), u"partner"_s);
         }
         lock();
         step(options, SyncStep::Relocked);
-        a.loadState();
-        b.loadState();
+        loadStates();
         // A book that has gone back in time (restored from a backup, or a sync that the
         // partner committed and this book did not) takes a new identity, so that its new
         // stamps can never equal stamps the partner holds.
@@ -484,7 +600,10 @@ SyncResult synchronize(const QString &book, const QString &target, SyncMode mode
         for (auto [self, other] : { std::pair{ &a, &b }, std::pair{ &b, &a } }) {
             const qint64 seen = other->checkpoint(self->info.replicaGuid);
             if (seen > self->info.seq) {
+                const QString old = self->info.replicaGuid;
                 self->info.replicaGuid = newGuid();
+                if (!other->info.partial)
+                    PartnerRecords::renew(other->db, old, self->info.replicaGuid);
                 self->info.seq = seen;
                 self->saveCounters();
                 wentBack = true;
@@ -543,24 +662,24 @@ SyncResult synchronize(const QString &book, const QString &target, SyncMode mode
             step(options, SyncStep::AppliedToSecond);
         }
         int stepIndex = 0;
+        bool overruled = false;
         for (const Direction &direction : std::as_const(directions)) {
             Side &src = *direction.src;
             Side &dst = *direction.dst;
-            const qint64 upTo = &src == &a ? aSeq : bSeq;
+            qint64 upTo = &src == &a ? aSeq : bSeq;
             const qint64 from = dst.checkpoint(src.info.replicaGuid);
-            if (dst.info.partial) {
-                QList<Filter> filters;
-                {
-                    Statement stored(dst.db, u"SELECT tbl, kind, expr FROM repl_filter"_s);
-                    while (stored.step())
-                        filters << Filter{ stored.text(0), int(stored.int64(1)), stored.text(2) };
-                }
+            if (&dst == guest) {
+                // What the full book wrote over the guest's refused rows goes back at once.
+                if (overruled)
+                    upTo = src.applySeq;
                 src.releaseStatements();
-                const Membership members = computeMembership(src.db, src.catalogue, filters, dst.info.departments);
+                const Membership members = computeMembership(src.db, src.catalogue, scope.filters, scope.departments);
                 apply(src, dst, from, upTo, &members);
                 const bool partialSent = directions.size() == 2;
                 const qint64 received = partialSent ? dst.info.seq : src.checkpoint(dst.info.replicaGuid);
                 moveInAndEvict(src, dst, members, received);
+            } else if (&src == guest) {
+                overruled = applyFromGuest(src, dst, from, upTo, scope);
             } else {
                 apply(src, dst, from, upTo, nullptr);
             }
@@ -600,6 +719,8 @@ SyncResult synchronize(const QString &book, const QString &target, SyncMode mode
         a.db.rollbackIfActive();
         b.db.rollbackIfActive();
         detachPartners();
+        if (a.db.timedOut() || b.db.timedOut())
+            throwTimedOut(options.statementTimeLimitMs);
         throw;
     }
 
@@ -608,6 +729,7 @@ SyncResult synchronize(const QString &book, const QString &target, SyncMode mode
     result.rowsOut = b.rowsChanged;
     result.conflicts = a.conflicts + (mode == SyncMode::Export ? b.conflicts : 0);
     result.evicted = a.evicted + b.evicted;
+    result.refused = a.refusedRows + b.refusedRows;
     return result;
 }
 

@@ -80,6 +80,10 @@ struct SyncOptions
     // first published, so that replicas cannot hand out the same key. Tests turn it off to
     // force a collision.
     bool randomizeNewKeys = true;
+    // No statement of a sync, nor of making a replica while the source is locked, runs
+    // longer: past it the work stops and every book is left as it was (so a trigger added
+    // to a partner file cannot hold a book locked).
+    int statementTimeLimitMs = 120000;
     std::function<void(SyncStep)> onStep;
 };
 
@@ -89,6 +93,7 @@ struct SyncResult
     int rowsOut = 0; // rows of the target changed by the book's changes
     int conflicts = 0;
     int evicted = 0; // rows that left a partial replica's filter
+    int refused = 0; // rows a partial replica sent beyond its scope (listed as conflicts at the full book)
 };
 
 struct Conflict
@@ -101,7 +106,7 @@ struct Conflict
     QString column;   // empty for a whole row (update against delete, colliding keys)
     QString winner;   // the value kept
     QString loser;    // the value that lost
-    QString kind;     // "cell", "delete", "update", "key"
+    QString kind;     // "cell", "delete", "update", "key", "guest" (a row a partial replica sent beyond its scope)
 };
 
 struct ReplicaInfo
@@ -134,7 +139,11 @@ void createReplica(const QString &source, const QString &target, const ReplicaOp
 
 // Synchronises the open book `book` with `target`. Refuses (changing neither file) a file
 // that is not a book or not a replica of the same set, the book itself, two partial
-// replicas, and a file another program is writing ("账套正被使用…").
+// replicas, a replica that a full book of the two has no record of, and a file another
+// program is writing ("账套正被使用…"). A full book treats the other as its record says:
+// a full replica as a peer, a partial one as a guest that receives and may change only
+// the rows of its recorded filters and units; rows it sends beyond them are refused and
+// listed as conflicts.
 SyncResult synchronize(const QString &book, const QString &target, SyncMode mode,
                        const SyncOptions &options = {});
 
@@ -147,8 +156,5 @@ QStringList departmentScope(const QString &book, const QString &unit);
 // The book's replica filters: USysFilters joined with USysTables, in table order.
 QList<Filter> storedFilters(const QString &book);
 
-// The marker replaced by a bound list: "DepartmentID IN <CurrentDepartments>" becomes
-// "DepartmentID IN (SELECT value FROM json_each(:departments))".
-QString bindableFilter(const QString &text);
 
 } // namespace Replication

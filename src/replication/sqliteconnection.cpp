@@ -13,6 +13,8 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
+
 using namespace Qt::StringLiterals;
 
 namespace Replication {
@@ -57,9 +59,56 @@ SqliteConnection::SqliteConnection(const QString &path, int busyTimeoutMs, bool 
 SqliteConnection::~SqliteConnection()
 {
     if (m_db) {
+        limitStatementTime(0);
         rollbackIfActive();
         sqlite3_close_v2(m_db);
     }
+}
+
+// When the running statement started, and how long it may run.
+struct SqliteConnection::Clock
+{
+    std::chrono::steady_clock::time_point started;
+    std::chrono::milliseconds limit{ 0 };
+    bool timedOut = false;
+
+    // Every statement run (and every trigger program within it) starts the clock again.
+    static int onStart(unsigned, void *context, void *, void *)
+    {
+        static_cast<Clock *>(context)->started = std::chrono::steady_clock::now();
+        return 0;
+    }
+    static int onProgress(void *context)
+    {
+        auto *clock = static_cast<Clock *>(context);
+        if (std::chrono::steady_clock::now() - clock->started <= clock->limit)
+            return 0;
+        clock->timedOut = true;
+        return 1;
+    }
+};
+
+void SqliteConnection::limitStatementTime(int ms)
+{
+    if (ms <= 0) {
+        sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
+        sqlite3_trace_v2(m_db, 0, nullptr, nullptr);
+        m_clock.reset();
+        return;
+    }
+    if (!m_clock)
+        m_clock = std::make_unique<Clock>();
+    m_clock->limit = std::chrono::milliseconds(ms);
+    m_clock->started = std::chrono::steady_clock::now();
+    m_clock->timedOut = false;
+    sqlite3_trace_v2(m_db, SQLITE_TRACE_STMT, &Clock::onStart, m_clock.get());
+    // Some thousand steps of the engine take well under a millisecond.
+    sqlite3_progress_handler(m_db, 4000, &Clock::onProgress, m_clock.get());
+}
+
+bool SqliteConnection::timedOut() const
+{
+    return m_clock && m_clock->timedOut;
 }
 
 void SqliteConnection::exec(const QString &sql) const

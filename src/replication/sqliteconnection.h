@@ -3,6 +3,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <memory>
+
 struct sqlite3;
 struct sqlite3_stmt;
 struct sqlite3_value;
@@ -44,11 +46,18 @@ public:
     void rollbackIfActive() const;
     // Whether the table exists in the main schema.
     bool hasTable(const QString &name) const;
+    // Stops every statement of this connection that runs longer than `ms` milliseconds
+    // from its start (the engine's progress handler): it fails as interrupted, and
+    // timedOut() tells why. 0 lifts the limit.
+    void limitStatementTime(int ms);
+    bool timedOut() const;
 
 private:
+    struct Clock;
     sqlite3 *m_db = nullptr;
     QString m_path;
     mutable bool m_journalModeSet = false;
+    std::unique_ptr<Clock> m_clock;
 };
 
 // One prepared statement; finalized when it goes. Parameters are numbered from 1.

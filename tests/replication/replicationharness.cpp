@@ -2,6 +2,7 @@
 
 #include "catalogue.h"
 #include "engine.h"
+#include "partnerrecord.h"
 
 #include "book/errors.h"
 
@@ -93,19 +94,24 @@ QString cellText(const Statement &statement, int column)
     return value.toString() + u':' + QString::number(value.typeId());
 }
 
-QString tableData(const SqliteConnection &db, const TableDef &table, const QSet<QString> *keys)
+// `withheld`: rows whose password hash a partial replica does not get.
+QString tableData(const SqliteConnection &db, const TableDef &table, const QSet<QString> *keys,
+                  const Engine::Membership *members = nullptr, bool outside = false)
 {
     QStringList columns;
     for (const QString &column : table.allColumns())
         columns << quoted(column);
     Statement query(db, u"SELECT DISTINCT %1, %2 FROM main.%3 ORDER BY 1"_s.arg(
                             table.pkExpression(), columns.join(u", "_s), quoted(table.name)));
+    const QStringList all = table.allColumns();
     QString text;
     while (query.step()) {
-        if (keys && !keys->contains(Engine::keyText(query.value(0))))
+        const QString key = Engine::keyText(query.value(0));
+        if (keys && keys->contains(key) == outside)
             continue;
-        for (int i = 0; i < query.columnCount(); ++i)
-            text += cellText(query, i) + u'|';
+        text += cellText(query, 0) + u'|';
+        for (int i = 1; i < query.columnCount(); ++i)
+            text += (members && members->withholds(table.name, all.at(i - 1), key) ? u"∅"_s : cellText(query, i)) + u'|';
         text += u'\n';
     }
     return text;
@@ -140,9 +146,85 @@ QString dataFingerprint(const QString &path, const QList<Filter> *filters, const
     QString text;
     for (const auto &table : catalogue.tables()) {
         const QSet<QString> *keys = members && members->filtered(table.name) ? &members->keys(table.name) : nullptr;
-        text += table.name + u'\n' + tableData(db, table, keys);
+        text += table.name + u'\n' + tableData(db, table, keys, members ? &*members : nullptr);
     }
     return hash(text);
+}
+
+QList<Filter> recordedFilters(const QString &full, const QString &office, QStringList *departments)
+{
+    SqliteConnection db(full, 5000);
+    const std::optional<PartnerRecord> record = PartnerRecords::find(db, office);
+    if (!record)
+        throw ZavoraError(u"no record of "_s + office);
+    if (departments)
+        *departments = record->departments;
+    return record->filters;
+}
+
+QString outsideFingerprint(const QString &path, const QList<Filter> &filters, const QStringList &departments,
+                           ScopeState *state)
+{
+    SqliteConnection db(path, 5000);
+    const auto catalogue = Catalogue::load(db);
+    const auto now = Engine::computeMembership(db, catalogue, filters, departments).m_owned;
+    const bool first = state->owned.isEmpty();
+    if (first)
+        state->owned = now;
+    QString text;
+    for (const auto &table : catalogue.tables()) {
+        const auto it = state->owned.constFind(table.name);
+        if (it == state->owned.cend())
+            continue;
+        QSet<QString> skip = *it;
+        if (first) {
+            Statement keys(db, u"SELECT %1 FROM main.%2"_s.arg(table.pkExpression(), quoted(table.name)));
+            QSet<QString> &existing = state->existing[table.name];
+            while (keys.step())
+                existing.insert(Engine::keyText(keys.value(0)));
+        } else {
+            for (const QString &key : now.value(table.name))
+                if (!state->existing.value(table.name).contains(key))
+                    skip.insert(key);
+        }
+        text += table.name + u'\n' + tableData(db, table, &skip, nullptr, true);
+    }
+    return hash(text);
+}
+
+void tamper(const QString &office, const QStringList &foreign, QRandomGenerator &random)
+{
+    Writer book(office);
+    const QString key = foreign.isEmpty() ? hospitalId(1) : foreign.at(random.bounded(foreign.size()));
+    switch (random.bounded(7)) {
+    case 0: // see everything
+        book.exec(random.bounded(2) ? u"UPDATE repl_filter SET expr = '1'"_s : u"DELETE FROM repl_filter"_s);
+        break;
+    case 1: // claim every unit, or to be a full replica
+        book.exec(random.bounded(2) ? u"UPDATE repl_info SET departments = json_array(?1, ?2, ?3, ?4)"_s
+                                    : u"UPDATE repl_info SET partial = 0 WHERE ?1 || ?2 || ?3 || ?4 IS NOT NULL"_s,
+                  { HeadOffice, OfficeNorth, OfficeNorthSales, OfficeSouth });
+        break;
+    case 2: // delete another office's hospital at head office
+        book.exec(u"INSERT OR IGNORE INTO repl_dirty VALUES ('Hospitals', ?1, '-')"_s, { key });
+        break;
+    case 3: // overwrite it with a row of the same key
+        book.exec(u"INSERT OR REPLACE INTO Hospitals (HospitalID, Name, DepartmentID) VALUES (?1, '篡改', ?2)"_s,
+                  { key, random.bounded(2) ? OfficeSouth : HeadOffice });
+        break;
+    case 4: // change it with a made-up change record
+        book.exec(u"INSERT OR IGNORE INTO repl_dirty VALUES ('Hospitals', ?1, 'Name')"_s, { key });
+        break;
+    case 5: { // its own hospital given to another unit
+        const QVariant own = book.scalar(u"SELECT HospitalID FROM Hospitals ORDER BY random() LIMIT 1"_s);
+        if (own.isValid())
+            book.exec(u"UPDATE Hospitals SET DepartmentID = ?2, Name = '送出' WHERE HospitalID = ?1"_s, { own, HeadOffice });
+        break;
+    }
+    default: // a users' password hash changed
+        book.exec(u"UPDATE ScrUsers SET Password = 'x' WHERE DepartmentID IS NULL"_s);
+        break;
+    }
 }
 
 QString fullFingerprint(const QString &path)
@@ -281,6 +363,18 @@ void randomEdit(const QString &path, QRandomGenerator &random)
     }
 }
 
+void publish(const QString &path)
+{
+    Engine::Side side(path, 5000);
+    if (!side.db.tryBeginImmediate())
+        throw ZavoraError(u"book in use: "_s + path);
+    side.loadState();
+    Engine::stamp(side, true);
+    side.setApplying(false);
+    side.releaseStatements();
+    side.db.exec(u"COMMIT"_s);
+}
+
 QString runConvergence(const QString &modelBook, const QString &folder, quint32 seed, int rounds)
 {
     QRandomGenerator random(seed);
@@ -288,16 +382,9 @@ QString runConvergence(const QString &modelBook, const QString &folder, quint32 
     const QString head = file(u"master"_s);
     makeSampleBook(modelBook, head);
     makeReplicable(head);
-    QStringList full = { head };
-    for (int i = 0; i < 3; ++i) {
-        const QString path = file(u"full%1"_s.arg(i));
-        QFile::remove(path);
-        ReplicaOptions options;
-        options.priority = i == 0 ? 100 : 90; // one replica as strong as the master
-        createReplica(head, path, options);
-        full << path;
-    }
+    // The offices first, so that the full replicas are made knowing them.
     QStringList partial;
+    QStringList partialGuids;
     for (const QString &unit : { OfficeNorth, OfficeSouth }) {
         const QString path = file(u"office%1"_s.arg(partial.size()));
         QFile::remove(path);
@@ -307,20 +394,60 @@ QString runConvergence(const QString &modelBook, const QString &folder, quint32 
         options.departments = departmentScope(head, unit);
         createReplica(head, path, options);
         partial << path;
+        partialGuids << replicaInfo(path).replicaGuid;
     }
+    QStringList full = { head };
+    for (int i = 0; i < 3; ++i) {
+        const QString path = file(u"full%1"_s.arg(i));
+        QFile::remove(path);
+        ReplicaOptions options;
+        options.priority = i == 0 ? 100 : 90; // one replica as strong as the master
+        createReplica(head, path, options);
+        full << path;
+    }
+    // Each replica learns of the others from the master before it meets them.
+    for (const QString &path : full.mid(1))
+        synchronize(path, head, SyncMode::Both);
+    // The south office is the attacker's.
+    const QString attacked = partial.at(1);
+    QStringList scopeUnits;
+    const QList<Filter> scopeFilters = recordedFilters(head, partialGuids.at(1), &scopeUnits);
     const QStringList all = full + partial;
     for (int round = 0; round < rounds; ++round) {
         if (random.bounded(3) > 0) {
-            randomEdit(all.at(random.bounded(all.size())), random);
+            if (random.bounded(8) == 0) {
+                Writer master(head);
+                tamper(attacked, master.column(u"SELECT HospitalID FROM Hospitals WHERE DepartmentID IS NOT ?1 "
+                                               u"ORDER BY HospitalID"_s, { OfficeSouth }), random);
+            } else {
+                randomEdit(all.at(random.bounded(all.size())), random);
+            }
             continue;
         }
         const QString a = all.at(random.bounded(all.size()));
         const QString b = all.at(random.bounded(all.size()));
         if (a == b || (partial.contains(a) && partial.contains(b)))
             continue;
-        synchronize(a, b, SyncMode(random.bounded(3)));
+        const QString other = a == attacked ? b : b == attacked ? a : QString();
+        // The full book's own edits are published first (new products take random keys,
+        // and references follow), as the sync would: what changes after that is the office's.
+        if (!other.isEmpty())
+            publish(other);
+        ScopeState owned;
+        const QString outside = other.isEmpty() ? QString() : outsideFingerprint(other, scopeFilters, scopeUnits, &owned);
+        bool refused = false;
+        try {
+            synchronize(a, b, SyncMode(random.bounded(3)));
+        } catch (const ReplicationError &) {
+            // The attacker's file, claiming to be full, does not know the other book: refused.
+            if (other.isEmpty())
+                throw;
+            refused = true;
+        }
+        if (!other.isEmpty() && outsideFingerprint(other, scopeFilters, scopeUnits, &owned) != outside)
+            return u"seed %1, round %2: %3 changed outside the office's scope"_s.arg(seed).arg(round).arg(other);
         for (const QString &book : { a, b })
-            if (const QString problems = checkInvariants(book); !problems.isEmpty())
+            if (const QString problems = refused ? QString() : checkInvariants(book); !problems.isEmpty())
                 return u"seed %1, round %2, %3: %4"_s.arg(seed).arg(round).arg(book, problems);
     }
     // The final round: every book syncs both ways with the master, pass after pass,
@@ -346,9 +473,10 @@ QString runConvergence(const QString &modelBook, const QString &folder, quint32 
         if (fullFingerprint(book) != expected)
             return u"seed %1: %2 differs from the master (%3)"_s.arg(seed).arg(book).arg(
                 dataFingerprint(book) == dataFingerprint(head) ? u"stamps only"_s : u"data"_s);
-    for (const QString &book : partial) {
+    for (int i = 0; i < partial.size(); ++i) {
+        const QString &book = partial.at(i);
         QStringList departments;
-        const QList<Filter> filters = partialFilters(book, &departments);
+        const QList<Filter> filters = recordedFilters(head, partialGuids.at(i), &departments);
         if (dataFingerprint(book) != dataFingerprint(head, &filters, departments))
             return u"seed %1: office %2 differs from its filter of the master"_s.arg(seed).arg(book);
         if (const QString problems = checkInvariants(book); !problems.isEmpty())

@@ -50,16 +50,40 @@ QString fullFingerprint(const QString &path);
 QString checkInvariants(const QString &path);
 // The partial replica's filters and units, as stored in it.
 QList<Replication::Filter> partialFilters(const QString &path, QStringList *departments);
+// The filters and units the full book `full` recorded for the partial replica `office`
+// when it made it (office is the replica's GUID).
+QList<Replication::Filter> recordedFilters(const QString &full, const QString &office, QStringList *departments);
+// The rows of a full book as a partial replica's scope divides them: what it owned and
+// what existed when first looked at.
+struct ScopeState
+{
+    QHash<QString, QSet<QString>> owned;
+    QHash<QString, QSet<QString>> existing;
+};
+// The data of the full book's rows outside what a partial replica with these filters and
+// units owns: `state` is filled by the first call; later calls leave out the rows owned
+// then and the new rows owned now, so that any change outside the scope shows.
+QString outsideFingerprint(const QString &path, const QList<Replication::Filter> &filters,
+                           const QStringList &departments, ScopeState *state);
+
+// Edits an office database as an attacker with the sqlite3 shell would: widens its
+// filters or units, claims to be a full replica, deletes or overwrites another office's
+// rows by key, moves its own rows out. `foreign` are keys of rows outside the office.
+void tamper(const QString &office, const QStringList &foreign, QRandomGenerator &random);
+
+// Publishes the book's recorded changes as a sync would first do.
+void publish(const QString &path);
 
 // One random edit on the book, as a user of some replica would make it.
 void randomEdit(const QString &path, QRandomGenerator &random);
 
-// The convergence run: a design master, three full replicas and two office databases
+// The convergence run: a design master, two office databases and three full replicas
 // made from `modelBook` in `folder`; `rounds` random edits and syncs (random pairs,
-// random modes) chosen by `seed`, the invariants checked after every sync; then a
-// final round through the master. Returns what went wrong, naming the seed, or an
-// empty text when the full replicas are identical (data and stamps) and each office
-// database equals its filter of the master.
+// random modes) chosen by `seed`, the invariants checked after every sync; the second
+// office's file is tampered with now and then, and no sync with it may change a full
+// book outside that office's recorded scope; then a final round through the master.
+// Returns what went wrong, naming the seed, or an empty text when the full replicas are
+// identical (data and stamps) and each office database equals the master's filter of it.
 QString runConvergence(const QString &modelBook, const QString &folder, quint32 seed, int rounds);
 
 } // namespace ReplicationHarness

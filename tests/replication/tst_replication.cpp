@@ -5,6 +5,7 @@
 
 #include "book/bookconnection.h"
 #include "book/dbinifile.h"
+#include "book/passwordhash.h"
 
 #include "testmain.h"
 
@@ -41,6 +42,10 @@ QString thrownMessage(const std::function<void()> &call)
     }
     return {};
 }
+
+const QString Administrator = u"{7A3F0B2E-6D4C-4E98-B5A1-0C2F3E4D5B6C}"_s;
+const QString NorthEmployee = u"{EEEEEEEE-0000-0000-0000-000000000001}"_s;
+const QString HeadTraining = u"{DDDDDDDD-0000-0000-0000-000000000001}"_s;
 
 SyncOptions quick()
 {
@@ -87,6 +92,43 @@ private:
         options.ownDepartment = unit;
         createReplica(from, target, options);
         return target;
+    }
+    // The sample organisation with a user of each office and the administrator, each with a
+    // password hash, and a north employee trained by head office.
+    QString masterWithPeople()
+    {
+        const QString book = master();
+        Writer people(book);
+        people.exec(u"UPDATE ScrUsers SET Password = ?1"_s, { PasswordHash::make(u"总部"_s) });
+        people.exec(u"INSERT INTO ScrUsers (UserID, UserName, Password, DepartmentID) VALUES "
+                    u"('{FFFFFFFF-0000-0000-0000-000000000001}', '北方用户', ?1, ?2), "
+                    u"('{FFFFFFFF-0000-0000-0000-000000000002}', '南方用户', ?3, ?4)"_s,
+                    { PasswordHash::make(u"北"_s), OfficeNorthSales, PasswordHash::make(u"南"_s), OfficeSouth });
+        people.exec(u"INSERT INTO Employees (EmployeeID, Name, DepartmentID) VALUES (?1, '北方员工', ?2)"_s,
+                    { NorthEmployee, OfficeNorth });
+        people.exec(u"INSERT INTO Trains (TrainID, DepartmentID, Description) VALUES (?1, ?2, '总部培训')"_s,
+                    { HeadTraining, HeadOffice });
+        people.exec(u"INSERT INTO EmployeeTrains (EmployeeID, TrainID) VALUES (?1, ?2)"_s, { NorthEmployee, HeadTraining });
+        return book;
+    }
+    // The book's filters with the hospitals' own condition replaced; the linkmans follow
+    // their hospitals.
+    static QList<Filter> hospitalFilters(const QString &book, const QString &condition)
+    {
+        QList<Filter> filters = storedFilters(book);
+        for (Filter &filter : filters) {
+            if (filter.table == u"Hospitals")
+                filter.text = condition;
+            else if (filter.table == u"Linkmans")
+                filter = Filter{ u"Linkmans"_s, 2, u"HospitalID IN (SELECT HospitalID FROM Hospitals)"_s };
+        }
+        return filters;
+    }
+    // Whether the office equals head office's filter of it.
+    static bool officeMatches(const QString &book, const QString &office, const QString &unit)
+    {
+        const QList<Filter> filters = storedFilters(book);
+        return dataFingerprint(office) == dataFingerprint(book, &filters, departmentScope(book, unit));
     }
     static QVariant value(const QString &book, const QString &sql, const QVariantList &values = {})
     {
@@ -389,7 +431,9 @@ private slots:
         QCOMPARE(value(north, u"SELECT count(*) FROM LinkmanFamily"_s).toInt(), 4);
         // Tables without a filter come whole.
         QCOMPARE(value(north, u"SELECT count(*) FROM Products"_s).toInt(), 4);
+        // The administrator comes, without the password hash: it is no user of the office.
         QCOMPARE(value(north, u"SELECT count(*) FROM ScrUsers"_s).toInt(), 1);
+        QVERIFY(value(north, u"SELECT Password FROM ScrUsers"_s).isNull());
         // The new book's own department is the unit; the book's is unchanged.
         QCOMPARE(TZavoraDBIniFile(north, u"System"_s).ReadString(u"Common"_s, u"DepartmentID"_s, {}), OfficeNorth);
         QCOMPARE(TZavoraDBIniFile(book, u"System"_s).ReadString(u"Common"_s, u"DepartmentID"_s, {}), HeadOffice);
@@ -417,10 +461,243 @@ private slots:
         const QString target = path(u"marker%1"_s.arg(++m_count));
         ReplicaOptions options;
         options.partial = true;
-        options.filters = { Filter{ u"Hospitals"_s, 1, filter } };
+        options.filters = hospitalFilters(book, filter);
         options.departments = departmentScope(book, unit);
         createReplica(book, target, options);
         QCOMPARE(value(target, u"SELECT count(*) FROM Hospitals"_s).toInt(), hospitals);
+    }
+
+    // Filters are conditions of a small language that the program writes out again itself;
+    // anything more is refused before any of it runs.
+    void filtersAreConditionsAndNothingMore_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<int>("hospitals"); // -1: refused
+        QTest::newRow("comparisons") << u"NOT (BedNum < 500) AND Name LIKE '医院%'"_s << 8;
+        QTest::newRow("lists and ranges") << u"BedNum BETWEEN 100 AND 800 OR Code IN ('H1', 'H9')"_s << 9;
+        QTest::newRow("a GUID literal") << u"DepartmentID = {guid {11111111-0000-0000-0000-000000000001}}"_s << 2;
+        QTest::newRow("a function of the list") << u"lower(Code) = 'h5' OR [BedNum] >= 1200"_s << 2;
+        QTest::newRow("a recursive query")
+            << u"(WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 5) SELECT max(x) FROM c) > 0"_s
+            << -1;
+        QTest::newRow("a sub-query with a condition") << u"HospitalID IN (SELECT HospitalID FROM Hospitals WHERE 1)"_s << -1;
+        QTest::newRow("a sub-query of a value") << u"BedNum > (SELECT 1)"_s << -1;
+        QTest::newRow("another function") << u"length(randomblob(5)) = 5"_s << -1;
+        QTest::newRow("a second statement") << u"1 = 1; DELETE FROM Hospitals"_s << -1;
+        QTest::newRow("a column of no table") << u"Nothing = 1"_s << -1;
+        QTest::newRow("a comment") << u"1 = 1 -- OR"_s << -1;
+    }
+    void filtersAreConditionsAndNothingMore()
+    {
+        QFETCH(QString, filter);
+        QFETCH(int, hospitals);
+        const QString book = master();
+        const QString target = path(u"language%1"_s.arg(++m_count));
+        ReplicaOptions options;
+        options.partial = true;
+        options.filters = hospitalFilters(book, filter);
+        options.departments = departmentScope(book, OfficeNorth);
+        const QString thrown = thrownMessage([&] { createReplica(book, target, options); });
+        if (hospitals < 0) {
+            QVERIFY2(thrown.contains(u"筛选条件无效"_s), qPrintable(thrown));
+            QVERIFY(!QFile::exists(target));
+        } else {
+            QVERIFY2(thrown.isEmpty(), qPrintable(thrown));
+            QCOMPARE(value(target, u"SELECT count(*) FROM Hospitals"_s).toInt(), hospitals);
+        }
+    }
+
+    // The office file edited with SQL to see more than its units: head office goes by its own
+    // record of the office, and the office gets its units' rows and its own users' hashes.
+    void anOfficeSeesOnlyItsUnits_data()
+    {
+        QTest::addColumn<QString>("attack");
+        QTest::newRow("filter widened") << u"UPDATE repl_filter SET expr = '1'"_s;
+        QTest::newRow("filter of a recursive query")
+            << u"UPDATE repl_filter SET expr = '(WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c "
+               u"WHERE x < 5) SELECT max(x) FROM c) > 0'"_s;
+        QTest::newRow("filters deleted") << u"DELETE FROM repl_filter"_s;
+        QTest::newRow("units widened") << u"UPDATE repl_info SET departments = json_array('%1', '%2', '%3', '%4')"_s.arg(
+            HeadOffice, OfficeNorth, OfficeNorthSales, OfficeSouth);
+        QTest::newRow("claims to be a full replica") << u"UPDATE repl_info SET partial = 0"_s;
+    }
+    void anOfficeSeesOnlyItsUnits()
+    {
+        QFETCH(QString, attack);
+        const QString book = masterWithPeople();
+        const QString north = office(book, OfficeNorth);
+        exec(north, attack);
+        exec(book, u"UPDATE Hospitals SET BedNum = BedNum + 1"_s);
+        exec(book, u"UPDATE ScrUsers SET UserName = UserName || '1'"_s);
+        synchronize(north, book, SyncMode::Both);
+        QCOMPARE(Writer(north).column(u"SELECT Name FROM Hospitals ORDER BY Code"_s),
+                 (QStringList{ u"医院5"_s, u"医院6"_s, u"医院7"_s, u"医院8"_s }));
+        QCOMPARE(Writer(north).column(u"SELECT UserName FROM ScrUsers WHERE Password IS NOT NULL"_s),
+                 QStringList{ u"北方用户1"_s });
+        QVERIFY(officeMatches(book, north, OfficeNorth));
+        verifySound(north);
+    }
+
+    // The office file edited with SQL to change rows beyond its units: each is refused and
+    // listed, head office's book stays as it was, and the office takes head office's
+    // version back (or loses the row it had no right to).
+    void anOfficeChangesOnlyItsUnits_data()
+    {
+        QTest::addColumn<QString>("attack");
+        QTest::addColumn<QVariantList>("values");
+        QTest::newRow("another office's row deleted by a made-up change")
+            << u"INSERT INTO repl_dirty VALUES ('Hospitals', ?1, '-')"_s << QVariantList{ hospitalId(9) };
+        QTest::newRow("another office's key taken")
+            << u"INSERT INTO Hospitals (HospitalID, Name, DepartmentID) VALUES (?1, '篡改', ?2)"_s
+            << QVariantList{ hospitalId(9), OfficeNorth };
+        QTest::newRow("a row made for another office")
+            << u"INSERT INTO Hospitals (HospitalID, Name, DepartmentID) VALUES ('{CCCCCCCC-0000-0000-0000-000000000002}', "
+               u"'南方新院', ?1)"_s
+            << QVariantList{ OfficeSouth };
+        QTest::newRow("its own row given away")
+            << u"UPDATE Hospitals SET DepartmentID = ?2, Name = '送出' WHERE HospitalID = ?1"_s
+            << QVariantList{ hospitalId(5), OfficeSouth };
+        QTest::newRow("head office's training edited")
+            << u"UPDATE Trains SET Description = '改' WHERE TrainID = ?1"_s << QVariantList{ HeadTraining };
+        QTest::newRow("the administrator's password set")
+            << u"INSERT OR REPLACE INTO ScrUsers (UserID, UserName, Password, DepartmentID) VALUES (?1, '管理员', ?2, ?3)"_s
+            << QVariantList{ Administrator, PasswordHash::make(u"偷"_s), OfficeNorth };
+    }
+    void anOfficeChangesOnlyItsUnits()
+    {
+        QFETCH(QString, attack);
+        QFETCH(QVariantList, values);
+        const QString book = masterWithPeople();
+        const QString north = office(book, OfficeNorth);
+        const QString before = dataFingerprint(book);
+        exec(north, attack, values);
+        const SyncResult result = synchronize(north, book, SyncMode::Both);
+        QCOMPARE(dataFingerprint(book), before);
+        QCOMPARE(result.refused, 1);
+        const QList<Conflict> list = conflicts(book);
+        QCOMPARE(list.size(), 1);
+        QCOMPARE(list.first().kind, u"guest"_s);
+        QVERIFY(officeMatches(book, north, OfficeNorth));
+        verifySound(north);
+        verifySound(book);
+        // Nothing of it comes back on the next sync either.
+        synchronize(north, book, SyncMode::Both);
+        QCOMPARE(dataFingerprint(book), before);
+        QVERIFY(officeMatches(book, north, OfficeNorth));
+    }
+
+    // A statement of the office file's own that never ends (a trigger added with SQL) stops
+    // the sync at its time limit: head office's book is as it was and free again.
+    void aStatementThatNeverEndsStopsTheSync()
+    {
+        const QString book = master();
+        const QString north = office(book, OfficeNorth);
+        exec(north, u"CREATE TRIGGER stall AFTER UPDATE ON Hospitals BEGIN SELECT count(*) FROM "
+                    u"(WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT x FROM c); END"_s);
+        exec(book, u"UPDATE Hospitals SET Name = '总部改' WHERE HospitalID = ?1"_s, { hospitalId(5) });
+        const QString before = dataFingerprint(book);
+        SyncOptions options = quick();
+        options.statementTimeLimitMs = 2000;
+        const QString thrown = thrownMessage([&] { synchronize(book, north, SyncMode::Both, options); });
+        QVERIFY2(thrown.contains(u"同步已停止"_s), qPrintable(thrown));
+        QCOMPARE(dataFingerprint(book), before);
+        QCOMPARE(hospitalName(north, 5), u"医院5"_s);
+        Writer other(book);
+        other.exec(u"BEGIN IMMEDIATE"_s);
+        other.exec(u"ROLLBACK"_s);
+        verifySound(book);
+    }
+
+    // A replica no full book of the two has a record of is refused; one made before records
+    // were kept is taken for what it says once, when that is what the book would give it.
+    void replicasWithoutARecord_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("message"); // empty: synchronised
+        QTest::newRow("an office made before records were kept") << u"old"_s << QString();
+        QTest::newRow("an old office claiming another unit") << u"oldwider"_s << u"重新制作"_s;
+        QTest::newRow("an office under a new identity") << u"newguid"_s << u"没有"_s;
+        QTest::newRow("an office copied from an office") << u"copy"_s << u"不能用它制作副本"_s;
+    }
+    void replicasWithoutARecord()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, message);
+        const QString book = master();
+        const QString north = office(book, OfficeNorth);
+        QString thrown;
+        if (kind == u"copy") {
+            thrown = thrownMessage([&] { replica(north); });
+        } else {
+            if (kind == u"newguid")
+                exec(north, u"UPDATE repl_info SET replica_guid = '{00000000-0000-0000-0000-000000000001}'"_s);
+            else
+                exec(book, u"DROP TABLE repl_partner"_s);
+            if (kind == u"oldwider")
+                exec(north, u"UPDATE repl_info SET departments = json_array(?1, ?2)"_s, { OfficeSouth, OfficeNorth });
+            exec(book, u"UPDATE Hospitals SET Name = '总部改' WHERE HospitalID = ?1"_s, { hospitalId(5) });
+            thrown = thrownMessage([&] { synchronize(book, north, SyncMode::Both, quick()); });
+        }
+        if (message.isEmpty()) {
+            QVERIFY2(thrown.isEmpty(), qPrintable(thrown));
+            QCOMPARE(hospitalName(north, 5), u"总部改"_s);
+            // From now on the book holds its record.
+            exec(north, u"DELETE FROM repl_filter"_s);
+            synchronize(book, north, SyncMode::Both);
+            QVERIFY(officeMatches(book, north, OfficeNorth));
+        } else {
+            QVERIFY2(thrown.contains(message), qPrintable(thrown));
+        }
+    }
+
+    // Every office database of the sample book passes the book check when it is made and
+    // after syncs: the rows its rows refer to come along as head office holds them
+    // (trainings held by head office, the hospitals and linkmans of its visits).
+    void officeDatabasesOfTheSampleBookAreWhole()
+    {
+        const QString sample = m_dir.filePath(u"示例.zvr"_s);
+        QProcess generator;
+        generator.start(QStringLiteral(ZAVORA_SAMPLEBOOK), { sample, u"--scale"_s, u"20"_s, u"--seed"_s, u"1"_s,
+                                                             u"--model"_s, QStringLiteral(ZAVORA_MODEL_BOOK_FILE) });
+        QVERIFY(generator.waitForFinished(300000));
+        QCOMPARE(generator.exitCode(), 0);
+        const QStringList units = Writer(sample).column(
+            u"SELECT DepartmentID FROM Departments WHERE Type = 'O' AND OfficeID IS NOT NULL ORDER BY Name"_s);
+        QVERIFY(units.size() >= 2);
+        auto check = [](const QString &book) {
+            Writer db(book);
+            QCOMPARE(db.column(u"PRAGMA foreign_key_check"_s), QStringList());
+            QCOMPARE(db.scalar(u"PRAGMA integrity_check"_s).toString(), u"ok"_s);
+        };
+        QStringList offices;
+        for (const QString &unit : units) {
+            offices << office(sample, unit);
+            check(offices.last());
+        }
+        // Head office hands a training and a hospital on, and edits everything.
+        exec(sample, u"UPDATE Trains SET Remark = '改', DepartmentID = ?1 WHERE rowid = (SELECT min(rowid) FROM Trains)"_s,
+             { units.first() });
+        exec(sample, u"UPDATE Hospitals SET DepartmentID = ?1 WHERE rowid = (SELECT max(rowid) FROM Hospitals)"_s,
+             { units.last() });
+        exec(sample, u"UPDATE Hospitals SET Remark = 'r'"_s);
+        for (int i = 0; i < offices.size(); ++i) {
+            exec(offices.at(i), u"UPDATE Visits SET Remark = '办' WHERE rowid IN (SELECT rowid FROM Visits LIMIT 5)"_s);
+            synchronize(offices.at(i), sample, SyncMode::Both);
+            check(offices.at(i));
+            QVERIFY(officeMatches(sample, offices.at(i), units.at(i)));
+        }
+        // And as the administrator's tool sees it, logged in as a user of the office.
+        const QString user = Writer(offices.first()).scalar(u"SELECT UserName FROM ScrUsers WHERE Password IS NOT NULL "
+                                                            u"ORDER BY UserName LIMIT 1"_s).toString();
+        QVERIFY(!user.isEmpty());
+        QProcess admin;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"ZAVORA_PASSWORD"_s, u"zavora"_s);
+        admin.setProcessEnvironment(env);
+        admin.start(QStringLiteral(ZAVORA_ADMIN), { u"check"_s, u"--book"_s, offices.first(), u"--user"_s, user });
+        QVERIFY(admin.waitForFinished(120000));
+        const QString said = QString::fromUtf8(admin.readAllStandardOutput() + admin.readAllStandardError());
+        QVERIFY2(admin.exitCode() == 0 && said.contains(u"完好"_s), qPrintable(said));
     }
 
     void rowsLeaveAndEnterAnOfficeDatabase()
@@ -450,7 +727,9 @@ private slots:
         verifySound(book);
     }
 
-    void anOfficesRowsOutsideItsFilterGoUpAndLeave()
+    // Rows an office makes or changes outside its units are refused at head office and
+    // leave the office; the conflict list keeps what the office had written.
+    void anOfficesRowsOutsideItsScopeAreRefusedAndLeave()
     {
         const QString book = master();
         const QString north = office(book, OfficeNorth);
@@ -465,13 +744,23 @@ private slots:
         QCOMPARE(hospitalName(north, 6), u"北改"_s);
         QCOMPARE(value(north, u"SELECT BedNum FROM Hospitals WHERE HospitalID = ?1"_s, { hospitalId(6) }).toInt(), 77);
         QCOMPARE(value(north, u"SELECT count(*) FROM Hospitals WHERE Name = '南方新院'"_s).toInt(), 1);
+        // Hospital 6 belongs to the south office by now: the edit comes too late. The
+        // office keeps the hospital as head office holds it, for its linkman works there,
+        // but no longer its details.
         const SyncResult result = synchronize(north, book, SyncMode::Both);
-        QCOMPARE(hospitalName(book, 6), u"北改"_s);
-        QCOMPARE(value(book, u"SELECT count(*) FROM Hospitals WHERE Name = '南方新院'"_s).toInt(), 1);
-        QVERIFY(!value(north, u"SELECT 1 FROM Hospitals WHERE HospitalID = ?1"_s, { hospitalId(6) }).isValid());
+        QCOMPARE(hospitalName(book, 6), u"医院6"_s);
+        QCOMPARE(value(book, u"SELECT count(*) FROM Hospitals WHERE Name = '南方新院'"_s).toInt(), 0);
+        QCOMPARE(hospitalName(north, 6), u"医院6"_s);
+        QVERIFY(!value(north, u"SELECT 1 FROM HspCompetitiveProducts WHERE HospitalID = ?1"_s, { hospitalId(6) }).isValid());
         QCOMPARE(value(north, u"SELECT count(*) FROM Hospitals WHERE Name = '南方新院'"_s).toInt(), 0);
-        QVERIFY(result.evicted >= 2);
+        QCOMPARE(result.refused, 2);
+        const QList<Conflict> list = conflicts(book);
+        QCOMPARE(list.size(), 2);
+        for (const Conflict &conflict : list)
+            QVERIFY2(conflict.kind == u"guest" && (conflict.loser.contains(u"北改"_s) || conflict.loser.contains(u"南方新院"_s)),
+                     qPrintable(conflict.loser));
         verifySound(north);
+        verifySound(book);
     }
 
     // An office that takes a row back from a full book which lacks an edit the office
@@ -479,19 +768,23 @@ private slots:
     void anOfficeTakingARowBackFromABookBehindGetsEveryEdit()
     {
         const QString book = master();
-        const QString behind = replica(book);
         const QString north = office(book, OfficeNorth);
+        const QString behind = replica(book);
         const QVariant hospital = hospitalId(6);
-        const QString move = u"UPDATE Hospitals SET DepartmentID = ?2 WHERE HospitalID = ?1"_s;
+        // The hospital moves with its linkman, who would otherwise keep it in the office.
+        auto move = [&](const QString &unit) {
+            exec(book, u"UPDATE Hospitals SET DepartmentID = ?2 WHERE HospitalID = ?1"_s, { hospital, unit });
+            exec(book, u"UPDATE Linkmans SET DepartmentID = ?2 WHERE LinkmanID = ?1"_s, { linkmanId(6), unit });
+        };
         exec(north, u"UPDATE Hospitals SET Name = '北改' WHERE HospitalID = ?1"_s, { hospital });
         synchronize(north, book, SyncMode::Both);
-        exec(book, move, { hospital, OfficeSouth });
+        move(OfficeSouth);
         synchronize(north, book, SyncMode::Both);
         QVERIFY(!value(north, u"SELECT 1 FROM Hospitals WHERE HospitalID = ?1"_s, { hospital }).isValid());
         // The replica has seen neither change: the hospital comes back as it was.
         synchronize(north, behind, SyncMode::Both);
         QCOMPARE(hospitalName(north, 6), u"医院6"_s);
-        exec(book, move, { hospital, OfficeNorth });
+        move(OfficeNorth);
         synchronize(north, book, SyncMode::Both);
         QCOMPARE(hospitalName(north, 6), u"北改"_s);
         const QList<Filter> filters = storedFilters(book);

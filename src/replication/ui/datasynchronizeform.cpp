@@ -38,6 +38,8 @@ QString kindText(const Replication::Conflict &conflict)
         return conflict.column;
     if (conflict.kind == u"key")
         return u"(编号相同的两条记录)"_s;
+    if (conflict.kind == u"guest")
+        return u"(办事处数据库送来了不属于它的记录)"_s;
     return conflict.kind == u"update" ? u"(修改与删除)"_s : u"(删除与修改)"_s;
 }
 
@@ -148,6 +150,8 @@ void TDataSynchronizeForm::SynchronizeBook()
     text += u"\n当前账套更新了 %1 条记录，目标文件更新了 %2 条记录。"_s.arg(result.rowsIn).arg(result.rowsOut);
     if (result.evicted > 0)
         text += u"\n有 %1 条记录已不属于办事处数据库的范围，已从中移出（总公司的账套中仍保留）。"_s.arg(result.evicted);
+    if (result.refused > 0)
+        text += u"\n办事处数据库送来了不属于它的记录：%1 条未被采用，已记入完整账套的冲突列表。"_s.arg(result.refused);
     if (result.conflicts > 0) {
         text += u"\n记录了 %1 个冲突，被替换的值列在下方。"_s.arg(result.conflicts);
         ShowInfo(text);
