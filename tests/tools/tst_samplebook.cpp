@@ -2,11 +2,15 @@
 // must be consistent (references, spell codes, promotion shares, dates), the
 // same arguments must make the same book, its users must log in with the
 // documented password, and the command line must refuse what it cannot do.
+// The organisation of the largest book is made in process, without its visits.
 
 #include "book/bookconnection.h"
 #include "booktesthelpers.h"
 #include "book/passwordhash.h"
 #include "book/spellcodes.h"
+#include "bulkinsert.h"
+#include "samplebookcontext.h"
+#include "samplebookgenerator.h"
 #include "testmain.h"
 
 #include <QCryptographicHash>
@@ -332,6 +336,51 @@ private slots:
         QVERIFY(users >= 3);
         QCOMPARE(value(m_db, u"SELECT count(DISTINCT UserName) - count(*) FROM ScrUsers"_s).toInt(),
                  0);
+    }
+
+    // The largest book has more representatives in some provinces than those
+    // provinces have hospitals; every one of them must still have hospitals
+    // with contacts and products to visit, and every office a hospital for
+    // its promotions.
+    void everyRepresentativeOfTheLargestBookCanVisit()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"large.zvr"_s);
+        QVERIFY(QFile::copy(QStringLiteral(ZAVORA_MODEL_BOOK), path));
+        QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        {
+            const QSqlDatabase db = BookConnection::open(path, u"large"_s);
+            sqlite3 *handle = BookConnection::nativeHandle(db);
+            // As the generator writes: references are checked once at the end.
+            execScript(handle, "PRAGMA foreign_keys = OFF; PRAGMA journal_mode = OFF; BEGIN");
+            SampleBookOptions options;
+            options.visits = 10'000'000;
+            SampleBookContext book(db, handle, options.seed, options.firstYear, options.lastYear);
+            SampleBookGenerator::writeOrganisation(book, options);
+            std::size_t reps = 0;
+            for (const SampleBookContext::Office &office : book.offices) {
+                QVERIFY2(!office.hospitals.empty() && !office.staff.empty(),
+                         qPrintable(office.name));
+                for (int e : office.reps) {
+                    const SampleBookContext::Employee &rep = book.employees[std::size_t(e)];
+                    ++reps;
+                    QVERIFY2(!rep.hospitals.empty()
+                                 && rep.hospitalWeights.size() == rep.hospitals.size()
+                                 && rep.hospitalWeights.front() > 0,
+                             qPrintable(rep.name));
+                    for (int h : rep.hospitals) {
+                        const SampleBookContext::Hospital &hospital
+                            = book.hospitals[std::size_t(h)];
+                        QVERIFY(hospital.office == rep.office);
+                        QVERIFY(!hospital.linkmans.empty() && !hospital.products.empty());
+                    }
+                }
+            }
+            // About two and a half visits a working day each over five years.
+            QVERIFY2(reps > 3000, qPrintable(QString::number(reps)));
+            execScript(handle, "ROLLBACK");
+        }
+        BookConnection::close(u"large"_s);
     }
 
     void commandLine_data()

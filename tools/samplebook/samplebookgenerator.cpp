@@ -469,13 +469,19 @@ void MasterDataWriter::hospitals()
             const auto &[city, name] = tiers[tier][used[tier]++];
             addHospital(int(o), city, tier, name);
         }
-        // Each representative covers a share of the office's hospitals.
+        // Each representative covers a share of the office's hospitals. A large
+        // company has more representatives in a province than the province has
+        // hospitals: then several share each hospital, so that nobody is left
+        // without a territory.
         const std::size_t repCount = office.reps.size();
-        for (std::size_t h = 0; h < office.hospitals.size(); ++h) {
-            const int hospital = office.hospitals[h];
-            std::vector<int> reps = { office.reps[h % repCount] };
-            if (b.hospitals[std::size_t(hospital)].tier == 0 && repCount > 1)
-                reps.push_back(office.reps[(h + 1) % repCount]);
+        const std::size_t hospitalCount = office.hospitals.size();
+        if (repCount > 0 && hospitalCount == 0)
+            throw ZavoraError(u"%1 has representatives but no hospitals."_s.arg(office.name));
+        for (std::size_t k = 0; k < std::max(repCount, hospitalCount); ++k) {
+            const int hospital = office.hospitals[k % hospitalCount];
+            std::vector<int> reps = { office.reps[k % repCount] };
+            if (k < hospitalCount && b.hospitals[std::size_t(hospital)].tier == 0 && repCount > 1)
+                reps.push_back(office.reps[(k + 1) % repCount]);
             for (int rep : reps) {
                 SampleBookContext::Employee &employee = b.employees[std::size_t(rep)];
                 static constexpr int visitWeights[] = { 6, 3, 1 };
@@ -712,6 +718,16 @@ void MasterDataWriter::addLinkman(int hospitalIndex)
 
 } // namespace
 
+void SampleBookGenerator::writeOrganisation(SampleBookContext &book,
+                                            const SampleBookOptions &options)
+{
+    MasterDataWriter master(book, options);
+    master.organisation();
+    master.products();
+    master.corps();
+    master.hospitals();
+}
+
 SampleBookGenerator::SampleBookGenerator(const SampleBookOptions &options, Log log)
     : m_options(options)
     , m_log(std::move(log))
@@ -738,11 +754,7 @@ void SampleBookGenerator::fill(const QString &path)
             execScript(handle, "BEGIN");
             SampleBookContext book(db, handle, m_options.seed, m_options.firstYear,
                                    m_options.lastYear);
-            MasterDataWriter master(book, m_options);
-            master.organisation();
-            master.products();
-            master.corps();
-            master.hospitals();
+            writeOrganisation(book, m_options);
             log(u"organisation, %1 employees, %2 hospitals, %3 linkmans"_s
                     .arg(book.employees.size())
                     .arg(book.hospitals.size())

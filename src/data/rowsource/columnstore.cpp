@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -52,6 +53,16 @@ int threeWay(const T &a, const T &b)
     return a < b ? -1 : (b < a ? 1 : 0);
 }
 
+// A coded column turns to one value per row once it has more distinct values
+// than this and they are more than three in four of its rows: its codes and
+// dictionary would then cost more than the values.
+constexpr std::size_t MostDistinctAlwaysCoded = std::size_t(1) << 18;
+
+bool isCoded(StorageKind kind)
+{
+    return kind == StorageKind::Int64 || kind == StorageKind::Uuid;
+}
+
 } // namespace
 
 void ColumnStore::clear()
@@ -62,7 +73,11 @@ void ColumnStore::clear()
 
 void ColumnStore::resizeColumn(Column &c, int rows)
 {
-    c.nulls.resize(rows, 1);
+    c.nulls.resize((std::size_t(rows) + 63) / 64, ~quint64(0));
+    if (c.coded) {
+        c.codes.resize(std::size_t(rows));
+        return;
+    }
     switch (c.kind) {
     case StorageKind::Int64:
         c.ints.resize(rows);
@@ -88,15 +103,27 @@ void ColumnStore::resizeColumn(Column &c, int rows)
 
 int ColumnStore::addColumn(FieldType type)
 {
-    m_columns.push_back(Column{type, storageKind(type), {}, {}, {}, {}, {}, {}, {}, {}, {}});
-    resizeColumn(m_columns.back(), m_rows);
+    Column &c = m_columns.emplace_back();
+    c.type = type;
+    c.kind = storageKind(type);
+    c.coded = isCoded(c.kind);
+    // Code 0 is the zero value, which null cells point at.
+    if (c.kind == StorageKind::Int64)
+        c.intDictionary.intern(0);
+    else if (c.kind == StorageKind::Uuid)
+        c.uuidDictionary.intern(QUuid());
+    resizeColumn(c, m_rows);
     return int(m_columns.size()) - 1;
 }
 
 void ColumnStore::reserve(int rows)
 {
     for (Column &c : m_columns) {
-        c.nulls.reserve(rows);
+        c.nulls.reserve((std::size_t(rows) + 63) / 64);
+        if (c.coded) {
+            c.codes.reserve(std::size_t(rows));
+            continue;
+        }
         switch (c.kind) {
         case StorageKind::Int64:
             c.ints.reserve(rows);
@@ -131,13 +158,13 @@ int ColumnStore::appendRow()
 
 DateText::DateAndTime ColumnStore::dateAndTimeAt(int column, int row) const
 {
-    return intToDateAndTime(m_columns[column].ints[row]);
+    return intToDateAndTime(int64At(column, row));
 }
 
 QStringView ColumnStore::textAt(int column, int row) const
 {
     const Column &c = m_columns[column];
-    if (c.nulls[row])
+    if (isNull(column, row))
         return {};
     return QStringView(c.chars.data() + c.starts[row], c.lengths[row]);
 }
@@ -152,7 +179,7 @@ void ColumnStore::setText(Column &c, int row, QStringView text)
 QVariant ColumnStore::value(int column, int row) const
 {
     const Column &c = m_columns[column];
-    if (c.nulls[row])
+    if (isNull(column, row))
         return {};
     switch (c.type) {
     case FieldType::Text:
@@ -162,19 +189,19 @@ QVariant ColumnStore::value(int column, int row) const
     case FieldType::AutoNumber:
     case FieldType::Word:
     case FieldType::SmallInt:
-        return int(c.ints[row]);
+        return int(intOf(c, row));
     case FieldType::Money:
-        return QVariant::fromValue(Money::fromScaled(c.ints[row]));
+        return QVariant::fromValue(Money::fromScaled(intOf(c, row)));
     case FieldType::Date:
-        return QDate::fromJulianDay(c.ints[row]);
+        return QDate::fromJulianDay(intOf(c, row));
     case FieldType::DateTime: {
-        const auto [date, time] = intToDateAndTime(c.ints[row]);
+        const auto [date, time] = intToDateAndTime(intOf(c, row));
         return QDateTime(date, time);
     }
     case FieldType::Boolean:
-        return c.ints[row] != 0;
+        return intOf(c, row) != 0;
     case FieldType::Guid:
-        return QVariant::fromValue(Guid(c.uuids[row]));
+        return QVariant::fromValue(Guid(uuidOf(c, row)));
     case FieldType::Binary:
         return c.bytes[row];
     case FieldType::Float:
@@ -185,18 +212,67 @@ QVariant ColumnStore::value(int column, int row) const
     return c.variants[row];
 }
 
+void ColumnStore::setNull(Column &c, int row, bool null)
+{
+    const quint64 bit = quint64(1) << (row & 63);
+    quint64 &word = c.nulls[std::size_t(row) >> 6];
+    word = null ? (word | bit) : (word & ~bit);
+}
+
+void ColumnStore::setInt(Column &c, int row, qint64 value)
+{
+    if (!c.coded) {
+        c.ints[row] = value;
+        return;
+    }
+    c.codes.set(std::size_t(row), c.intDictionary.intern(value));
+    keepCodedWorthwhile(c, c.intDictionary.size());
+}
+
+void ColumnStore::setUuid(Column &c, int row, const QUuid &value)
+{
+    if (!c.coded) {
+        c.uuids[row] = value;
+        return;
+    }
+    c.codes.set(std::size_t(row), c.uuidDictionary.intern(value));
+    keepCodedWorthwhile(c, c.uuidDictionary.size());
+}
+
+void ColumnStore::keepCodedWorthwhile(Column &c, std::size_t distinct)
+{
+    if (distinct <= MostDistinctAlwaysCoded || distinct * 4 <= std::size_t(m_rows) * 3)
+        return;
+    const std::size_t rows = std::size_t(m_rows);
+    if (c.kind == StorageKind::Int64) {
+        c.ints.reserve(std::max(rows, c.codes.capacity()));
+        c.ints.resize(rows);
+        for (std::size_t row = 0; row < rows; ++row)
+            c.ints[row] = c.intDictionary[c.codes.at(row)];
+        c.intDictionary.clear();
+    } else {
+        c.uuids.reserve(std::max(rows, c.codes.capacity()));
+        c.uuids.resize(rows);
+        for (std::size_t row = 0; row < rows; ++row)
+            c.uuids[row] = c.uuidDictionary[c.codes.at(row)];
+        c.uuidDictionary.clear();
+    }
+    c.codes.clear();
+    c.coded = false;
+}
+
 void ColumnStore::setValue(int column, int row, const QVariant &value)
 {
     Column &c = m_columns[column];
     if (!value.isValid() || value.isNull()) {
-        c.nulls[row] = 1;
+        setNull(c, row, true);
         if (c.kind == StorageKind::Bytes)
             c.bytes[row] = {};
         else if (c.kind == StorageKind::Variant)
             c.variants[row] = {};
         return;
     }
-    c.nulls[row] = 0;
+    setNull(c, row, false);
     switch (c.type) {
     case FieldType::Text:
     case FieldType::Memo:
@@ -206,22 +282,22 @@ void ColumnStore::setValue(int column, int row, const QVariant &value)
     case FieldType::AutoNumber:
     case FieldType::Word:
     case FieldType::SmallInt:
-        c.ints[row] = value.toLongLong();
+        setInt(c, row, value.toLongLong());
         return;
     case FieldType::Money:
-        c.ints[row] = value.value<Money>().scaled();
+        setInt(c, row, value.value<Money>().scaled());
         return;
     case FieldType::Date:
-        c.ints[row] = value.toDate().toJulianDay();
+        setInt(c, row, value.toDate().toJulianDay());
         return;
     case FieldType::DateTime:
-        c.ints[row] = dateTimeToInt(value.toDateTime());
+        setInt(c, row, dateTimeToInt(value.toDateTime()));
         return;
     case FieldType::Boolean:
-        c.ints[row] = value.toBool() ? 1 : 0;
+        setInt(c, row, value.toBool() ? 1 : 0);
         return;
     case FieldType::Guid:
-        c.uuids[row] = value.value<Guid>().toUuid();
+        setUuid(c, row, value.value<Guid>().toUuid());
         return;
     case FieldType::Binary:
         c.bytes[row] = value.toByteArray();
@@ -279,10 +355,10 @@ void ColumnStore::setFromStatement(int column, int row, const EngineStatement &s
     Column &c = m_columns[column];
     const CellType storage = statement.cellType(index);
     if (storage == CellType::Null) {
-        c.nulls[row] = 1;
+        setNull(c, row, true);
         return;
     }
-    c.nulls[row] = 0;
+    setNull(c, row, false);
     switch (c.type) {
     case FieldType::Text:
     case FieldType::Memo:
@@ -298,30 +374,28 @@ void ColumnStore::setFromStatement(int column, int row, const EngineStatement &s
     case FieldType::Word:
     case FieldType::SmallInt:
     case FieldType::Boolean:
-    case FieldType::Money:
-        if (storage == CellType::Real)
-            c.ints[row] = std::llround(statement.real(index));
-        else
-            c.ints[row] = statement.int64(index);
-        if (c.type == FieldType::Boolean)
-            c.ints[row] = c.ints[row] != 0;
+    case FieldType::Money: {
+        const qint64 number = storage == CellType::Real ? std::llround(statement.real(index))
+                                                        : statement.int64(index);
+        setInt(c, row, c.type == FieldType::Boolean ? qint64(number != 0) : number);
         return;
+    }
     case FieldType::Date: {
         const QDate date = readShortText(statement, index, DateText::toDate);
-        c.nulls[row] = !date.isValid();
-        c.ints[row] = date.isValid() ? date.toJulianDay() : 0;
+        setNull(c, row, !date.isValid());
+        setInt(c, row, date.isValid() ? date.toJulianDay() : 0);
         return;
     }
     case FieldType::DateTime: {
         const auto dateTime = readShortText(statement, index, DateText::toDateAndTime);
-        c.nulls[row] = !dateTime;
-        c.ints[row] = dateTime ? dateTimeToInt(dateTime->date, dateTime->time) : 0;
+        setNull(c, row, !dateTime);
+        setInt(c, row, dateTime ? dateTimeToInt(dateTime->date, dateTime->time) : 0);
         return;
     }
     case FieldType::Guid: {
         const auto guid = Guid::fromUtf8(statement.utf8(index));
-        c.nulls[row] = !guid;
-        c.uuids[row] = guid ? guid->toUuid() : QUuid();
+        setNull(c, row, !guid);
+        setUuid(c, row, guid ? guid->toUuid() : QUuid());
         return;
     }
     case FieldType::Binary:
@@ -341,13 +415,13 @@ std::size_t ColumnStore::hashAt(int column, int row) const
     const Column &c = m_columns[column];
     switch (c.kind) {
     case StorageKind::Int64:
-        return qHash(c.ints[row]);
+        return qHash(intOf(c, row));
     case StorageKind::Double:
         return qHash(c.doubles[row]);
     case StorageKind::Text:
         return qHash(textAt(column, row));
     case StorageKind::Uuid:
-        return qHash(c.uuids[row]);
+        return qHash(uuidOf(c, row));
     case StorageKind::Bytes:
         return qHash(c.bytes[row]);
     case StorageKind::Variant:
@@ -360,19 +434,21 @@ int ColumnStore::compareAcross(int column, int rowA, const ColumnStore &other, i
 {
     const Column &c = m_columns[column];
     const Column &d = other.m_columns[otherColumn];
-    const bool nullA = c.nulls[rowA];
-    const bool nullB = d.nulls[rowB];
+    const bool nullA = isNull(column, rowA);
+    const bool nullB = other.isNull(otherColumn, rowB);
     if (nullA || nullB)
         return int(nullB) - int(nullA);
     switch (c.kind) {
     case StorageKind::Int64:
-        return threeWay(c.ints[rowA], d.ints[rowB]);
+        return threeWay(intOf(c, rowA), intOf(d, rowB));
     case StorageKind::Double:
         return threeWay(c.doubles[rowA], d.doubles[rowB]);
     case StorageKind::Text:
         return textAt(column, rowA).compare(other.textAt(otherColumn, rowB));
     case StorageKind::Uuid:
-        return compareUuids(c.uuids[rowA], d.uuids[rowB]);
+        if (&c == &d && c.coded && c.codes.at(std::size_t(rowA)) == c.codes.at(std::size_t(rowB)))
+            return 0;
+        return compareUuids(uuidOf(c, rowA), uuidOf(d, rowB));
     case StorageKind::Bytes:
         return threeWay(c.bytes[rowA], d.bytes[rowB]);
     case StorageKind::Variant:

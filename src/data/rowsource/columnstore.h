@@ -1,7 +1,9 @@
 #pragma once
 
 #include "book/datetext.h"
+#include "rowsource/columncodes.h"
 #include "rowsource/fieldtype.h"
+#include "rowsource/valuedictionary.h"
 
 #include <QByteArray>
 #include <QStringView>
@@ -12,11 +14,18 @@
 
 class EngineStatement;
 
-// The rows of a row source, held by column in typed vectors with a null mask,
-// so a million rows cost bytes per cell rather than a QVariant each. Values go
-// in and out in the canonical forms of FieldValue; QVariants are made only for
-// the cells asked for. Rows are numbered from 0 in the order they were added
-// and never move; a row source marks removed rows rather than erasing them.
+// The rows of a row source, held by column in typed vectors with a null mask
+// of a bit per cell, so a million rows cost bytes per cell rather than a
+// QVariant each. Values go in and out in the canonical forms of FieldValue;
+// QVariants are made only for the cells asked for. Rows are numbered from 0 in
+// the order they were added and never move; a row source marks removed rows
+// rather than erasing them.
+//
+// Integer and GUID columns (keys, dates, money) start by dictionary: each
+// distinct value held once, each row a code of 1, 2 or 4 bytes, so that the
+// employee, hospital or dictionary key of a million visits costs a byte or
+// two per row. A column whose values hardly repeat (a row's own key) is
+// turned to one value per row once its distinct values are many.
 class ColumnStore
 {
 public:
@@ -32,7 +41,10 @@ public:
     // Adds a row with every cell null; returns its index.
     int appendRow();
 
-    bool isNull(int column, int row) const { return m_columns[column].nulls[row] != 0; }
+    bool isNull(int column, int row) const
+    {
+        return (m_columns[column].nulls[std::size_t(row) >> 6] >> (row & 63)) & 1;
+    }
     // The canonical value of a cell (invalid when null).
     QVariant value(int column, int row) const;
     // Stores a canonical value (see FieldValue::fromInput); an invalid QVariant stores null.
@@ -44,10 +56,10 @@ public:
     void setFromStatement(int column, int row, const EngineStatement &statement, int index);
 
     // Typed reads without a QVariant, for sorting, locating and summing.
-    qint64 int64At(int column, int row) const { return m_columns[column].ints[row]; }
+    qint64 int64At(int column, int row) const { return intOf(m_columns[column], row); }
     double doubleAt(int column, int row) const { return m_columns[column].doubles[row]; }
     QStringView textAt(int column, int row) const;
-    const QUuid &uuidAt(int column, int row) const { return m_columns[column].uuids[row]; }
+    const QUuid &uuidAt(int column, int row) const { return uuidOf(m_columns[column], row); }
     // A date-time cell as its date and time of day, without the QDateTime
     // (which looks up the local time zone) that value() makes.
     DateText::DateAndTime dateAndTimeAt(int column, int row) const;
@@ -70,7 +82,12 @@ private:
     {
         FieldType type;
         StorageKind kind;
-        std::vector<quint8> nulls;
+        std::vector<quint64> nulls; // a bit per row, set when null; set beyond the last row
+        // Int64 and Uuid columns: by dictionary (codes per row) or one value per row.
+        bool coded = false;
+        ColumnCodes codes;
+        ValueDictionary<qint64> intDictionary;
+        ValueDictionary<QUuid> uuidDictionary;
         std::vector<qint64> ints;
         std::vector<double> doubles;
         // Text: all characters of the column in one buffer; a cell is a start and a length.
@@ -82,6 +99,19 @@ private:
         std::vector<QByteArray> bytes;
         std::vector<QVariant> variants;
     };
+    static qint64 intOf(const Column &c, int row)
+    {
+        return c.coded ? c.intDictionary[c.codes.at(std::size_t(row))] : c.ints[row];
+    }
+    static const QUuid &uuidOf(const Column &c, int row)
+    {
+        return c.coded ? c.uuidDictionary[c.codes.at(std::size_t(row))] : c.uuids[row];
+    }
+    static void setNull(Column &c, int row, bool null);
+    void setInt(Column &c, int row, qint64 value);
+    void setUuid(Column &c, int row, const QUuid &value);
+    // Turns a coded column into one value per row when its values hardly repeat.
+    void keepCodedWorthwhile(Column &c, std::size_t distinct);
     void setText(Column &c, int row, QStringView text);
     void setUtf8Text(Column &c, int row, const char *text, int bytes);
     void resizeColumn(Column &c, int rows);
