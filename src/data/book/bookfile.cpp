@@ -129,6 +129,13 @@ bool isBookOrSideFile(const QString &path, const QString &book)
 QMutex openBooksMutex;
 QHash<QString, QString> openBooks;
 
+// The paths of the books this process has open, copied under the lock.
+QStringList openBookPaths()
+{
+    const QMutexLocker lock(&openBooksMutex);
+    return openBooks.values();
+}
+
 const QString temporaryInfix = u".tmp-"_s;
 const QString lockSuffix = u".lock"_s;
 
@@ -154,23 +161,13 @@ void checkOutputTarget(const QString &target, const QString &book)
 
 void checkOutputTarget(const QString &target)
 {
-    QStringList books;
-    {
-        const QMutexLocker lock(&openBooksMutex);
-        books = openBooks.values();
-    }
-    for (const QString &book : std::as_const(books))
+    for (const QString &book : openBookPaths())
         checkOutputTarget(target, book);
 }
 
 void refuseOpenBookFile(const QString &path, const QString &purpose)
 {
-    QStringList books;
-    {
-        const QMutexLocker lock(&openBooksMutex);
-        books = openBooks.values();
-    }
-    for (const QString &book : std::as_const(books))
+    for (const QString &book : openBookPaths())
         if (isBookOrSideFile(path, book))
             throw ZavoraError(u"文件 %1 是正在使用的账簿 %2 或它的 -wal、-shm、-journal 文件，不能用作%3。请另选一个文件。"_s.arg(
                 shown(path), shown(book), purpose));
