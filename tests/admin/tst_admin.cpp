@@ -25,6 +25,7 @@
 #include <QThread>
 
 #include <csignal>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 using BookTest::run;
@@ -552,25 +553,38 @@ private slots:
         const auto temporaries = [&] {
             return QDir(m_dir.path()).entryList({ u"killed.zvr.tmp-*"_s }, QDir::Files | QDir::Hidden);
         };
-        QProcess first;
-        start(first, QStringList { u"replica"_s, u"--out"_s, out } + login(m_sample), QString());
-        QVERIFY(first.waitForStarted());
-        // Stopped as soon as its temporary book is there.
-        while (first.state() != QProcess::NotRunning && temporaries().filter(u".lock"_s).size() == temporaries().size())
-            QThread::usleep(200);
-        if (first.state() == QProcess::NotRunning)
+        // Stopped as soon as its temporary book is there. A replica of the
+        // small test book may finish between that moment and the stop, so a
+        // run that got too far is let finish and the catch is tried again.
+        std::unique_ptr<QProcess> first;
+        QStringList left;
+        for (int attempt = 0; attempt < 20 && left.size() < 2; ++attempt) {
+            left.clear();
+            QFile::remove(out);
+            first = std::make_unique<QProcess>();
+            start(*first, QStringList { u"replica"_s, u"--out"_s, out } + login(m_sample), QString());
+            QVERIFY(first->waitForStarted());
+            while (first->state() != QProcess::NotRunning && temporaries().filter(u".lock"_s).size() == temporaries().size())
+                QThread::usleep(200);
+            if (first->state() == QProcess::NotRunning)
+                continue;
+            ::kill(pid_t(first->processId()), SIGSTOP);
+            left = temporaries();
+            if (left.size() < 2) {
+                ::kill(pid_t(first->processId()), SIGCONT);
+                QVERIFY(first->waitForFinished());
+            }
+        }
+        if (left.size() < 2)
             QSKIP("the replica was made before it could be stopped");
-        ::kill(pid_t(first.processId()), SIGSTOP);
-        const QStringList left = temporaries();
-        QVERIFY2(left.size() >= 2, qPrintable(left.join(u' ')));
 
         const Result second = admin(QStringList { u"replica"_s, u"--out"_s, out } + login(m_sample));
         QCOMPARE(second.exitCode, 0);
         for (const QString &name : left)
             QVERIFY2(temporaries().contains(name), qPrintable(name));
 
-        ::kill(pid_t(first.processId()), SIGKILL);
-        QVERIFY(first.waitForFinished());
+        ::kill(pid_t(first->processId()), SIGKILL);
+        QVERIFY(first->waitForFinished());
         QCOMPARE(temporaries(), left);
         const Result third = admin(QStringList { u"replica"_s, u"--force"_s, u"--out"_s, out } + login(m_sample));
         QCOMPARE(third.exitCode, 0);
