@@ -15,8 +15,8 @@ void RowView::appendRead(int count)
     const int first = int(m_alive.size());
     m_alive.resize(first + count, 1);
     m_position.resize(first + count);
-    m_natural.reserve(first + count);
-    m_shown.reserve(first + count);
+    // No exact reserve here: chunks arrive one after another, and growing to
+    // the exact size each time would copy the whole list once per chunk.
     for (int row = first; row < first + count; ++row) {
         m_natural.push_back(row);
         m_position[row] = int(m_shown.size());
