@@ -13,6 +13,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+#include <limits>
+#include <numeric>
+#include <QUuid>
+#include <QRandomGenerator>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -819,6 +825,70 @@ private slots:
         rs.setSort(sort);
         QCOMPARE(column(rs, u"Name"_s), names);
         QCOMPARE(column(rs, u"Self"_s), names);
+    }
+
+    // Thousands of rows, so that a sort must order values that differ in
+    // several 16-bit digits (money of both signs, up to billions) and keys
+    // that repeat (a lookup held by dictionary); ties keep the order read.
+    void sortOfManyRowsKeepsTiesInOrder()
+    {
+        TestBook book;
+        book.exec(u"CREATE TABLE Grps (GrpID GUID TEXT PRIMARY KEY, Name TEXT)"_s);
+        book.exec(u"CREATE TABLE Big (ID INTEGER PRIMARY KEY, Amount MONEY INTEGER, GrpID GUID TEXT)"_s);
+        QStringList groups;
+        for (int g = 0; g < 7; ++g) {
+            groups.append(QUuid::createUuid().toString(QUuid::WithBraces).toUpper());
+            book.exec(u"INSERT INTO Grps VALUES (?, ?)"_s, { groups.last(), u"G%1"_s.arg(6 - g) });
+        }
+        QRandomGenerator random(7);
+        std::vector<std::pair<qint64, QString>> rows; // amount (null as min), group name
+        {
+            Transaction tx(book.db());
+            for (int id = 1; id <= 3000; ++id) {
+                const int kind = random.bounded(10);
+                const QVariant amount = kind == 0 ? QVariant()
+                                      : kind < 4  ? QVariant(qint64(random.bounded(200)) - 100)
+                                                  : QVariant(qint64(random.bounded(2000000000)) * 5 - 5000000000LL);
+                const int g = random.bounded(8); // 7 is no group
+                book.exec(u"INSERT INTO Big VALUES (?, ?, ?)"_s,
+                          { id, amount, g < 7 ? QVariant(groups[g]) : QVariant() });
+                rows.emplace_back(amount.isValid() ? amount.toLongLong() : std::numeric_limits<qint64>::min(),
+                                  g < 7 ? u"G%1"_s.arg(6 - g) : QString());
+            }
+            tx.commit();
+        }
+        RowSource groupList;
+        groupList.setDatabase(book.db());
+        groupList.setTableName(u"Grps"_s);
+        groupList.open();
+        RowSource rs;
+        rs.setDatabase(book.db());
+        rs.setTableName(u"Big"_s);
+        rs.addLookupField(u"Grp"_s, u"GrpID"_s, &groupList, u"GrpID"_s, u"Name"_s);
+        rs.open();
+        QCOMPARE(rs.recordCount(), 3000);
+
+        const auto expected = [&](auto key, bool descending) {
+            std::vector<int> order(rows.size());
+            std::iota(order.begin(), order.end(), 0);
+            std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+                return descending ? key(rows[b]) < key(rows[a]) : key(rows[a]) < key(rows[b]);
+            });
+            QStringList ids;
+            for (int i : order)
+                ids.append(QString::number(i + 1));
+            return ids;
+        };
+        const auto byAmount = [](const auto &r) { return r.first; };
+        const auto byGroup = [](const auto &r) { return r.second; };
+        rs.setSort(u"Amount"_s);
+        QCOMPARE(column(rs, u"ID"_s), expected(byAmount, false));
+        rs.setSort(u"Amount DESC"_s);
+        QCOMPARE(column(rs, u"ID"_s), expected(byAmount, true));
+        rs.setSort(u"Grp"_s);
+        QCOMPARE(column(rs, u"ID"_s), expected(byGroup, false));
+        rs.setSort(u"Grp DESC"_s);
+        QCOMPARE(column(rs, u"ID"_s), expected(byGroup, true));
     }
 
     void sortAndFilterKeepBookmarks()

@@ -64,6 +64,18 @@ public:
     // (which looks up the local time zone) that value() makes.
     DateText::DateAndTime dateAndTimeAt(int column, int row) const;
 
+    // Coded columns (see above): whether the column is held by dictionary,
+    // the code of a row's value, and one past the largest code. Rows with
+    // equal codes hold equal values, so work per distinct value (a sort rank,
+    // a lookup) can be done once per code.
+    bool hasCodes(int column) const { return m_columns[column].coded; }
+    quint32 codeAt(int column, int row) const { return m_columns[column].codes.at(std::size_t(row)); }
+    std::size_t codeCount(int column) const
+    {
+        const Column &c = m_columns[column];
+        return c.kind == StorageKind::Uuid ? c.uuidDictionary.size() : c.intDictionary.size();
+    }
+
     // A hash of a non-null cell that depends on its value alone: equal cells
     // of columns held the same way (StorageKind) hash alike.
     std::size_t hashAt(int column, int row) const;

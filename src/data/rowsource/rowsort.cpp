@@ -12,6 +12,7 @@
 #include <bit>
 #include <limits>
 #include <numeric>
+#include <utility>
 
 namespace {
 
@@ -106,6 +107,44 @@ void rankValues(const RowSource &source, const Field &field, const std::vector<i
         [&](int i) { return !values[i].isValid(); });
 }
 
+// Sorts `rows` by `ranks[row]`, keeping tied rows in their order: a least
+// significant digit radix sort on the rank's bits, 16 at a time, skipping the
+// digits in which all ranks agree (a lookup's ranks or a column of dates vary
+// in a few low digits only). Linear in the rows, where a comparison sort of
+// ten million rows takes seconds.
+void sortByRank(std::vector<int> &rows, const std::vector<qint64> &ranks)
+{
+    const std::size_t n = rows.size();
+    // Signed ranks in unsigned order: flip the sign bit.
+    std::vector<quint64> keys(n);
+    for (std::size_t i = 0; i < n; ++i)
+        keys[i] = quint64(ranks[rows[i]]) ^ (quint64(1) << 63);
+    // The bits in which every key agrees with the first.
+    quint64 same = ~quint64(0);
+    for (std::size_t i = 1; i < n; ++i)
+        same &= ~(keys[i] ^ keys[0]);
+    std::vector<int> otherRows(n);
+    std::vector<quint64> otherKeys(n);
+    std::vector<std::size_t> counts(std::size_t(1) << 16);
+    for (int shift = 0; shift < 64; shift += 16) {
+        if (((same >> shift) & 0xffff) == 0xffff)
+            continue; // every rank has the same digit here
+        std::fill(counts.begin(), counts.end(), 0);
+        for (quint64 k : keys)
+            ++counts[(k >> shift) & 0xffff];
+        std::size_t start = 0;
+        for (std::size_t &c : counts)
+            start += std::exchange(c, start);
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::size_t to = counts[(keys[i] >> shift) & 0xffff]++;
+            otherRows[to] = rows[i];
+            otherKeys[to] = keys[i];
+        }
+        rows.swap(otherRows);
+        keys.swap(otherKeys);
+    }
+}
+
 } // namespace
 
 std::vector<RowSort::Term> RowSort::parse(const RowSource &source, const QString &sort)
@@ -144,10 +183,29 @@ std::vector<qint64> RowSort::ranks(const RowSource &source, const Field &field, 
         const Field &result = list->field(field.lookupResultField());
         const std::vector<qint64> listRanks = RowSort::ranks(*list, result, list->m_view.aliveRows());
         const RowSource::LookupLink *link = source.lookupLink(field);
-        for (int row : rows) {
-            const int found = link ? source.listRowOf(*link, row) : -1;
-            ranks[row] = found >= 0 ? listRanks[found] : NullRank;
+        if (!link)
+            return ranks;
+        const auto rankOf = [&](int row) {
+            const int found = source.listRowOf(*link, row);
+            return found >= 0 ? listRanks[found] : NullRank;
+        };
+        const int key = link->cellKeyColumn;
+        if (key >= 0 && store.hasCodes(key)) {
+            // A key held by dictionary is found in the list once per distinct key.
+            constexpr qint64 Unknown = NullRank + 1;
+            std::vector<qint64> rankOfCode(store.codeCount(key), Unknown);
+            for (int row : rows) {
+                if (store.isNull(key, row))
+                    continue;
+                qint64 &known = rankOfCode[store.codeAt(key, row)];
+                if (known == Unknown)
+                    known = rankOf(row);
+                ranks[row] = known;
+            }
+            return ranks;
         }
+        for (int row : rows)
+            ranks[row] = rankOf(row);
         return ranks;
     }
     if (field.kind() != FieldKind::Data || column < 0) {
@@ -194,15 +252,7 @@ void RowSort::sort(const RowSource &source, std::vector<int> &rows, const std::v
         keys.push_back(std::move(ranks));
     }
     if (keys.size() == 1) {
-        // (rank, position) pairs sort fast and keep ties in their order.
-        std::vector<std::pair<qint64, int>> pairs(rows.size());
-        for (size_t i = 0; i < rows.size(); ++i)
-            pairs[i] = {keys[0][rows[i]], int(i)};
-        std::sort(pairs.begin(), pairs.end());
-        std::vector<int> sorted(rows.size());
-        for (size_t i = 0; i < pairs.size(); ++i)
-            sorted[i] = rows[pairs[i].second];
-        rows = std::move(sorted);
+        sortByRank(rows, keys[0]);
         return;
     }
     std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) {
