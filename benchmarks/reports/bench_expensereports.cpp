@@ -179,20 +179,33 @@ int main(int argc, char **argv)
         QTemporaryDir dir;
         std::printf("%s, PDF written page by page, best of %d runs; seconds\n", qPrintable(QFileInfo(book).fileName()),
                     runs);
-        std::printf("%-17s %8s %8s %7s %6s %9s %9s\n", "report", "shell", "pdf", "ratio", "pages", "peak MB",
-                    "start MB");
+        std::printf("%-17s %8s %8s %8s %7s %6s %9s %9s\n", "report", "shell", "layout", "pdf", "ratio", "pages",
+                    "peak MB", "start MB");
         const long start = BenchSupport::peakKilobytes();
         for (const Case &c : cases) {
             if (!only.isEmpty() && c.name != only)
                 continue;
             const ExpenseReportKind *kind = findExpenseReportKind(c.name.section(u'-', 0, 1));
-            double shell = 1e9, written = 1e9;
+            double shell = 1e9, laidOut = 1e9, written = 1e9;
             int pages = 0;
             for (int run = 0; run < runs; ++run) {
                 if (withShell)
                     shell = std::min(shell, shellSeconds(book, c.shell));
-                malloc_trim(0);
                 QElapsedTimer timer;
+                timer.start();
+                {
+                    // The layout alone, each page dropped as it completes.
+                    const std::unique_ptr<TCustomSaleReport> made
+                        = makeExpenseReport(*kind, data.connection(), guarder.UserName, c.period);
+                    const std::unique_ptr<ReportLayoutJob> layout = made->startLayout();
+                    layout->setKeepRows(false);
+                    while (!layout->isFinished()) {
+                        layout->layOutPages(layout->completePages() + 1);
+                        layout->takeCompletePages();
+                    }
+                    laidOut = std::min(laidOut, seconds(timer));
+                }
+                malloc_trim(0);
                 timer.start();
                 const std::unique_ptr<TCustomSaleReport> made
                     = makeExpenseReport(*kind, data.connection(), guarder.UserName, c.period);
@@ -203,8 +216,8 @@ int main(int argc, char **argv)
                 written = std::min(written, seconds(timer));
                 pages = layout->completePages();
             }
-            std::printf("%-17s %8s %8.3f %6sx %6d %9ld %9ld\n", qPrintable(c.name),
-                        qPrintable(shell < 1e9 ? QString::number(shell, 'f', 3) : u"-"_s), written,
+            std::printf("%-17s %8s %8.3f %8.3f %6sx %6d %9ld %9ld\n", qPrintable(c.name),
+                        qPrintable(shell < 1e9 ? QString::number(shell, 'f', 3) : u"-"_s), laidOut, written,
                         qPrintable(shell < 1e9 ? QString::number(written / shell, 'f', 2) : u"-"_s), pages,
                         BenchSupport::peakKilobytes() / 1024, start / 1024);
         }
