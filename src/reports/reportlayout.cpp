@@ -79,7 +79,26 @@ QStringList TextMeasurer::breakLines(const QString &text, const ReportFont &font
     // Setting a text costs tens of microseconds at the reference device's size;
     // a long report sets the same few thousand names again and again.
     constexpr qsizetype KeptTexts = 100000;
-    const QString key = font.key() + QLatin1Char('\x1f') + QString::number(width) + QLatin1Char('\x1f') + text;
+    // No glyph is wider than the em square: a line that short fits as it is, unmeasured.
+    if (text.size() * font.pointSize * ReportUnits::PerPoint <= width * BreakSlack
+        && !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r'))
+        && !text.contains(QLatin1Char('\t'))) {
+        QString line = text;
+        while (line.endsWith(QLatin1Char(' ')))
+            line.chop(1);
+        return { line };
+    }
+    // The font and width part of the key, made once for each of the report's few.
+    const QString *prefix = nullptr;
+    for (const Prefix &known : m_prefixes)
+        if (known.width == width && known.font == font)
+            prefix = &known.text;
+    if (!prefix) {
+        m_prefixes.append({ font, width,
+                            font.key() + QLatin1Char('\x1f') + QString::number(width) + QLatin1Char('\x1f') });
+        prefix = &m_prefixes.last().text;
+    }
+    const QString key = *prefix + text;
     if (const auto found = m_broken.constFind(key); found != m_broken.cend())
         return *found;
     if (m_broken.size() >= KeptTexts)
@@ -581,7 +600,7 @@ private:
         const int rowNumber = logical ? m_rowBase + int(m_doc.rows.size()) : -1;
         LogicalRow row;
         row.band = band.kind;
-        if (logical)
+        if (logical && m_keepRows)
             for (const Placed &p : placed)
                 if (isTextItem(*p.item))
                     row.cells.append({ p.text, p.value, columnOrPageLeft(span) + p.item->x,

@@ -49,6 +49,13 @@ private:
     mutable QHash<QString, Measured> m_fonts;
     // Broken texts by font, width and text.
     mutable QHash<QString, QStringList> m_broken;
+    struct Prefix
+    {
+        ReportFont font;
+        int width = 0;
+        QString text;
+    };
+    mutable QList<Prefix> m_prefixes;
 };
 
 // The layout pass, a piece at a time, so that the first pages can be shown

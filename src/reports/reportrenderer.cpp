@@ -146,14 +146,25 @@ void ReportRenderer::paintPage(QPainter &painter, const DisplayPage &page)
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
 
     ShapedTexts &texts = ::shapedTexts();
-    QHash<QString, DeviceFont> fonts;
+    // A page has a few fonts: the last one is looked for first.
+    QList<std::pair<ReportFont, DeviceFont>> fonts;
     auto fontFor = [&](const ReportFont &font) -> const DeviceFont & {
-        const QString key = font.key();
-        auto found = fonts.find(key);
-        if (found == fonts.end())
-            found = fonts.insert(key, DeviceFont { TextMeasurer::fontForDevice(font, dpi), key });
-        return *found;
+        for (qsizetype i = fonts.size() - 1; i >= 0; --i)
+            if (fonts[i].first == font)
+                return fonts[i].second;
+        fonts.append({ font, DeviceFont { TextMeasurer::fontForDevice(font, dpi), font.key() } });
+        return fonts.last().second;
     };
+    // Glyph runs carry their own font: the painter needs only the pen, changed when lines need another.
+    int penWidth = 0;
+    auto setPenWidth = [&](int width) {
+        width = std::max(1, width);
+        if (width != penWidth) {
+            painter.setPen(QPen(Qt::black, width));
+            penWidth = width;
+        }
+    };
+    setPenWidth(1);
 
     for (const DisplayItem &item : page.items) {
         switch (item.kind) {
@@ -161,8 +172,6 @@ void ReportRenderer::paintPage(QPainter &painter, const DisplayPage &page)
             if (item.lines.isEmpty() || (item.lines.size() == 1 && item.lines.first().isEmpty()))
                 break;
             const DeviceFont &font = fontFor(item.font);
-            painter.setFont(font.font);
-            painter.setPen(Qt::black);
             const QRectF rect = unitRect(item.rect);
             QVarLengthArray<const ShapedText *, 4> shaped;
             for (const QString &line : item.lines)
@@ -190,14 +199,14 @@ void ReportRenderer::paintPage(QPainter &painter, const DisplayPage &page)
             break;
         }
         case DisplayItem::Kind::Line: {
-            painter.setPen(QPen(Qt::black, std::max(1, item.penWidth)));
+            setPenWidth(item.penWidth);
             painter.drawLine(
                 QPointF(item.rect.x(), item.rect.y()),
                 QPointF(item.rect.x() + item.rect.width(), item.rect.y() + item.rect.height()));
             break;
         }
         case DisplayItem::Kind::Rect:
-            painter.setPen(QPen(Qt::black, std::max(1, item.penWidth)));
+            setPenWidth(item.penWidth);
             painter.setBrush(Qt::NoBrush);
             painter.drawRect(unitRect(item.rect));
             break;
