@@ -65,12 +65,12 @@ public:
         layout.setTextOption(option);
         layout.beginLayout();
         QTextLine line = layout.createLine();
+        // Ending the layout sets the line at its natural width.
+        layout.endLayout();
         if (line.isValid()) {
-            line.setPosition(QPointF(0, 0));
             made->width = line.naturalTextWidth();
             made->height = line.height();
         }
-        layout.endLayout();
         made->runs = layout.glyphRuns();
         m_kept.insert(key, made);
         return *made;

@@ -469,6 +469,57 @@ private slots:
         QCOMPARE(streamedText.count('\f'), 3);
     }
 
+    // Texts are placed in their boxes as aligned: right-aligned ones end at the
+    // box's right edge, centred ones stand in its middle, left ones start at its left.
+    void textsStandAsAligned_data()
+    {
+        QTest::addColumn<int>("alignment");
+        QTest::newRow("left") << int(Qt::AlignLeft | Qt::AlignVCenter);
+        QTest::newRow("right") << int(Qt::AlignRight | Qt::AlignVCenter);
+        QTest::newRow("centre") << int(Qt::AlignCenter);
+    }
+
+    void textsStandAsAligned()
+    {
+        QFETCH(int, alignment);
+        ReportDocument document;
+        document.pageWidth = mm(100);
+        document.pageHeight = mm(20);
+        DisplayItem item;
+        item.rect = QRect(mm(10), mm(5), mm(80), mm(10));
+        item.lines = QStringList { u"制表人：管理员"_s };
+        item.lineHeight = mm(5);
+        item.alignment = Qt::Alignment::fromInt(alignment);
+        document.pages.append(DisplayPage { { item } });
+        const int dpi = 254; // a pixel a tenth of a millimetre
+        const QImage image = ReportRenderer::pageImage(document, 0, dpi);
+        int left = image.width(), right = -1, top = image.height(), bottom = -1;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qGray(image.pixel(x, y)) < 128) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        QVERIFY(right > left);
+        // Seven glyphs of 9 points: about 22 mm wide.
+        QVERIFY2(right - left > 180 && right - left < 240, qPrintable(QString::number(right - left)));
+        // Centred in the box's height.
+        QVERIFY(std::abs((top + bottom) / 2 - 100) < 15);
+        const int boxLeft = 100, boxRight = 900;
+        switch (alignment & Qt::AlignHorizontal_Mask) {
+        case Qt::AlignLeft:
+            QVERIFY2(left >= boxLeft && left < boxLeft + 15, qPrintable(QString::number(left)));
+            break;
+        case Qt::AlignRight:
+            QVERIFY2(right <= boxRight && right > boxRight - 15, qPrintable(QString::number(right)));
+            break;
+        default:
+            QVERIFY2(std::abs((left + right) / 2 - 500) < 10, qPrintable(QString::number((left + right) / 2)));
+        }
+    }
+
     // Stopped while writing, a PDF leaves nothing behind: no file, no temporary.
     void stoppedPdfLeavesNoFile()
     {
