@@ -25,7 +25,7 @@ namespace {
 // Dots per inch of the PDF's coordinate space: fine enough that no position rounds visibly.
 constexpr int PdfResolution = 1200;
 // Texts kept shaped: a long report paints the same names, dates and amounts on every page.
-constexpr int ShapedKept = 50000;
+constexpr int ShapedKept = 20000;
 
 QRectF unitRect(const QRect &rect)
 {
