@@ -94,8 +94,9 @@ QStringList TextMeasurer::breakLines(const QString &text, const ReportFont &font
         if (known.width == width && known.font == font)
             prefix = &known.text;
     if (!prefix) {
-        m_prefixes.append({ font, width,
-                            font.key() + QLatin1Char('\x1f') + QString::number(width) + QLatin1Char('\x1f') });
+        m_prefixes.append(
+            { font, width,
+              font.key() + QLatin1Char('\x1f') + QString::number(width) + QLatin1Char('\x1f') });
         prefix = &m_prefixes.last().text;
     }
     const QString key = *prefix + text;
@@ -739,8 +740,7 @@ private:
             d.lines = lines;
             d.lineHeight = lineHeightOf(item);
             if (item.text.contains(u"{PAGE"_s)) {
-                m_templates.push_back(
-                    { pageTotal() - 1, page.items.size(), item.text, -1 });
+                m_templates.push_back({ pageTotal() - 1, page.items.size(), item.text, -1 });
                 m_countsPages = m_countsPages || item.text.contains(u"{PAGES}"_s);
             }
             break;

@@ -242,7 +242,8 @@ void ReportPageStore::flushRows()
     for (const LogicalRow &row : std::as_const(m_openRows)) {
         out << quint8(row.band) << qint32(row.cells.size());
         for (const LogicalCell &cell : row.cells) {
-            out << cell.text << qint32(cell.x) << qint32(cell.width) << qint32(cell.alignment.toInt());
+            out << cell.text << qint32(cell.x) << qint32(cell.width)
+                << qint32(cell.alignment.toInt());
             writeValue(out, cell.value);
         }
     }

@@ -77,7 +77,8 @@ TReportPreviewForm::TReportPreviewForm(std::unique_ptr<ReportLayoutJob> layout, 
     m_layout->layOutPages(1);
     m_store.setDocument(m_layout->document());
     absorb();
-    setWindowTitle(header().title.isEmpty() ? u"打印预览"_s : u"打印预览 - %1"_s.arg(header().title));
+    setWindowTitle(header().title.isEmpty() ? u"打印预览"_s
+                                            : u"打印预览 - %1"_s.arg(header().title));
     m_layoutTimer = new QTimer(this);
     m_layoutTimer->setInterval(0);
     connect(m_layoutTimer, &QTimer::timeout, this, &TReportPreviewForm::layOutMore);
@@ -171,7 +172,8 @@ bool TReportPreviewForm::layOutUntil(int pages)
             else
                 m_layout->layOutFor(LayoutSlice * 5);
             absorb();
-            progress.setLabelText(u"正在排版“%1”，已排版 %2 页…"_s.arg(header().title).arg(laidOutPages()));
+            progress.setLabelText(
+                u"正在排版“%1”，已排版 %2 页…"_s.arg(header().title).arg(laidOutPages()));
             progress.setValue(0);
             QApplication::processEvents();
             if (progress.wasCanceled())
@@ -327,7 +329,8 @@ QPixmap TReportPreviewForm::currentPixmap() const
         return QPixmap();
     if (const QPixmap *kept = m_pixmaps.object(m_page))
         return *kept;
-    auto *painted = new QPixmap(QPixmap::fromImage(ReportRenderer::pageImage(header(), pageAt(m_page), dpi)));
+    auto *painted
+        = new QPixmap(QPixmap::fromImage(ReportRenderer::pageImage(header(), pageAt(m_page), dpi)));
     const QPixmap shown = *painted;
     m_pixmaps.insert(m_page, painted);
     return shown;
@@ -439,8 +442,9 @@ void TReportPreviewForm::saveReport()
 {
     if (!layOutAll())
         return;
-    saveReportFrom(header(), m_store.pageCount(), ReportRenderer::pagesOf(m_store),
-                   [this] { return m_store.rowsDocument(); }, this);
+    saveReportFrom(
+        header(), m_store.pageCount(), ReportRenderer::pagesOf(m_store),
+        [this] { return m_store.rowsDocument(); }, this);
 }
 
 void previewReport(const ReportDocument &document, QWidget *parent)
@@ -457,7 +461,8 @@ void previewReport(std::unique_ptr<ReportLayoutJob> layout, QWidget *parent)
 
 bool printReport(const ReportDocument &document, QWidget *parent)
 {
-    return printReportFrom(document, document.pageCount(), ReportRenderer::pagesOf(document), parent);
+    return printReportFrom(document, document.pageCount(), ReportRenderer::pagesOf(document),
+                           parent);
 }
 
 bool printReport(std::unique_ptr<ReportLayoutJob> layout, QWidget *parent)
@@ -471,8 +476,9 @@ bool printReport(std::unique_ptr<ReportLayoutJob> layout, QWidget *parent)
 
 QString saveReportAs(const ReportDocument &document, QWidget *parent)
 {
-    return saveReportFrom(document, document.pageCount(), ReportRenderer::pagesOf(document),
-                          [&document] { return document; }, parent);
+    return saveReportFrom(
+        document, document.pageCount(), ReportRenderer::pagesOf(document),
+        [&document] { return document; }, parent);
 }
 
 namespace {

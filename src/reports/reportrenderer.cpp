@@ -155,7 +155,8 @@ void ReportRenderer::paintPage(QPainter &painter, const DisplayPage &page)
         fonts.append({ font, DeviceFont { TextMeasurer::fontForDevice(font, dpi), font.key() } });
         return fonts.last().second;
     };
-    // Glyph runs carry their own font: the painter needs only the pen, changed when lines need another.
+    // Glyph runs carry their own font: the painter needs only the pen, changed when lines need
+    // another.
     int penWidth = 0;
     auto setPenWidth = [&](int width) {
         width = std::max(1, width);
