@@ -23,6 +23,19 @@ inline long residentKilobytes()
     return 0;
 }
 
+// The process's peak resident memory so far (VmHWM) in kilobytes (0 when unknown).
+inline long peakKilobytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> lines = status.readAll().split('\n');
+    for (const QByteArray &line : lines)
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+
 // Ends the benchmark with the engine's message when a statement failed.
 inline void check(bool ok, const QSqlQuery &query)
 {

@@ -2,7 +2,7 @@
 // running the one bare statement that gives the same figures (on the tables,
 // without the department scope, which lives in the program's connection).
 //
-//   bench_expensereports [book] [--runs N] [--only NAME] [--no-shell] [--show NAME]
+//   bench_expensereports [book] [--runs N] [--only NAME] [--no-shell] [--show NAME] [--pdf]
 //
 // The book defaults to /tmp/expense-bench.zvr: a copy of the 1,000,000-visit
 // sample book (zavora-samplebook … --visits 1000000 --seed 1); the program
@@ -13,12 +13,20 @@
 // out ("all"; the rest is laid out while it is open); the best of N runs (default 3)
 // of each. --only runs one report, --no-shell leaves the shell out (for a
 // profiler); --show NAME leaves that report's preview open on a screen.
+//
+// --pdf measures instead each report written to a PDF as `zavora-admin report`
+// writes it (laid out page by page, each page written and dropped) beside the
+// shell, with the process's peak resident memory (VmHWM) after it; run one
+// report at a time (--only) for the peak to be that report's. The case
+// "visit-detail-year" is the whole year's visit detail.
 
 #include "../data/benchsupport.h"
 
 #include "expensefigures.h"
 #include "expensereportkinds.h"
+#include "reportlayout.h"
 #include "reportpreviewform.h"
+#include "reportrenderer.h"
 
 #include "datamodule/zavoradata.h"
 #include "datamodule/zavoraguarder.h"
@@ -27,6 +35,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <cstdio>
 
@@ -118,6 +127,7 @@ int main(int argc, char **argv)
     QString show;
     QString only;
     bool withShell = true;
+    bool pdf = false;
     int runs = 3;
     for (int i = 1; i < argc; ++i) {
         const QByteArray argument(argv[i]);
@@ -125,6 +135,8 @@ int main(int argc, char **argv)
             show = QString::fromLocal8Bit(argv[++i]);
         else if (argument == "--only" && i + 1 < argc)
             only = QString::fromLocal8Bit(argv[++i]);
+        else if (argument == "--pdf")
+            pdf = true;
         else if (argument == "--no-shell")
             withShell = false;
         else if (argument == "--runs" && i + 1 < argc)
@@ -160,15 +172,65 @@ int main(int argc, char **argv)
         { u"quarter-personal"_s, { 2025, 2, {}, {} }, groupBy(quarterFrom, quarterTo, true, false) },
         { u"visit-detail"_s, { 0, 0, QDate(2025, 5, 1), QDate(2025, 5, 31) }, visitRows(monthFrom, monthTo) },
         { u"ploy-detail"_s, { 0, 0, QDate(2025, 1, 1), QDate(2025, 12, 31) }, ployRows(yearFrom, yearTo) },
+        { u"visit-detail-year"_s, { 0, 0, QDate(2025, 1, 1), QDate(2025, 12, 31) }, visitRows(yearFrom, yearTo) },
     };
+
+    if (pdf) {
+        QTemporaryDir dir;
+        std::printf("%s, PDF written page by page, best of %d runs; seconds\n", qPrintable(QFileInfo(book).fileName()),
+                    runs);
+        std::printf("%-17s %8s %8s %8s %7s %6s %9s %9s\n", "report", "shell", "layout", "pdf", "ratio", "pages",
+                    "peak MB", "start MB");
+        const long start = BenchSupport::peakKilobytes();
+        for (const Case &c : cases) {
+            if (!only.isEmpty() && c.name != only)
+                continue;
+            const ExpenseReportKind *kind = findExpenseReportKind(c.name.section(u'-', 0, 1));
+            double shell = 1e9, laidOut = 1e9, written = 1e9;
+            int pages = 0;
+            for (int run = 0; run < runs; ++run) {
+                if (withShell)
+                    shell = std::min(shell, shellSeconds(book, c.shell));
+                QElapsedTimer timer;
+                timer.start();
+                {
+                    // The layout alone, each page dropped as it completes.
+                    const std::unique_ptr<TCustomSaleReport> made
+                        = makeExpenseReport(*kind, data.connection(), guarder.UserName, c.period);
+                    const std::unique_ptr<ReportLayoutJob> layout = made->startLayout();
+                    layout->setKeepRows(false);
+                    while (!layout->isFinished()) {
+                        layout->layOutPages(layout->completePages() + 1);
+                        layout->takeCompletePages();
+                    }
+                    laidOut = std::min(laidOut, seconds(timer));
+                }
+                malloc_trim(0);
+                timer.start();
+                const std::unique_ptr<TCustomSaleReport> made
+                    = makeExpenseReport(*kind, data.connection(), guarder.UserName, c.period);
+                const std::unique_ptr<ReportLayoutJob> layout = made->startLayout();
+                layout->setKeepRows(false);
+                ReportRenderer::writePdf(layout->document(), ReportRenderer::pagesOf(*layout),
+                                         dir.filePath(u"report.pdf"_s));
+                written = std::min(written, seconds(timer));
+                pages = layout->completePages();
+            }
+            std::printf("%-17s %8s %8.3f %8.3f %6sx %6d %9ld %9ld\n", qPrintable(c.name),
+                        qPrintable(shell < 1e9 ? QString::number(shell, 'f', 3) : u"-"_s), laidOut, written,
+                        qPrintable(shell < 1e9 ? QString::number(written / shell, 'f', 2) : u"-"_s), pages,
+                        BenchSupport::peakKilobytes() / 1024, start / 1024);
+        }
+        return 0;
+    }
 
     std::printf("%s, best of %d runs; seconds\n", qPrintable(QFileInfo(book).fileName()), runs);
     std::printf("%-17s %8s %8s %8s %8s %7s %8s %6s\n", "report", "shell", "figures", "report", "preview", "ratio",
                 "all", "pages");
     for (const Case &c : cases) {
-        if (!only.isEmpty() && c.name != only)
+        if ((!only.isEmpty() && c.name != only) || (only.isEmpty() && c.name == u"visit-detail-year"_s))
             continue;
-        const ExpenseReportKind *kind = findExpenseReportKind(c.name);
+        const ExpenseReportKind *kind = findExpenseReportKind(c.name.section(u'-', 0, 1));
         double shell = 1e9, figures = 1e9, report = 1e9, preview = 1e9, laidOut = 1e9;
         int pages = 0;
         for (int run = 0; run < runs; ++run) {

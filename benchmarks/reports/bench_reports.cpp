@@ -1,6 +1,10 @@
 // Printing a long list: a visit list of a sample book (10,000 rows by default)
-// in a grid model, laid out as the grid report, written to a PDF, and shown in
-// the preview. Prints the times of each step and the resident memory.
+// in the model a list window shows, printed as the grid report: laid out (pages
+// dropped as they complete, as printing takes them), written to a PDF page by
+// page, and shown in the preview, which lays out the rest in slices while it is
+// open. Prints the times of each step, the longest turn of the event loop while
+// the preview lays out, and the resident memory (now and at its peak) with the
+// list open, with the preview open on every page, and after it closed.
 //
 //   bench_reports [rows] [book] [--show]
 //
@@ -11,11 +15,13 @@
 
 #include "gridreport.h"
 #include "reportlayout.h"
+#include "reportpagestore.h"
 #include "reportpreviewform.h"
 #include "reportrenderer.h"
 
 #include "book/bookconnection.h"
 #include "rowsource/rowsource.h"
+#include "rowsourcemodel.h"
 #include "samplebookgenerator.h"
 
 #include <QApplication>
@@ -23,11 +29,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
-#include <QStandardItemModel>
 #include <QTableView>
 #include <QTemporaryDir>
 
 #include <cstdio>
+
+#include <malloc.h>
 
 using namespace Qt::StringLiterals;
 
@@ -37,6 +44,11 @@ double ms(QElapsedTimer &timer)
     const double elapsed = timer.nsecsElapsed() / 1e6;
     timer.restart();
     return elapsed;
+}
+
+long megabytes(long kilobytes)
+{
+    return kilobytes / 1024;
 }
 } // namespace
 
@@ -67,7 +79,9 @@ int main(int argc, char **argv)
     }
     const QSqlDatabase db = BookConnection::open(book, u"bench"_s);
 
-    // The list as a grid would hold it: display texts, money right-aligned.
+    // The list as a list window holds it: a row source in a grid, money right-aligned.
+    QElapsedTimer timer;
+    timer.start();
     RowSource visits(u"adsVisits"_s);
     visits.setDatabase(db);
     visits.setSql(u"SELECT V.Date AS 日期, E.Name AS 雇员, H.Name AS 医院, L.Name AS 目标人, "
@@ -78,56 +92,88 @@ int main(int argc, char **argv)
                   "LEFT JOIN Products P ON V.ProductID = P.ProductID ORDER BY V.Date LIMIT "_s
                   + QString::number(rows));
     visits.open();
-    QStandardItemModel model(visits.recordCount(), visits.fields().count());
-    for (int c = 0; c < visits.fields().count(); ++c) {
-        const Field &field = visits.fields().at(c);
-        model.setHeaderData(c, Qt::Horizontal, field.name());
-        for (int r = 0; r < visits.recordCount(); ++r) {
-            auto *item = new QStandardItem(visits.displayTextAt(r, field));
-            if (field.type() == FieldType::Money)
-                item->setData(int(Qt::AlignRight | Qt::AlignVCenter), Qt::TextAlignmentRole);
-            model.setItem(r, c, item);
-        }
-    }
+    RowSourceModel model;
+    model.setSource(&visits);
     QTableView view;
     view.setModel(&model);
     const int widths[] = { 90, 60, 180, 70, 120, 80, 200 };
     for (int c = 0; c < model.columnCount(); ++c)
         view.setColumnWidth(c, widths[c % 7]);
-    std::printf("%d rows × %d columns (book %s)\n", model.rowCount(), model.columnCount(),
-                qPrintable(QFileInfo(book).fileName()));
-    const long before = BenchSupport::residentKilobytes();
+    std::printf("%d rows × %d columns (book %s), list opened in %.1f ms\n", model.rowCount(),
+                model.columnCount(), qPrintable(QFileInfo(book).fileName()), ms(timer));
+    malloc_trim(0);
+    const long listResident = BenchSupport::residentKilobytes();
+    std::printf("with the list open:   %8ld MB resident, %ld MB peak\n", megabytes(listResident),
+                megabytes(BenchSupport::peakKilobytes()));
 
-    QElapsedTimer timer;
-    timer.start();
-    ReportDefinition report = gridReportOf(&view, u"活动"_s);
-    ReportDocument document = ReportLayout::run(report);
-    const double layout = ms(timer);
-    std::printf("layout:               %8.1f ms (%d pages, +%ld MB resident)\n", layout,
-                document.pageCount(), (BenchSupport::residentKilobytes() - before) / 1024);
+    // Laid out as printing takes it: each page dropped as it completes.
+    timer.restart();
+    int pages = 0;
+    {
+        ReportDefinition report = gridReportOf(&view, u"活动"_s);
+        ReportLayoutJob layout(report);
+        layout.setKeepRows(false);
+        while (!layout.isFinished()) {
+            layout.layOutPages(layout.completePages() + 1);
+            layout.takeCompletePages();
+        }
+        layout.takeCompletePages();
+        pages = layout.completePages();
+    }
+    const double laidOut = ms(timer);
+    std::printf("layout:               %8.1f ms (%d pages, %.2f ms a page; peak %ld MB above the list)\n",
+                laidOut, pages, laidOut / std::max(1, pages),
+                megabytes(BenchSupport::peakKilobytes() - listResident));
 
     const QString pdf = dir.filePath(u"活动一览表.pdf"_s);
-    ReportRenderer::writePdf(document, pdf);
-    const double writing = ms(timer);
-    std::printf("PDF:                  %8.1f ms (%lld KB)\n", writing,
-                QFileInfo(pdf).size() / 1024);
-    std::printf("list to PDF in all:   %8.1f ms\n", layout + writing);
-
-    // The preview from the click: layout, then the first page painted at fit width.
-    timer.restart();
-    ReportDefinition again = gridReportOf(&view, u"活动"_s);
-    TReportPreviewForm form(ReportLayout::run(again));
-    form.resize(1280, 900);
-    form.show();
-    app.processEvents();
-    const double preview = ms(timer);
-    std::printf("preview, first page:  %8.1f ms (at %d dpi)\n", preview, form.pageDpi());
-    form.setCurrentPage(form.document().pageCount() - 1);
-    std::printf("another page:         %8.1f ms\n", ms(timer));
-    if (show) {
-        form.setCurrentPage(0);
-        form.hide();
-        form.exec();
+    {
+        ReportDefinition report = gridReportOf(&view, u"活动"_s);
+        ReportLayoutJob layout(report);
+        layout.setKeepRows(false);
+        ReportRenderer::writePdf(layout.document(), ReportRenderer::pagesOf(layout), pdf);
     }
+    std::printf("list to PDF:          %8.1f ms (%lld KB; peak %ld MB above the list)\n", ms(timer),
+                QFileInfo(pdf).size() / 1024, megabytes(BenchSupport::peakKilobytes() - listResident));
+    QFile::remove(pdf);
+
+    // The preview from the click: the first page painted at fit width, then the
+    // rest laid out in slices on the event loop while it is open.
+    malloc_trim(0);
+    timer.restart();
+    {
+        ReportDefinition report = gridReportOf(&view, u"活动"_s);
+        TReportPreviewForm form(std::make_unique<ReportLayoutJob>(report));
+        form.resize(1280, 900);
+        form.show();
+        app.processEvents();
+        std::printf("preview, first page:  %8.1f ms (at %d dpi)\n", ms(timer), form.pageDpi());
+        double longest = 0;
+        QElapsedTimer turn;
+        while (!form.isLaidOut()) {
+            turn.start();
+            app.processEvents();
+            longest = std::max(longest, turn.nsecsElapsed() / 1e6);
+        }
+        std::printf("preview, all pages:   %8.1f ms (%d pages; longest event-loop turn %.1f ms)\n",
+                    ms(timer), form.laidOutPages(), longest);
+        form.setCurrentPage(form.laidOutPages() - 1);
+        form.currentPixmap();
+        std::printf("last page:            %8.1f ms\n", ms(timer));
+        form.setCurrentPage(form.laidOutPages() / 2);
+        form.currentPixmap();
+        std::printf("a page in the middle: %8.1f ms\n", ms(timer));
+        std::printf("preview open:         %8ld MB above the list (pages packed: %lld MB)\n",
+                    megabytes(BenchSupport::residentKilobytes() - listResident),
+                    form.store().packedBytes() / (1024 * 1024));
+        if (show) {
+            form.setCurrentPage(0);
+            form.hide();
+            form.exec();
+        }
+    }
+    app.processEvents();
+    std::printf("preview closed:       %8ld MB above the list; peak %ld MB above the list\n",
+                megabytes(BenchSupport::residentKilobytes() - listResident),
+                megabytes(BenchSupport::peakKilobytes() - listResident));
     return 0;
 }

@@ -9,6 +9,8 @@
 #include "listexport.h"
 #include "replication.h"
 #include "reportexport.h"
+#include "reportlayout.h"
+#include "reportrenderer.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -263,11 +265,22 @@ int report(AdminSession &session)
     }
     const std::unique_ptr<TCustomSaleReport> report
         = makeExpenseReport(*kind, session.data().connection(), session.guarder().UserName, period);
-    const ReportDocument document = report->prepare();
-    ReportExport::write(document, target, *format);
-    session.out(u"已将报表“%1”（%2 页）保存到 %3。"_s.arg(document.title)
-                    .arg(document.pageCount())
-                    .arg(QDir::toNativeSeparators(target)));
+    QString title;
+    int pages = 0;
+    if (*format == ReportExport::Format::Pdf) {
+        // Laid out page by page as the pages are written: one page held at a time.
+        const std::unique_ptr<ReportLayoutJob> layout = report->startLayout();
+        layout->setKeepRows(false);
+        ReportRenderer::writePdf(layout->document(), ReportRenderer::pagesOf(*layout), target);
+        title = layout->document().title;
+        pages = layout->completePages();
+    } else {
+        const ReportDocument document = report->prepare();
+        ReportExport::write(document, target, *format);
+        title = document.title;
+        pages = document.pageCount();
+    }
+    session.out(u"已将报表“%1”（%2 页）保存到 %3。"_s.arg(title).arg(pages).arg(QDir::toNativeSeparators(target)));
     return AdminExit::Ok;
 }
 

@@ -169,5 +169,5 @@ void TCustomSaleReport::Preview(QWidget *parent)
 
 bool TCustomSaleReport::Print(QWidget *parent)
 {
-    return printReport(prepare(), parent);
+    return printReport(startLayout(), parent);
 }

@@ -58,7 +58,8 @@ public:
     // Shows the preview modally, its first page as soon as it is laid out and
     // the rest laid out while it is open; returns when it closes.
     void Preview(QWidget *parent = nullptr);
-    // Prepares the report and prints it through the print dialog; false when cancelled.
+    // Prints through the print dialog, laying the report out page by page as it prints; false
+    // when cancelled.
     bool Print(QWidget *parent = nullptr);
 
 protected:

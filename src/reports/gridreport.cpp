@@ -147,10 +147,10 @@ ReportDefinition gridReportOf(QTableView *view, const QString &caption)
 
 void printGridReport(QTableView *view, const QString &caption, QWidget *parent, GridPrintMode mode)
 {
+    // Laid out as the pages are shown or printed; the window is modal meanwhile.
     ReportDefinition report = gridReportOf(view, caption);
-    const ReportDocument document = ReportLayout::run(report);
     if (mode == GridPrintMode::Preview)
-        previewReport(document, parent);
+        previewReport(std::make_unique<ReportLayoutJob>(report), parent);
     else
-        printReport(document, parent);
+        printReport(std::make_unique<ReportLayoutJob>(report), parent);
 }

@@ -10,6 +10,7 @@
 #include <QTextLayout>
 
 #include <cmath>
+#include <deque>
 #include <unordered_map>
 
 using namespace Qt::StringLiterals;
@@ -78,7 +79,27 @@ QStringList TextMeasurer::breakLines(const QString &text, const ReportFont &font
     // Setting a text costs tens of microseconds at the reference device's size;
     // a long report sets the same few thousand names again and again.
     constexpr qsizetype KeptTexts = 100000;
-    const QString key = font.key() + QLatin1Char('\x1f') + QString::number(width) + QLatin1Char('\x1f') + text;
+    // No glyph is wider than the em square: a line that short fits as it is, unmeasured.
+    if (text.size() * font.pointSize * ReportUnits::PerPoint <= width * BreakSlack
+        && !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r'))
+        && !text.contains(QLatin1Char('\t'))) {
+        QString line = text;
+        while (line.endsWith(QLatin1Char(' ')))
+            line.chop(1);
+        return { line };
+    }
+    // The font and width part of the key, made once for each of the report's few.
+    const QString *prefix = nullptr;
+    for (const Prefix &known : m_prefixes)
+        if (known.width == width && known.font == font)
+            prefix = &known.text;
+    if (!prefix) {
+        m_prefixes.append(
+            { font, width,
+              font.key() + QLatin1Char('\x1f') + QString::number(width) + QLatin1Char('\x1f') });
+        prefix = &m_prefixes.last().text;
+    }
+    const QString key = *prefix + text;
     if (const auto found = m_broken.constFind(key); found != m_broken.cend())
         return *found;
     if (m_broken.size() >= KeptTexts)
@@ -261,9 +282,40 @@ public:
     bool finished() const { return m_finished; }
     bool countsPages() const { return m_countsPages; }
     // Pages no band will be added to: all but the one being laid out.
-    int completePages() const { return int(m_doc.pages.size()) - (m_finished ? 0 : 1); }
+    int completePages() const { return pageTotal() - (m_finished ? 0 : 1); }
     const ReportDocument &document() const { return m_doc; }
     ReportDocument takeDocument() { return std::move(m_doc); }
+
+    void setKeepRows(bool keep)
+    {
+        m_keepRows = keep;
+        if (!keep) {
+            m_rowBase += int(m_doc.rows.size());
+            m_doc.rows.clear();
+        }
+    }
+    int pagesTaken() const { return m_pageBase; }
+    // The complete pages move out; numbering goes on after them.
+    QList<DisplayPage> takeCompletePages()
+    {
+        const int count = completePages() - m_pageBase;
+        QList<DisplayPage> taken(std::make_move_iterator(m_doc.pages.begin()),
+                                 std::make_move_iterator(m_doc.pages.begin() + count));
+        m_doc.pages.erase(m_doc.pages.begin(), m_doc.pages.begin() + count);
+        m_pageBase += count;
+        // Their page numbers are in: the templates on them are done with.
+        while (!m_templates.empty() && m_templates.front().page < m_pageBase) {
+            m_templates.pop_front();
+            if (m_nextTemplate > 0)
+                --m_nextTemplate;
+        }
+        return taken;
+    }
+    QList<LogicalRow> takeRows()
+    {
+        m_rowBase += int(m_doc.rows.size());
+        return std::exchange(m_doc.rows, {});
+    }
 
 private:
     enum class Span { Page, Column };
@@ -419,7 +471,7 @@ private:
         m_column = 0;
         if (m_def.pageHeader)
             placeBand(*m_def.pageHeader, nullptr, Span::Page);
-        if (m_doc.pages.size() == 1 && m_def.titleBand)
+        if (pageTotal() == 1 && m_def.titleBand)
             placeBand(*m_def.titleBand, nullptr, Span::Page);
         m_columnTop = m_y;
         m_pageBottomReached = m_y;
@@ -546,10 +598,10 @@ private:
             = !pageBand && !(band.kind == BandKind::ColumnHeader && m_columnHeaderLogged);
         if (band.kind == BandKind::ColumnHeader)
             m_columnHeaderLogged = true;
-        const int rowNumber = logical ? int(m_doc.rows.size()) : -1;
+        const int rowNumber = logical ? m_rowBase + int(m_doc.rows.size()) : -1;
         LogicalRow row;
         row.band = band.kind;
-        if (logical)
+        if (logical && m_keepRows)
             for (const Placed &p : placed)
                 if (isTextItem(*p.item))
                     row.cells.append({ p.text, p.value, columnOrPageLeft(span) + p.item->x,
@@ -625,7 +677,9 @@ private:
             }
         }
 
-        if (logical) {
+        if (logical && !m_keepRows) {
+            ++m_rowBase;
+        } else if (logical) {
             std::stable_sort(row.cells.begin(), row.cells.end(),
                              [](const LogicalCell &a, const LogicalCell &b) { return a.x < b.x; });
             m_doc.rows.append(std::move(row));
@@ -686,8 +740,7 @@ private:
             d.lines = lines;
             d.lineHeight = lineHeightOf(item);
             if (item.text.contains(u"{PAGE"_s)) {
-                m_templates.push_back(
-                    { int(m_doc.pages.size()) - 1, page.items.size(), item.text, -1 });
+                m_templates.push_back({ pageTotal() - 1, page.items.size(), item.text, -1 });
                 m_countsPages = m_countsPages || item.text.contains(u"{PAGES}"_s);
             }
             break;
@@ -720,16 +773,16 @@ private:
     // template `from` on (the count is the pages so far until the report is done).
     void fillPageNumbers(size_t from)
     {
-        const QString pages = QString::number(m_doc.pages.size());
+        const QString pages = QString::number(pageTotal());
         for (size_t i = from; i < m_templates.size(); ++i) {
             Template &t = m_templates[i];
-            DisplayItem &item = m_doc.pages[t.page].items[t.item];
+            DisplayItem &item = m_doc.pages[t.page - m_pageBase].items[t.item];
             QString text = itemTextFor(t.text);
             text.replace(u"{PAGE}"_s, QString::number(t.page + 1)).replace(u"{PAGES}"_s, pages);
             item.lines = text.split(QLatin1Char('\n'));
             // (A band that goes on over pages logs its row when it ends: the final pass finds it.)
-            if (item.row >= 0 && item.row < m_doc.rows.size()) {
-                QList<LogicalCell> &cells = m_doc.rows[item.row].cells;
+            if (item.row >= m_rowBase && item.row - m_rowBase < m_doc.rows.size()) {
+                QList<LogicalCell> &cells = m_doc.rows[item.row - m_rowBase].cells;
                 if (t.cell < 0)
                     for (qsizetype c = 0; c < cells.size() && t.cell < 0; ++c)
                         if (cells[c].x == item.rect.x() && cells[c].text.contains(u"{PAGE"_s))
@@ -761,11 +814,17 @@ private:
     QHash<QString, std::vector<const ReportItem *>> m_bySection;
     std::unordered_map<const ReportItem *, Accumulator> m_sums;
     std::unordered_map<const ReportItem *, int> m_lineHeights;
-    std::vector<Template> m_templates;
+    std::deque<Template> m_templates;
     size_t m_nextTemplate = 0;
     std::vector<Frame> m_frames;
     bool m_finished = false;
     bool m_countsPages = false;
+    // Pages and logical rows taken out (or, for rows, not kept) before those held.
+    int m_pageBase = 0;
+    int m_rowBase = 0;
+    bool m_keepRows = true;
+
+    int pageTotal() const { return m_pageBase + int(m_doc.pages.size()); }
 };
 
 } // namespace
@@ -838,6 +897,26 @@ bool ReportLayoutJob::isFinished() const
 int ReportLayoutJob::completePages() const
 {
     return m_state->pass.completePages();
+}
+
+void ReportLayoutJob::setKeepRows(bool keep)
+{
+    m_state->pass.setKeepRows(keep);
+}
+
+QList<DisplayPage> ReportLayoutJob::takeCompletePages()
+{
+    return m_state->pass.takeCompletePages();
+}
+
+QList<LogicalRow> ReportLayoutJob::takeRows()
+{
+    return m_state->pass.takeRows();
+}
+
+int ReportLayoutJob::pagesTaken() const
+{
+    return m_state->pass.pagesTaken();
 }
 
 const ReportDocument &ReportLayoutJob::document() const

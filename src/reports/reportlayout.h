@@ -49,6 +49,13 @@ private:
     mutable QHash<QString, Measured> m_fonts;
     // Broken texts by font, width and text.
     mutable QHash<QString, QStringList> m_broken;
+    struct Prefix
+    {
+        ReportFont font;
+        int width = 0;
+        QString text;
+    };
+    mutable QList<Prefix> m_prefixes;
 };
 
 // The layout pass, a piece at a time, so that the first pages can be shown
@@ -79,7 +86,17 @@ public:
     bool countsPages() const;
     // The pages no band will be added to: all but the last until done.
     int completePages() const;
-    // The pages so far (the last may still be filling).
+    // The logical rows are kept for the exports (the default); output that
+    // only prints pages leaves them out. Set before laying out.
+    void setKeepRows(bool keep);
+    // For output that goes page by page: moves the complete pages out (page
+    // numbers go on after them; a page count in "{PAGES}" is final only for
+    // pages taken once the layout is done), and the logical rows so far.
+    QList<DisplayPage> takeCompletePages();
+    QList<LogicalRow> takeRows();
+    // The pages taken out: document() holds the pages after them.
+    int pagesTaken() const;
+    // The pages so far not taken out (the last may still be filling).
     const ReportDocument &document() const;
     // The whole report, laid out to the end.
     ReportDocument takeDocument();

@@ -62,17 +62,12 @@ private:
     std::function<void()> m_painted;
 };
 
-// Runs `work` with the wait cursor.
-template<typename Work>
-void waiting(Work work)
-{
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    struct Restore
-    {
-        ~Restore() { QApplication::restoreOverrideCursor(); }
-    } restore;
-    work();
-}
+// Output from the preview: the pages laid out, then printed or saved with a progress window.
+QString saveReportFrom(const ReportDocument &header, int pageCount,
+                       const ReportRenderer::PageFeed &pages,
+                       const std::function<ReportDocument()> &rows, QWidget *parent);
+bool printReportFrom(const ReportDocument &header, int pageCount,
+                     const ReportRenderer::PageFeed &pages, QWidget *parent);
 } // namespace
 
 TReportPreviewForm::TReportPreviewForm(std::unique_ptr<ReportLayoutJob> layout, QWidget *parent)
@@ -80,7 +75,10 @@ TReportPreviewForm::TReportPreviewForm(std::unique_ptr<ReportLayoutJob> layout, 
 {
     m_layout = std::move(layout);
     m_layout->layOutPages(1);
-    setWindowTitle(pages().title.isEmpty() ? u"打印预览"_s : u"打印预览 - %1"_s.arg(pages().title));
+    m_store.setDocument(m_layout->document());
+    absorb();
+    setWindowTitle(header().title.isEmpty() ? u"打印预览"_s
+                                            : u"打印预览 - %1"_s.arg(header().title));
     m_layoutTimer = new QTimer(this);
     m_layoutTimer->setInterval(0);
     connect(m_layoutTimer, &QTimer::timeout, this, &TReportPreviewForm::layOutMore);
@@ -91,21 +89,33 @@ TReportPreviewForm::TReportPreviewForm(std::unique_ptr<ReportLayoutJob> layout, 
 
 TReportPreviewForm::~TReportPreviewForm() = default;
 
-const ReportDocument &TReportPreviewForm::pages() const
+const ReportDocument &TReportPreviewForm::header() const
 {
-    return m_layout ? m_layout->document() : m_document;
+    return m_store.header();
 }
 
-const ReportDocument &TReportPreviewForm::document() const
+DisplayPage TReportPreviewForm::pageAt(int page) const
 {
-    if (m_layout)
+    if (page < m_store.pageCount() || !m_layout)
+        return m_store.page(page);
+    // A report that prints its page count keeps its pages in the layout until the end.
+    const int held = page - m_layout->pagesTaken();
+    const ReportDocument &pages = m_layout->document();
+    return held >= 0 && held < pages.pageCount() ? pages.pages[held] : DisplayPage();
+}
+
+ReportDocument TReportPreviewForm::document() const
+{
+    if (!isLaidOut()) {
         m_layout->finish();
-    return pages();
+        const_cast<TReportPreviewForm *>(this)->absorb();
+    }
+    return m_store.document();
 }
 
 int TReportPreviewForm::laidOutPages() const
 {
-    return m_layout ? m_layout->completePages() : m_document.pageCount();
+    return m_layout ? m_layout->completePages() : m_store.pageCount();
 }
 
 bool TReportPreviewForm::isLaidOut() const
@@ -113,10 +123,20 @@ bool TReportPreviewForm::isLaidOut() const
     return !m_layout || m_layout->isFinished();
 }
 
+void TReportPreviewForm::absorb()
+{
+    if (!m_layout || (m_layout->countsPages() && !m_layout->isFinished()))
+        return;
+    for (const DisplayPage &page : m_layout->takeCompletePages())
+        m_store.appendPage(page);
+    m_store.appendRows(m_layout->takeRows());
+}
+
 void TReportPreviewForm::layOutMore()
 {
     try {
         m_layout->layOutFor(LayoutSlice);
+        absorb();
     } catch (const ZavoraError &error) {
         m_layoutTimer->stop();
         m_layoutPending = false;
@@ -136,12 +156,42 @@ void TReportPreviewForm::layOutMore()
     }
 }
 
-void TReportPreviewForm::layOutAll()
+bool TReportPreviewForm::layOutUntil(int pages)
 {
-    if (!isLaidOut())
-        waiting([this] { m_layout->finish(); });
-    if (m_layoutPending)
+    if (isLaidOut() || laidOutPages() >= pages)
+        return true;
+    QProgressDialog progress(u"正在排版“%1”…"_s.arg(header().title), u"取消"_s, 0, 0, this);
+    progress.setWindowTitle(u"打印预览"_s);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(500);
+    try {
+        while (!isLaidOut() && laidOutPages() < pages) {
+            // A page at a time up to the page asked for; the end in slices.
+            if (pages < std::numeric_limits<int>::max())
+                m_layout->layOutPages(laidOutPages() + 1);
+            else
+                m_layout->layOutFor(LayoutSlice * 5);
+            absorb();
+            progress.setLabelText(
+                u"正在排版“%1”，已排版 %2 页…"_s.arg(header().title).arg(laidOutPages()));
+            progress.setValue(0);
+            QApplication::processEvents();
+            if (progress.wasCanceled())
+                break;
+        }
+    } catch (const ZavoraError &error) {
+        Prompter::instance().error(this, windowTitle(), error.message());
+        return false;
+    }
+    if (m_layoutPending && isLaidOut())
         layOutMore();
+    updateActions();
+    return laidOutPages() >= pages || isLaidOut();
+}
+
+bool TReportPreviewForm::layOutAll()
+{
+    return layOutUntil(std::numeric_limits<int>::max());
 }
 
 void TReportPreviewForm::pagePainted()
@@ -153,10 +203,14 @@ void TReportPreviewForm::pagePainted()
 
 TReportPreviewForm::TReportPreviewForm(ReportDocument document, QWidget *parent)
     : TCustomSaleForm(parent)
-    , m_document(std::move(document))
 {
-    setWindowTitle(m_document.title.isEmpty() ? u"打印预览"_s
-                                              : u"打印预览 - %1"_s.arg(m_document.title));
+    m_store.setDocument(document);
+    for (const DisplayPage &page : std::as_const(document.pages))
+        m_store.appendPage(page);
+    m_store.appendRows(document.rows);
+    document = ReportDocument();
+    setWindowTitle(header().title.isEmpty() ? u"打印预览"_s
+                                            : u"打印预览 - %1"_s.arg(header().title));
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
     // The size it returns to from maximised.
     resize(1000, 750);
@@ -224,11 +278,8 @@ TReportPreviewForm::TReportPreviewForm(ReportDocument document, QWidget *parent)
 void TReportPreviewForm::setCurrentPage(int page)
 {
     // A page not laid out yet is waited for.
-    if (page >= laidOutPages() && !isLaidOut()) {
-        waiting([&] { m_layout->layOutPages(page < std::numeric_limits<int>::max() ? page + 1 : page); });
-        if (m_layout->isFinished())
-            layOutMore();
-    }
+    if (page >= laidOutPages() && !isLaidOut())
+        layOutUntil(page < std::numeric_limits<int>::max() ? page + 1 : page);
     page = std::clamp(page, 0, std::max(0, laidOutPages() - 1));
     if (page == m_page)
         return;
@@ -245,10 +296,10 @@ void TReportPreviewForm::setZoom(Zoom zoom)
 
 int TReportPreviewForm::pageDpi() const
 {
-    if (pages().pageWidth <= 0 || pages().pageHeight <= 0)
+    if (header().pageWidth <= 0 || header().pageHeight <= 0)
         return 96;
-    const double widthInches = pages().pageWidth / 2540.0;
-    const double heightInches = pages().pageHeight / 2540.0;
+    const double widthInches = header().pageWidth / 2540.0;
+    const double heightInches = header().pageHeight / 2540.0;
     const QSize room = m_scroll->viewport()->size() - QSize(2 * PageMargin, 2 * PageMargin);
     const int scrollBar = m_scroll->verticalScrollBar()->sizeHint().width();
     double dpi = 96;
@@ -274,17 +325,23 @@ QPixmap TReportPreviewForm::currentPixmap() const
         m_pixmaps.clear();
         m_pixmapDpi = dpi;
     }
-    if (laidOutPages() > 0 && !m_pixmaps.contains(m_page))
-        m_pixmaps.insert(m_page, QPixmap::fromImage(ReportRenderer::pageImage(pages(), m_page, dpi)));
-    return m_pixmaps.value(m_page);
+    if (laidOutPages() <= 0)
+        return QPixmap();
+    if (const QPixmap *kept = m_pixmaps.object(m_page))
+        return *kept;
+    auto *painted
+        = new QPixmap(QPixmap::fromImage(ReportRenderer::pageImage(header(), pageAt(m_page), dpi)));
+    const QPixmap shown = *painted;
+    m_pixmaps.insert(m_page, painted);
+    return shown;
 }
 
 void TReportPreviewForm::showPage()
 {
     // The page itself is painted when the window next paints (see PageView).
     const int dpi = pageDpi();
-    const QSize page = laidOutPages() > 0 ? QSize(qRound(pages().pageWidth * dpi / 2540.0),
-                                                  qRound(pages().pageHeight * dpi / 2540.0))
+    const QSize page = laidOutPages() > 0 ? QSize(qRound(header().pageWidth * dpi / 2540.0),
+                                                  qRound(header().pageHeight * dpi / 2540.0))
                                           : QSize();
     m_image->resize(page + QSize(2 * PageMargin, 2 * PageMargin));
     m_image->update();
@@ -376,14 +433,18 @@ void TReportPreviewForm::resizeEvent(QResizeEvent *event)
 
 void TReportPreviewForm::printReport()
 {
-    layOutAll();
-    ::printReport(pages(), this);
+    if (!layOutAll())
+        return;
+    printReportFrom(header(), m_store.pageCount(), ReportRenderer::pagesOf(m_store), this);
 }
 
 void TReportPreviewForm::saveReport()
 {
-    layOutAll();
-    saveReportAs(pages(), this);
+    if (!layOutAll())
+        return;
+    saveReportFrom(
+        header(), m_store.pageCount(), ReportRenderer::pagesOf(m_store),
+        [this] { return m_store.rowsDocument(); }, this);
 }
 
 void previewReport(const ReportDocument &document, QWidget *parent)
@@ -400,26 +461,53 @@ void previewReport(std::unique_ptr<ReportLayoutJob> layout, QWidget *parent)
 
 bool printReport(const ReportDocument &document, QWidget *parent)
 {
+    return printReportFrom(document, document.pageCount(), ReportRenderer::pagesOf(document),
+                           parent);
+}
+
+bool printReport(std::unique_ptr<ReportLayoutJob> layout, QWidget *parent)
+{
+    layout->setKeepRows(false);
+    layout->layOutPages(1);
+    // The page count while the rest is not laid out: as many as the dialog takes.
+    const int pages = layout->isFinished() ? layout->completePages() : 0;
+    return printReportFrom(layout->document(), pages, ReportRenderer::pagesOf(*layout), parent);
+}
+
+QString saveReportAs(const ReportDocument &document, QWidget *parent)
+{
+    return saveReportFrom(
+        document, document.pageCount(), ReportRenderer::pagesOf(document),
+        [&document] { return document; }, parent);
+}
+
+namespace {
+bool printReportFrom(const ReportDocument &header, int pageCount,
+                     const ReportRenderer::PageFeed &pages, QWidget *parent)
+{
     QPrinter printer(QPrinter::HighResolution);
-    ReportRenderer::setUpPrinter(document, printer);
+    ReportRenderer::setUpPrinter(header, printer);
     QPrintDialog dialog(&printer, parent);
     dialog.setWindowTitle(u"打印"_s);
-    dialog.setMinMax(1, std::max(1, document.pageCount()));
+    dialog.setMinMax(1, pageCount > 0 ? pageCount : 99999);
     if (Prompter::instance().exec(&dialog) != QDialog::Accepted)
         return false;
 
-    QProgressDialog progress(u"正在打印“%1”…"_s.arg(document.title), u"取消"_s, 0,
-                             document.pageCount(), parent);
+    // Pages not counted yet show as pages so far, the bar going to and fro.
+    QProgressDialog progress(u"正在打印“%1”…"_s.arg(header.title), u"取消"_s, 0, pageCount, parent);
     progress.setWindowTitle(u"打印"_s);
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(500);
     try {
-        const bool done = ReportRenderer::print(document, printer, [&](int page) {
-            progress.setValue(page);
+        const bool done = ReportRenderer::print(pages, printer, [&](int page) {
+            if (pageCount > 0)
+                progress.setValue(page);
+            else
+                progress.setLabelText(u"正在打印“%1”，第 %2 页…"_s.arg(header.title).arg(page + 1));
             QApplication::processEvents();
             return !progress.wasCanceled();
         });
-        progress.setValue(document.pageCount());
+        progress.setValue(progress.maximum());
         return done;
     } catch (const ZavoraError &error) {
         Prompter::instance().error(parent, u"打印"_s, error.message());
@@ -427,8 +515,11 @@ bool printReport(const ReportDocument &document, QWidget *parent)
     }
 }
 
-QString saveReportAs(const ReportDocument &document, QWidget *parent)
+QString saveReportFrom(const ReportDocument &header, int pageCount,
+                       const ReportRenderer::PageFeed &pages,
+                       const std::function<ReportDocument()> &rows, QWidget *parent)
 {
+    const ReportDocument &document = header;
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     QString name = document.title.isEmpty() ? u"报表"_s : document.title;
     for (QChar c : u"/\\:*?\"<>|"_s)
@@ -448,13 +539,31 @@ QString saveReportAs(const ReportDocument &document, QWidget *parent)
         return QString();
     }
     try {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        ReportExport::write(document, path, *format);
-        QApplication::restoreOverrideCursor();
+        if (*format != ReportExport::Format::Pdf) {
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            struct Restore
+            {
+                ~Restore() { QApplication::restoreOverrideCursor(); }
+            } restore;
+            ReportExport::write(rows(), path, *format);
+            return path;
+        }
+        // The pages are written one at a time; stopped, the file is not made.
+        QProgressDialog progress(u"正在保存“%1”…"_s.arg(QFileInfo(path).fileName()), u"取消"_s, 0,
+                                 pageCount, parent);
+        progress.setWindowTitle(u"保存报表"_s);
+        progress.setWindowModality(Qt::WindowModal);
+        progress.setMinimumDuration(500);
+        const bool done = ReportRenderer::writePdf(header, pages, path, [&](int page) {
+            progress.setValue(page);
+            QApplication::processEvents();
+            return !progress.wasCanceled();
+        });
+        progress.setValue(pageCount);
+        return done ? path : QString();
     } catch (const ZavoraError &error) {
-        QApplication::restoreOverrideCursor();
         Prompter::instance().error(parent, u"保存报表"_s, error.message());
         return QString();
     }
-    return path;
 }
+} // namespace

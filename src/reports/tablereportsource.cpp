@@ -22,6 +22,7 @@ void TableReportSource::setFeed(std::function<bool()> more)
 void TableReportSource::clear()
 {
     m_rows.clear();
+    m_dropped = 0;
     m_more = nullptr;
     m_ranged = false;
     m_begin = m_end = m_row = 0;
@@ -52,6 +53,12 @@ void TableReportSource::next()
 
 void TableReportSource::feedTo(int row)
 {
+    // The rows behind the reading are done with (a feed is read once).
+    if (m_more && m_row > m_dropped) {
+        const int behind = std::min(m_row, size()) - m_dropped;
+        m_rows.erase(m_rows.begin(), m_rows.begin() + behind);
+        m_dropped += behind;
+    }
     while (m_more && size() <= row)
         if (!m_more())
             m_more = nullptr;
@@ -74,7 +81,9 @@ QVariant TableReportSource::value(const QString &field) const
     if (atEnd())
         return QVariant();
     const int column = columnOf(field);
-    const QVariantList &row = m_rows[m_row];
+    if (m_row < m_dropped)
+        return QVariant();
+    const QVariantList &row = m_rows[m_row - m_dropped];
     return column >= 0 && column < row.size() ? row[column] : QVariant();
 }
 

@@ -26,10 +26,14 @@ public:
     void append(QVariantList row);
     // The rows after those appended come as a reading reaches them: `more`
     // appends the next rows and returns false once there are none left (it is
-    // dropped then). A report's first page needs only its first rows.
+    // dropped then). A report's first page needs only its first rows. A fed
+    // table is read once, forward: the rows behind the reading are dropped as
+    // more are fed, so a long report holds a few rows, not all of them.
     void setFeed(std::function<bool()> more);
-    // The rows so far (all of them once the feed is done).
-    int size() const { return int(m_rows.size()); }
+    // The rows so far (all of them once the feed is done), dropped ones included.
+    int size() const { return m_dropped + int(m_rows.size()); }
+    // The rows held now.
+    int heldRows() const { return int(m_rows.size()); }
     // Drops the rows and the feed.
     void clear();
     // Readings cover rows [begin, end) from now on.
@@ -58,6 +62,8 @@ private:
     // keep their text, so an address is never another string's.
     mutable QList<std::pair<QString, int>> m_asked;
     QList<QVariantList> m_rows;
+    // Rows of a feed dropped from the front of m_rows.
+    int m_dropped = 0;
     std::function<bool()> m_more;
     int m_begin = 0;
     int m_end = 0;

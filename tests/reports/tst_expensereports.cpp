@@ -13,6 +13,7 @@
 #include "reportactions.h"
 #include "reportlayout.h"
 #include "reportpreviewform.h"
+#include "reportrenderer.h"
 
 #include "book/errors.h"
 #include "book/money.h"
@@ -25,7 +26,9 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLocale>
+#include <QProcess>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <optional>
@@ -48,6 +51,15 @@ QStringList dataRows(const ReportDocument &document)
         rows << cells.join(u'|');
     }
     return rows;
+}
+
+// A PDF's text as pdftotext gives it, pages parted by form feeds.
+QString pdfText(const QString &path)
+{
+    QProcess text;
+    text.start(u"pdftotext"_s, { u"-layout"_s, path, u"-"_s });
+    text.waitForFinished(60'000);
+    return QString::fromUtf8(text.readAllStandardOutput());
 }
 
 // A type-grouped summary as "type/item" → its amounts, every line; the "合计"
@@ -535,6 +547,58 @@ private slots:
         QCOMPARE(job->document().pageCount(), whole.pageCount());
         QCOMPARE(dataRows(job->document()), dataRows(whole));
         QVERIFY(!dataRows(whole).isEmpty());
+    }
+
+    // A PDF written as the layout goes (a page held at a time, the rows behind
+    // the layout dropped) has the pages, texts and totals of the whole report.
+    void streamedPdfEqualsTheWholeReport_data() { laidOutPageByPage_data(); }
+    void streamedPdfEqualsTheWholeReport()
+    {
+        QFETCH(QString, report);
+        QTemporaryDir dir;
+        // Forty copies of the year's visits and participants make a report of several pages;
+        // rolled back at the end, so the other cases see the fixture as it is.
+        execSql(book(), u"SAVEPOINT streamed"_s);
+        struct RollBack
+        {
+            QSqlDatabase book;
+            ~RollBack()
+            {
+                execSql(book, u"ROLLBACK TO streamed"_s);
+                execSql(book, u"RELEASE streamed"_s);
+            }
+        } rollBack { book() };
+        const QString copies = u"(WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 40) "
+                               "SELECT n FROM c) AS Copy"_s;
+        execSql(book(), u"INSERT INTO Visits (VisitID, EmployeeID, HospitalID, ProductID, Date, Expense, Remark) "
+                        "SELECT printf('{A1%06d-0000-0000-0000-%s', Copy.n, substr(VisitID, 26)), EmployeeID, "
+                        "HospitalID, ProductID, Date, Expense, Remark FROM Visits, "_s
+                    + copies + u" WHERE Date BETWEEN '2003-01-01' AND '2003-12-31'"_s);
+        execSql(book(), u"INSERT INTO PloyEmployees (PloyID, EmployeeID, PloyRoleID, Expense) "
+                        "SELECT PloyID, EmployeeID, PloyRoleID, Expense FROM PloyEmployees, "_s
+                    + copies);
+        const ReportDocument whole = prepared(report, QDate(2003, 1, 1), QDate(2003, 12, 31));
+        QVERIFY(whole.pageCount() > 1);
+        ReportRenderer::writePdf(whole, dir.filePath(u"whole.pdf"_s));
+        const std::unique_ptr<TCustomSaleReport> made = makeExpenseReport(
+            *findExpenseReportKind(report), book(), u"管理员"_s, { 0, 0, QDate(2003, 1, 1), QDate(2003, 12, 31) });
+        const std::unique_ptr<ReportLayoutJob> job = made->startLayout(QDate(2026, 1, 5));
+        job->setKeepRows(false);
+        int heldPages = 0;
+        const ReportRenderer::PageFeed pages = ReportRenderer::pagesOf(*job);
+        QVERIFY(ReportRenderer::writePdf(job->document(), [&](DisplayPage &page) {
+            heldPages = std::max(heldPages, int(job->document().pages.size()));
+            return pages(page);
+        }, dir.filePath(u"streamed.pdf"_s)));
+        QCOMPARE(job->completePages(), whole.pageCount());
+        QVERIFY(heldPages <= 1);
+        QVERIFY(job->document().rows.isEmpty());
+        const QString streamed = pdfText(dir.filePath(u"streamed.pdf"_s));
+        QCOMPARE(streamed, pdfText(dir.filePath(u"whole.pdf"_s)));
+        QCOMPARE(streamed.count(u'\f'), whole.pageCount());
+        // The last page carries the totals of all.
+        if (report == u"ploy-detail"_s)
+            QVERIFY(streamed.section(u'\f', -2).contains(u"总计："_s));
     }
 
     void cancelledOrReversedPeriod()

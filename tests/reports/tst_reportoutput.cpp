@@ -5,6 +5,7 @@
 #include "listsource.h"
 #include "reportexport.h"
 #include "reportlayout.h"
+#include "reportpagestore.h"
 #include "reportpreviewform.h"
 #include "reportrenderer.h"
 
@@ -417,6 +418,161 @@ private slots:
             ReportExport::writeCsv(whole, dir.filePath(u"whole.csv"_s));
             QCOMPARE(readFile(dir.filePath(u"all.csv"_s)), readFile(dir.filePath(u"whole.csv"_s)));
         }
+    }
+
+    // Output page by page: the layout hands over each page as it completes and
+    // holds no more; the pages, their numbers, a page count and the last page's
+    // total are those of the whole report.
+    void pagesStreamAsTheyAreLaidOut_data()
+    {
+        QTest::addColumn<QString>("footer");
+        QTest::newRow("page numbers") << u"页#{PAGE}"_s;
+        QTest::newRow("page count") << u"第{PAGE}页，共{PAGES}页"_s;
+    }
+
+    void pagesStreamAsTheyAreLaidOut()
+    {
+        QFETCH(QString, footer);
+        ReportDefinition report = definition(longRows());
+        report.pageFooter->items.front().text = footer;
+        const ReportDocument whole = ReportLayout::run(report);
+        QCOMPARE(whole.pageCount(), 3);
+
+        ReportLayoutJob job(report);
+        job.setKeepRows(false);
+        const ReportRenderer::PageFeed pages = ReportRenderer::pagesOf(job);
+        ReportDocument streamed;
+        int held = 0;
+        for (DisplayPage page; pages(page);) {
+            streamed.pages.append(page);
+            held = std::max(held, int(job.document().pages.size()));
+        }
+        QCOMPARE(pageTexts(streamed), pageTexts(whole));
+        QVERIFY(pageTexts(streamed).last().contains(u"合计：100.00"_s));
+        QVERIFY(job.document().rows.isEmpty());
+        // A report that prints its page count is laid out whole before its first page goes.
+        QCOMPARE(held, footer.contains(u"PAGES"_s) ? 0 : 1);
+
+        QTemporaryDir dir;
+        ReportLayoutJob again(report);
+        QVERIFY(ReportRenderer::writePdf(again.document(), ReportRenderer::pagesOf(again),
+                                         dir.filePath(u"streamed.pdf"_s)));
+        ReportRenderer::writePdf(whole, dir.filePath(u"whole.pdf"_s));
+        QProcess text;
+        auto pdfText = [&](const QString &name) {
+            text.start(u"pdftotext"_s, { u"-layout"_s, dir.filePath(name), u"-"_s });
+            text.waitForFinished(30'000);
+            return text.readAllStandardOutput();
+        };
+        const QByteArray streamedText = pdfText(u"streamed.pdf"_s);
+        QCOMPARE(streamedText, pdfText(u"whole.pdf"_s));
+        QCOMPARE(streamedText.count('\f'), 3);
+    }
+
+    // Texts are placed in their boxes as aligned: right-aligned ones end at the
+    // box's right edge, centred ones stand in its middle, left ones start at its left.
+    void textsStandAsAligned_data()
+    {
+        QTest::addColumn<int>("alignment");
+        QTest::newRow("left") << int(Qt::AlignLeft | Qt::AlignVCenter);
+        QTest::newRow("right") << int(Qt::AlignRight | Qt::AlignVCenter);
+        QTest::newRow("centre") << int(Qt::AlignCenter);
+    }
+
+    void textsStandAsAligned()
+    {
+        QFETCH(int, alignment);
+        ReportDocument document;
+        document.pageWidth = mm(100);
+        document.pageHeight = mm(20);
+        DisplayItem item;
+        item.rect = QRect(mm(10), mm(5), mm(80), mm(10));
+        item.lines = QStringList { u"制表人：管理员"_s };
+        item.lineHeight = mm(5);
+        item.alignment = Qt::Alignment::fromInt(alignment);
+        document.pages.append(DisplayPage { { item } });
+        const int dpi = 254; // a pixel a tenth of a millimetre
+        const QImage image = ReportRenderer::pageImage(document, 0, dpi);
+        int left = image.width(), right = -1, top = image.height(), bottom = -1;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qGray(image.pixel(x, y)) < 128) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        QVERIFY(right > left);
+        // Seven glyphs of 9 points: about 22 mm wide.
+        QVERIFY2(right - left > 180 && right - left < 240, qPrintable(QString::number(right - left)));
+        // Centred in the box's height.
+        QVERIFY(std::abs((top + bottom) / 2 - 100) < 15);
+        const int boxLeft = 100, boxRight = 900;
+        switch (alignment & Qt::AlignHorizontal_Mask) {
+        case Qt::AlignLeft:
+            QVERIFY2(left >= boxLeft && left < boxLeft + 15, qPrintable(QString::number(left)));
+            break;
+        case Qt::AlignRight:
+            QVERIFY2(right <= boxRight && right > boxRight - 15, qPrintable(QString::number(right)));
+            break;
+        default:
+            QVERIFY2(std::abs((left + right) / 2 - 500) < 10, qPrintable(QString::number((left + right) / 2)));
+        }
+    }
+
+    // Stopped while writing, a PDF leaves nothing behind: no file, no temporary.
+    void stoppedPdfLeavesNoFile()
+    {
+        QTemporaryDir dir;
+        ReportDefinition report = definition(longRows());
+        ReportLayoutJob job(report);
+        QList<int> heard;
+        QVERIFY(!ReportRenderer::writePdf(job.document(), ReportRenderer::pagesOf(job),
+                                          dir.filePath(u"清单.pdf"_s), [&](int page) {
+                                              heard << page;
+                                              return page < 1;
+                                          }));
+        QCOMPARE(heard, (QList<int> { 0, 1 }));
+        QVERIFY(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).isEmpty());
+    }
+
+    // The preview keeps the pages packed and a few of them unpacked and painted,
+    // however many it turns over; closed, it gives back all it held.
+    void previewHoldsFewPagesAndGivesThemBack()
+    {
+        QList<QVariantMap> rows;
+        for (int i = 0; i < 1500; ++i)
+            rows.append({ { u"name"_s, u"行%1"_s.arg(i % 37) }, { u"amount"_s, money("1") } });
+        ReportDefinition report = definition(rows);
+        const ReportDocument whole = ReportLayout::run(report);
+        QVERIFY(whole.pageCount() > 30);
+        const qint64 before = ReportPageStore::packedBytesHeld();
+        {
+            TReportPreviewForm form(std::make_unique<ReportLayoutJob>(report));
+            form.resize(800, 600);
+            form.show();
+            QTRY_VERIFY(form.isLaidOut());
+            QCOMPARE(form.store().pageCount(), whole.pageCount());
+            for (int page = 0; page < whole.pageCount(); ++page) {
+                form.setCurrentPage(page);
+                QVERIFY(!form.currentPixmap().isNull());
+                QVERIFY(form.store().unpackedPages() <= ReportPageStore::UnpackedPages);
+                QVERIFY(form.paintedPages() <= 4);
+            }
+            QCOMPARE(pageLabel(form), u"第 %1 页，共 %1 页"_s.arg(whole.pageCount()));
+            QVERIFY(ReportPageStore::packedBytesHeld() > before);
+            // Packed, a page is a small part of what it is laid out.
+            QVERIFY(form.store().packedBytes() < whole.pageCount() * 8 * 1024);
+            const ReportDocument shown = form.document();
+            QCOMPARE(pageTexts(shown), pageTexts(whole));
+            QCOMPARE(shown.rows.size(), whole.rows.size());
+            // The rows come back with their values (exports keep amounts as numbers).
+            const LogicalCell &amount = shown.rows[shown.rows.size() - 2].cells.last();
+            QCOMPARE(amount.value.metaType(), QMetaType::fromType<Money>());
+            QCOMPARE(amount.value.value<Money>().scaled(), 10000);
+            QCOMPARE(shown.rows.last().cells.last().text, u"合计：1500.00"_s);
+        }
+        QCOMPARE(ReportPageStore::packedBytesHeld(), before);
     }
 
     void previewSavesInTheChosenFormat()
