@@ -459,6 +459,32 @@ private slots:
         QCOMPARE(page.findItem(u"total"_s)->rect.top(), mm(10) + mm(12) + mm(7));
     }
 
+    // The summary ("制表人") never gets a page of its own under a column
+    // header: whatever the number of rows, in one column or two, every page
+    // holds rows, and the summary is on the last.
+    void noPageWithoutRows_data()
+    {
+        QTest::addColumn<int>("columns");
+        QTest::newRow("one column") << 1;
+        QTest::newRow("two columns") << 2;
+    }
+    void noPageWithoutRows()
+    {
+        QFETCH(int, columns);
+        for (int count = 1; count <= 200; ++count) {
+            ReportDefinition report = listReport(std::make_shared<ListSource>(numberedRows(count)));
+            report.columns = columns;
+            report.columnGap = mm(10);
+            report.summary = ReportBand(BandKind::Summary, mm(7));
+            report.summary->add(ReportItem::label(u"制表人：管理员"_s, 0, 0, mm(60), mm(7))).name = u"preparer"_s;
+            const ReportDocument document = ReportLayout::run(report);
+            for (int page = 0; page < document.pageCount(); ++page)
+                QVERIFY2(!document.pages[page].textsOf(BandKind::Detail).isEmpty(),
+                         qPrintable(u"%1 rows, page %2"_s.arg(count).arg(page + 1)));
+            QVERIFY(document.pages.last().findItem(u"preparer"_s));
+        }
+    }
+
     void headerKeptWithItsFirstRow()
     {
         // One-row groups of a 6 mm header and an 8 mm row: after 19 groups
