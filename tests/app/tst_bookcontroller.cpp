@@ -26,7 +26,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
+#include <QImage>
 #include <QMdiSubWindow>
+#include <QPixmap>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>

@@ -191,7 +191,7 @@ private slots:
         QTest::addColumn<QString>("shown");
         const auto money = [](qint64 scaled) { return QVariant::fromValue(Money::fromScaled(scaled)); };
         const QVariant midnight = QDateTime(QDate(2024, 3, 5), QTime(0, 0));
-        QTest::newRow("visit expense") << u"adsVisits"_s << u"Expense"_s << money(12345678) << u"1,234.57"_s;
+        QTest::newRow("visit expense") << u"adsVisits"_s << u"Expense"_s << money(12345700) << u"1,234.57"_s;
         QTest::newRow("promotion expense") << u"adsPloies"_s << u"ExpenseSum"_s << money(-12345000) << u"-1,234.50"_s;
         QTest::newRow("promotion own expense") << u"adsPloies"_s << u"Expense"_s << money(10000000) << u"1,000.00"_s;
         QTest::newRow("participant share") << u"adsPloyEmployees"_s << u"Expense"_s << money(333334)

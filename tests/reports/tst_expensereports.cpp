@@ -336,7 +336,8 @@ private slots:
 
     // Amounts print in cents, and every total is the sum of the amounts
     // printed above it: three visits of 0.3333 print 0.33 each and 0.99 in all
-    // (the book's 0.9999 would print 1.00 under three 0.33).
+    // (the book's 0.9999 would print 1.00 under three 0.33); so do a
+    // promotion's shares.
     void totalsAddUpAsPrinted()
     {
         QSqlQuery insert(book());
@@ -353,8 +354,22 @@ private slots:
         QCOMPARE(nonBlankLines(prepared(u"year"_s, 2010)), year);
         const QStringList personal = dataRows(prepared(u"personal"_s, QDate(2010, 1, 1), QDate(2010, 12, 31)));
         QCOMPARE(segment(personal, u"张三"_s, u"合计:"_s).last(), u"合计:|0.99"_s);
-        const QStringList details = dataRows(prepared(u"visit-detail"_s, QDate(2010, 1, 1), QDate(2010, 12, 31)));
-        QVERIFY2(details.last().contains(u"0.99"_s), qPrintable(details.join(u'\n')));
+        // A promotion's two shares of 0.3333: 0.33 each, 0.66 in all (not 0.67).
+        QVERIFY(insert.exec(u"INSERT INTO Ploies (PloyID, Description, ProductID, BeginDate, EndDate) VALUES "
+                            "('{C0000000-0000-0000-0000-0000000010C1}', '分摊', 1, '2011-03-01', '2011-03-02')"_s));
+        QVERIFY(insert.exec(u"INSERT INTO PloyEmployees (PloyID, EmployeeID, PloyRoleID, Expense) VALUES "
+                            "('{C0000000-0000-0000-0000-0000000010C1}', '{E0000000-0000-0000-0000-000000000001}', 1, 3333), "
+                            "('{C0000000-0000-0000-0000-0000000010C1}', '{E0000000-0000-0000-0000-000000000002}', 1, 3333)"_s));
+        const ReportDocument ploy = prepared(u"ploy-detail"_s, QDate(2011, 1, 1), QDate(2011, 12, 31));
+        QStringList totals;
+        for (const LogicalRow &row : ploy.rows)
+            if (row.band != BandKind::Detail)
+                for (const LogicalCell &cell : row.cells)
+                    if (cell.text.startsWith(u"0."_s))
+                        totals << cell.text;
+        QCOMPARE(totals, (QStringList{u"0.66"_s, u"0.66"_s})); // 合计, 总计
+        QVERIFY(insert.exec(u"DELETE FROM PloyEmployees WHERE PloyID = '{C0000000-0000-0000-0000-0000000010C1}'"_s));
+        QVERIFY(insert.exec(u"DELETE FROM Ploies WHERE PloyID = '{C0000000-0000-0000-0000-0000000010C1}'"_s));
         QVERIFY(insert.exec(u"DELETE FROM Visits WHERE Date = '2010-02-01'"_s));
     }
 

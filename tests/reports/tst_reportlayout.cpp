@@ -395,14 +395,14 @@ private slots:
         const ReportDocument document = ReportLayout::run(report);
 
         QCOMPARE(report.columnWidth(), mm(90));
-        // 277 mm less the 7 mm header holds 45 rows a column.
+        // 277 mm less the 7 mm header and the 6 mm kept for the summary holds 44 rows a column.
         QCOMPARE(document.pageCount(), 2);
         struct Expected
         {
             int page, first, last, left;
         };
         const Expected columns[]
-            = { { 0, 0, 44, mm(10) }, { 0, 45, 89, mm(110) }, { 1, 90, 99, mm(10) } };
+            = { { 0, 0, 43, mm(10) }, { 0, 44, 87, mm(110) }, { 1, 88, 99, mm(10) } };
         for (const Expected &column : columns) {
             QStringList names;
             for (const DisplayItem *item : document.pages[column.page].textsOf(BandKind::Detail))
@@ -417,7 +417,7 @@ private slots:
         const DisplayItem *end = document.pages[1].findItem(u"end"_s);
         QVERIFY(end);
         QCOMPARE(end->rect.left(), mm(10));
-        QCOMPARE(end->rect.top(), mm(10) + mm(7) + 10 * mm(6));
+        QCOMPARE(end->rect.top(), mm(10) + mm(7) + 12 * mm(6));
     }
 
     void pageNumberOfPageCount()

@@ -170,7 +170,7 @@ private slots:
         QVERIFY2(sheet.contains(u"<v>1234.5</v>"_s), qPrintable(sheet));
         QVERIFY(sheet.contains(u"<v>-2</v>"_s));
         QVERIFY(sheet.contains(u"名称"_s));
-        QVERIFY(sheet.contains(u"合计：1232.50"_s));
+        QVERIFY(sheet.contains(u"合计：1,232.50"_s));
         // "/" cannot stand in a sheet name.
         QVERIFY(unzipped(path, u"xl/workbook.xml"_s).contains(u"name=\"费用_清单\""_s));
         QCOMPARE(ReportExport::sheetName(QString(50, u'表')).size(), 31);
