@@ -60,6 +60,7 @@ DBEdit *moneyEdit(RowSource *sales, QWidget *parent)
 {
     auto *edit = new DBEdit(sales, u"Sum"_s, parent);
     edit->setObjectName(u"dbeSum"_s);
+    edit->setDisplayFormat(DisplayFormat::Yuan);
     return edit;
 }
 

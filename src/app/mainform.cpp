@@ -31,6 +31,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPixmap>
 #include <QStatusTipEvent>
 
 namespace {
@@ -459,6 +460,12 @@ void TMainForm::addChildForm(QWidget *form)
 {
     QMdiSubWindow *window = m_mdiArea->addSubWindow(form);
     window->setAttribute(Qt::WA_DeleteOnClose);
+    // A maximised child shows its icon in the menu bar's corner; without one
+    // the toolkit draws its own logo there. The program has no icon of its
+    // own, so the corner stays blank.
+    QPixmap blank(16, 16);
+    blank.fill(Qt::transparent);
+    window->setWindowIcon(QIcon(blank));
     window->show();
     m_mdiArea->setActiveSubWindow(window);
 }

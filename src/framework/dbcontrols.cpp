@@ -10,19 +10,26 @@
 #include "lookupdialog.h"
 #include "prompter.h"
 
+#include <QApplication>
 #include <QBuffer>
+#include <QCollator>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QContextMenuEvent>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QImageReader>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QMenu>
 #include <QSignalBlocker>
 #include <QToolButton>
 
+#include <algorithm>
+#include <numeric>
 #include <utility>
+#include <vector>
 
 FieldLink::FieldLink(RowSource *source, const QString &fieldName, std::function<void()> refresh)
     : m_fieldName(fieldName)
@@ -121,15 +128,22 @@ bool DBEdit::holdsText() const
     return !field || isTextType(field->type());
 }
 
+void DBEdit::setDisplayFormat(DisplayFormat format)
+{
+    m_format = format;
+    refresh();
+}
+
 void DBEdit::refresh()
 {
     const QSignalBlocker blocker(this);
-    setText(m_link.displayText());
+    RowSource *source = m_link.rowSource();
+    const Field *field = source ? source->findField(m_link.fieldName()) : nullptr;
+    setText(m_format && field ? formatValue(field->type(), *m_format, m_link.value()) : m_link.displayText());
     setReadOnly(m_link.isReadOnly());
     if (m_link.size() > 0)
         setMaxLength(m_link.size());
-    RowSource *source = m_link.rowSource();
-    if (const Field *field = source ? source->findField(m_link.fieldName()) : nullptr)
+    if (field)
         setAlignment(fieldAlignment(*field));
 }
 
@@ -168,6 +182,11 @@ DBLookupComboBox::DBLookupComboBox(RowSource *source, const QString &keyFieldNam
     fillItems();
 }
 
+namespace {
+// The item role that keeps a name's spell code for typing to find it.
+constexpr int SpellRole = Qt::UserRole + 1;
+} // namespace
+
 void DBLookupComboBox::fillItems()
 {
     const QSignalBlocker blocker(this);
@@ -176,9 +195,79 @@ void DBLookupComboBox::fillItems()
         m_listSource->open();
     const Field &key = m_listSource->field(m_listKeyField);
     const Field &shown = m_listSource->field(m_listField);
-    for (int row = 0; row < m_listSource->recordCount(); ++row)
-        addItem(m_listSource->displayTextAt(row, shown), m_listSource->valueAt(row, key));
+    const Field *spell = m_spellField.isEmpty() ? nullptr : m_listSource->findField(m_spellField);
+    const int rowCount = m_listSource->recordCount();
+    std::vector<int> rows(static_cast<size_t>(rowCount));
+    std::iota(rows.begin(), rows.end(), 0);
+    QStringList names;
+    names.reserve(rowCount);
+    for (int row = 0; row < rowCount; ++row)
+        names << m_listSource->displayTextAt(row, shown);
+    if (!m_spellField.isEmpty()) {
+        // Pinyin order, as Chinese readers look names up.
+        QCollator collator{QLocale(QLocale::Chinese, QLocale::China)};
+        std::vector<QCollatorSortKey> keys;
+        keys.reserve(size_t(rowCount));
+        for (const QString &name : std::as_const(names))
+            keys.push_back(collator.sortKey(name));
+        std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) { return keys[size_t(a)].compare(keys[size_t(b)]) < 0; });
+    }
+    for (int row : rows) {
+        addItem(names.at(row), m_listSource->valueAt(row, key));
+        if (spell)
+            setItemData(count() - 1, m_listSource->displayTextAt(row, *spell), SpellRole);
+    }
     refresh();
+}
+
+void DBLookupComboBox::setNameOrder(const QString &spellField)
+{
+    m_spellField = spellField;
+    setAttribute(Qt::WA_InputMethodEnabled, true);
+    fillItems();
+}
+
+bool DBLookupComboBox::typeToFind(const QString &typed)
+{
+    if (m_typedTimer.isValid() && m_typedTimer.elapsed() <= QApplication::keyboardInputInterval())
+        m_typed += typed;
+    else
+        m_typed = typed;
+    m_typedTimer.start();
+    for (int i = 0; i < count(); ++i) {
+        if (itemText(i).startsWith(m_typed, Qt::CaseInsensitive)
+            || itemData(i, SpellRole).toString().startsWith(m_typed, Qt::CaseInsensitive)) {
+            if (i != currentIndex()) {
+                setCurrentIndex(i);
+                m_link.write(itemData(i));
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
+void DBLookupComboBox::keyPressEvent(QKeyEvent *event)
+{
+    const QString text = event->text();
+    if (!m_spellField.isEmpty() && !text.isEmpty() && text.at(0).isPrint() && !text.at(0).isSpace()
+        && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && !m_link.isReadOnly()) {
+        typeToFind(text);
+        event->accept();
+        return;
+    }
+    QComboBox::keyPressEvent(event);
+}
+
+void DBLookupComboBox::inputMethodEvent(QInputMethodEvent *event)
+{
+    // Characters typed through an input method arrive whole here.
+    if (!m_spellField.isEmpty() && !event->commitString().isEmpty() && !m_link.isReadOnly()) {
+        typeToFind(event->commitString());
+        event->accept();
+        return;
+    }
+    QComboBox::inputMethodEvent(event);
 }
 
 void DBLookupComboBox::refresh()
@@ -196,8 +285,9 @@ DBDateEdit::DBDateEdit(RowSource *source, const QString &fieldName, QWidget *par
     , m_link(source, fieldName, [this] { refresh(); })
 {
     const Field *field = source ? source->findField(fieldName) : nullptr;
-    m_withTime = field && field->type() == FieldType::DateTime;
-    setDisplayFormat(m_withTime ? QStringLiteral("yyyy-MM-dd HH:mm:ss") : QStringLiteral("yyyy-MM-dd"));
+    // A date-time that holds whole days (sales) is edited as a date and stored at midnight.
+    m_withTime = field && field->type() == FieldType::DateTime && field->displayFormat() != DisplayFormat::Day;
+    setDisplayFormat(m_withTime ? DateText::dateTimeFormat() : DateText::dateFormat());
     connect(this, &QDateTimeEdit::dateTimeChanged, this, guarded([this] { writeValue(); }));
     // A typed date goes into the row as soon as the text is one, so that a
     // save by a shortcut, which leaves the focus here, keeps it too.
@@ -327,6 +417,10 @@ DBLookupEdit::DBLookupEdit(RowSource *source, const QString &keyFieldName, RowSo
     layout->addWidget(m_pick);
     setFocusProxy(m_combo);
     connect(m_pick, &QAbstractButton::clicked, this, guarded([this] { pick(); }));
+    // Names (not dictionary entries, which keep their own order) are listed in
+    // pinyin order and found by typing their spell code or their characters.
+    if (listField == QLatin1String("Name") && searchFields.split(u';').contains(QLatin1String("Spell")))
+        m_combo->setNameOrder(QStringLiteral("Spell"));
 }
 
 bool DBLookupEdit::pick()

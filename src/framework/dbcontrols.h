@@ -1,10 +1,12 @@
 #pragma once
 
 #include "dateedit.h"
+#include "rowsource/field.h"
 #include "rowsource/rowsourcelink.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -63,11 +65,16 @@ class DBEdit : public QLineEdit
 public:
     DBEdit(RowSource *source, const QString &fieldName, QWidget *parent = nullptr);
 
+    // Shows the value in `format` rather than the field's own (the sales
+    // windows' amounts carry the yuan sign); what is typed is read as before.
+    void setDisplayFormat(DisplayFormat format);
+
 private:
     void refresh();
     // The field is text (written as typed) rather than a number (read when the edit is left).
     bool holdsText() const;
     FieldLink m_link;
+    std::optional<DisplayFormat> m_format;
 };
 
 // A multi-line edit of a memo field.
@@ -95,13 +102,26 @@ public:
 
     // Re-reads the items from the list source (it is opened when closed).
     void fillItems();
+    // Lists the names in pinyin order and lets typing find one: the letters of
+    // its spell code (`spellField` of the list source) or the characters it
+    // begins with, typed within the keyboard interval of each other.
+    void setNameOrder(const QString &spellField);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
 
 private:
     void refresh();
+    // Moves to the first item that `typed` (with what was typed just before) finds.
+    bool typeToFind(const QString &typed);
     FieldLink m_link;
     RowSource *m_listSource;
     QString m_listKeyField;
     QString m_listField;
+    QString m_spellField;
+    QString m_typed;
+    QElapsedTimer m_typedTimer;
     bool m_filling = false;
 };
 

@@ -84,7 +84,7 @@ TFilterForm::TFilterForm(const QList<Field *> &fields, QWidget *parent)
     dtpDate = new QDateEdit(QDate::currentDate(), nbValue);
     dtpDate->setObjectName(QStringLiteral("dtpDate"));
     dtpDate->setCalendarPopup(true);
-    dtpDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    dtpDate->setDisplayFormat(DateText::dateFormat());
     nbValue->addWidget(edtValue);
     nbValue->addWidget(cbBoolean);
     nbValue->addWidget(dtpDate);

@@ -2,6 +2,7 @@
 
 #include "book/errors.h"
 #include "dateedit.h"
+#include "book/datetext.h"
 #include "formhelpers.h"
 #include "prompter.h"
 #include "zavoraapplication.h"
@@ -107,7 +108,7 @@ TDateRangePickForm::TDateRangePickForm(QWidget *parent)
     const auto picker = [this](const char *name) {
         auto *edit = new DateEdit(this);
         edit->setObjectName(QString::fromLatin1(name));
-        edit->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
+        edit->setDisplayFormat(DateText::dateFormat());
         return edit;
     };
     dtpStartDate = picker("dtpStartDate");

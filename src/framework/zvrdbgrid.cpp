@@ -1,6 +1,7 @@
 #include "zvrdbgrid.h"
 
 #include "guarded.h"
+#include "rowsource/field.h"
 #include "rowsource/rowsource.h"
 #include "rowsourcemodel.h"
 
@@ -8,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QStyle>
 
 namespace {
 // The money-green of the alternate rows.
@@ -136,9 +138,26 @@ bool TZvrDBGrid::isCurrentRowSelected() const
 
 int TZvrDBGrid::defaultWidth(const Field &field) const
 {
-    const int chars = qBound(2, field.displayWidth(), 60);
-    const int byLabel = fontMetrics().horizontalAdvance(field.displayLabel()) + 16;
-    return qMax(fontMetrics().averageCharWidth() * chars + 8, byLabel);
+    // Measured in the grid's font by what the column shows: a set width in
+    // half-width characters, each as wide as a digit or half a Chinese
+    // character, whichever is wider (a width of 10 holds ten digits or five
+    // Chinese characters); a text's size in whole Chinese characters; a date
+    // or a time at least as its text; never narrower than the title.
+    const QFontMetrics metrics = fontMetrics();
+    const int padding = 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 8;
+    const bool dateOnly = field.type() == FieldType::Date
+        || (field.type() == FieldType::DateTime && field.displayFormat() == DisplayFormat::Day);
+    const int unit = qMax(metrics.horizontalAdvance(QLatin1Char('0')) * 2,
+                          metrics.horizontalAdvance(QChar(0x4E2D))); // 中
+    // A text's size counts its characters, Chinese ones included (up to 20 shown whole).
+    const int halves = field.isWidthBySize() ? 2 * qMin(field.displayWidth(), 20) : qBound(2, field.displayWidth(), 60);
+    int byText = (unit * halves + 1) / 2;
+    if (dateOnly)
+        byText = qMax(byText, metrics.horizontalAdvance(QStringLiteral("0000-00-00")));
+    else if (field.type() == FieldType::DateTime)
+        byText = qMax(byText, metrics.horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")));
+    const int byLabel = metrics.horizontalAdvance(field.displayLabel()) + 16;
+    return qMax(byText + padding, byLabel);
 }
 
 void TZvrDBGrid::layoutColumns()

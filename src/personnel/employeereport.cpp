@@ -4,6 +4,7 @@
 #include "datamodule/zavoradata.h"
 #include "datamodule/zavoraguarder.h"
 #include "organization.h"
+#include "reportlayout.h"
 #include "reportsource.h"
 
 #include <QSqlQuery>
@@ -15,9 +16,12 @@ namespace {
 
 constexpr int rowHeight = mm(7);
 constexpr int blockTitleWidth = mm(10);
-constexpr int labelWidth = mm(28);
-constexpr int valueWidth = mm(38);
+constexpr int labelWidth = mm(26);
+constexpr int valueWidth = mm(40);
 constexpr int pairWidth = labelWidth + valueWidth;
+// The training columns: description, period, holding unit.
+constexpr int trainDescriptionWidth = mm(92);
+constexpr int trainPeriodWidth = mm(56);
 
 ReportFont labelFont()
 {
@@ -32,7 +36,17 @@ QString dateText(const QVariant &value)
     return value.toString().left(10);
 }
 
-// Lays the items out row by row under a block title printed one character per line.
+// A label and the field printed after it, over `span` places of a row.
+struct Pair
+{
+    QString label;
+    QString field;
+    int span = 1;
+};
+
+// Lays the items out row by row under a block title printed one character
+// per line. Values break into lines within their place and push the rows
+// below them down, so nothing is cut off.
 class Sheet
 {
 public:
@@ -43,27 +57,31 @@ public:
     }
 
     // A row of label/field pairs; an empty field prints nothing after its label.
-    void row(const QList<std::pair<QString, QString>> &pairs)
+    void row(const QList<Pair> &pairs)
     {
         int x = blockTitleWidth;
-        for (const auto &[label, field] : pairs) {
-            m_band.add(ReportItem::label(label, x + mm(1), m_y, labelWidth - mm(1), rowHeight, labelFont()));
-            if (!field.isEmpty())
-                m_band.add(ReportItem::data(field, x + labelWidth, m_y, valueWidth, rowHeight));
-            x += pairWidth;
+        for (const Pair &pair : pairs) {
+            m_band.add(ReportItem::label(pair.label, x + mm(1), m_y, labelWidth - mm(1), rowHeight, labelFont()));
+            const int width = pair.span * pairWidth - labelWidth - mm(1);
+            if (!pair.field.isEmpty()) {
+                ReportItem &value = m_band.add(ReportItem::data(pair.field, x + labelWidth, m_y, width, rowHeight));
+                value.canGrow = true;
+            }
+            x += pair.span * pairWidth;
         }
         m_y += rowHeight;
     }
-    // One item over the whole width right of the block title, `height` tall (it may grow).
-    ReportItem &wide(ReportItem item, int height)
+    // One item right of the labels from `x` (after the labels) and `width`
+    // wide (to the right edge when 0), `height` tall (it may grow).
+    ReportItem &place(ReportItem item, int height, int x = 0, int width = 0)
     {
-        item.x = blockTitleWidth + labelWidth;
+        item.x = blockTitleWidth + labelWidth + x;
         item.y = m_y;
-        item.width = m_width - item.x;
+        item.width = width > 0 ? width : m_width - item.x;
         item.height = height;
-        m_y += height;
         return m_band.add(std::move(item));
     }
+    void down(int height) { m_y += height; }
     void label(const QString &text)
     {
         m_band.add(ReportItem::label(text, blockTitleWidth + mm(1), m_y, labelWidth - mm(1), rowHeight, labelFont()));
@@ -86,6 +104,34 @@ private:
     int m_width;
     int m_y = 0;
 };
+
+// A growing text item in the band's top-left corner, named.
+ReportItem memo(const QString &name)
+{
+    ReportItem item = ReportItem::label(QString(), 0, 0, 0, 0);
+    item.name = name;
+    item.canGrow = true;
+    item.alignment = Qt::AlignLeft | Qt::AlignTop;
+    return item;
+}
+
+// `lines`, each cut to one line of `width` in the report's font (with "…"),
+// so that the columns of a training stay on one line side by side.
+QString oneLineEach(const QStringList &lines, int width)
+{
+    static const TextMeasurer measurer;
+    const ReportFont font;
+    QStringList cut;
+    for (QString line : lines) {
+        if (measurer.textWidth(line, font) > width) {
+            while (!line.isEmpty() && measurer.textWidth(line + u'…', font) > width)
+                line.chop(1);
+            line += u'…';
+        }
+        cut << line;
+    }
+    return cut.join(u'\n');
+}
 
 } // namespace
 
@@ -117,9 +163,9 @@ void TEmployeeReport::build()
                {u"身份证号码"_s, u"IDCardNo"_s}});
     sheet.row({{u"户口所在地"_s, u"PsnArea"_s}, {u"紧急联系人"_s, u"UrgencyLinkman"_s}, {u"最高学历"_s, u"EducateDegree"_s},
                {u"毕业学校"_s, u"FinishSchool"_s}});
-    sheet.row({{u"现在住址"_s, u"PsnAddress"_s}, {u"邮编"_s, u"PsnPostalcode"_s}, {u"住址电话"_s, u"PsnTelphone"_s},
-               {u"手机号码"_s, u"Handset"_s}});
-    sheet.row({{u"寻呼机号码"_s, u"Pager"_s}, {u"电子邮件"_s, u"EMail"_s}});
+    // The address takes two places, so that it is not cut off at "邮编".
+    sheet.row({{u"现在住址"_s, u"PsnAddress"_s, 2}, {u"邮编"_s, u"PsnPostalcode"_s}, {u"住址电话"_s, u"PsnTelphone"_s}});
+    sheet.row({{u"手机号码"_s, u"Handset"_s}, {u"寻呼机号码"_s, u"Pager"_s}, {u"电子邮件"_s, u"EMail"_s, 2}});
     sheet.endBlock(top, QString());
 
     top = sheet.y();
@@ -134,35 +180,37 @@ void TEmployeeReport::build()
                {u"购买级别"_s, u"InsuranceGrade"_s}});
     sheet.endBlock(top, u"合同保险"_s);
 
+    // The trainings in three columns, a line each, so that they line up.
     top = sheet.y();
     sheet.label(u"培训记录"_s);
-    ReportItem trains = ReportItem::label(QString(), 0, 0, 0, 0);
-    trains.name = u"qrmTrains"_s;
-    trains.canGrow = true;
-    trains.alignment = Qt::AlignLeft | Qt::AlignTop;
-    sheet.wide(trains, rowHeight);
+    sheet.place(memo(u"qrmTrains"_s), rowHeight, 0, trainDescriptionWidth);
+    sheet.place(memo(u"qrmTrainPeriods"_s), rowHeight, trainDescriptionWidth, trainPeriodWidth);
+    sheet.place(memo(u"qrmTrainUnits"_s), rowHeight, trainDescriptionWidth + trainPeriodWidth);
+    sheet.down(rowHeight);
     sheet.label(u"业绩评估记录"_s);
-    sheet.wide(ReportItem::label(QString(), 0, 0, 0, 0), rowHeight);
+    sheet.place(ReportItem::label(QString(), 0, 0, 0, 0), rowHeight);
+    sheet.down(rowHeight);
     sheet.endBlock(top, u"评估培训"_s);
 
     top = sheet.y();
     ReportItem photo;
     photo.kind = ReportItem::Kind::Picture;
     photo.name = u"qriPhoto"_s;
-    ReportItem &placed = sheet.wide(photo, mm(40));
-    placed.width = mm(32);
+    sheet.place(photo, mm(40), 0, mm(32));
+    sheet.down(mm(40));
     sheet.endBlock(top, u"相片"_s);
 
     top = sheet.y();
     ReportItem remark = ReportItem::data(u"Remark"_s, 0, 0, 0, 0);
     remark.canGrow = true;
     remark.alignment = Qt::AlignLeft | Qt::AlignTop;
-    sheet.wide(remark, mm(12));
+    sheet.place(remark, mm(12));
+    sheet.down(mm(12));
     sheet.endBlock(top, u"备注"_s);
     band.height = sheet.y();
 }
 
-QString TEmployeeReport::trainingLines(const QSqlDatabase &book, const QVariant &employeeKey)
+TEmployeeReport::Trainings TEmployeeReport::trainings(const QSqlDatabase &book, const QVariant &employeeKey)
 {
     const Guid key = Organization::guidOf(employeeKey);
     QSqlQuery query = execSql(book,
@@ -171,13 +219,13 @@ QString TEmployeeReport::trainingLines(const QSqlDatabase &book, const QVariant 
                               "LEFT JOIN Departments AS D ON D.DepartmentID = T.DepartmentID "
                               "WHERE ET.EmployeeID = ? ORDER BY T.StartDate, T.Description"_s,
                               {key.toString()});
-    QStringList lines;
+    Trainings trainings;
     while (query.next()) {
-        const QString period = dateText(query.value(1)) + u" - "_s + dateText(query.value(2));
-        lines << u"%1%2%3"_s.arg(query.value(0).toString(), -30).arg(period, -30).arg(query.value(3).toString(), -30)
-                     .trimmed();
+        trainings.descriptions << query.value(0).toString();
+        trainings.periods << dateText(query.value(1)) + u" - "_s + dateText(query.value(2));
+        trainings.units << query.value(3).toString();
     }
-    return lines.join(u'\n');
+    return trainings;
 }
 
 void TEmployeeReport::BeforePrint()
@@ -185,8 +233,13 @@ void TEmployeeReport::BeforePrint()
     TCustomSaleReport::BeforePrint();
     RowSource &employee = m_data.adsEmpProperties;
     const bool hasRow = employee.isOpen() && !employee.isEmpty();
-    definition().findItem(u"qrmTrains"_s)->text
-        = hasRow ? trainingLines(m_data.connection(), employee.value(u"EmployeeID"_s)) : QString();
+    const Trainings lines = hasRow ? trainings(m_data.connection(), employee.value(u"EmployeeID"_s)) : Trainings();
+    for (const auto &[name, column] : {std::pair{u"qrmTrains"_s, &lines.descriptions},
+                                       std::pair{u"qrmTrainPeriods"_s, &lines.periods},
+                                       std::pair{u"qrmTrainUnits"_s, &lines.units}}) {
+        ReportItem *item = definition().findItem(name);
+        item->text = oneLineEach(*column, item->width);
+    }
     QImage photo;
     if (hasRow)
         photo.loadFromData(employee.value(u"Photo"_s).toByteArray());

@@ -13,9 +13,15 @@ class TEmployeeReport : public TCustomSaleReport
 public:
     explicit TEmployeeReport(TZavoraData &data);
 
-    // The training lines of an employee: description, "start - end" and the
-    // holding unit, each left-aligned in 30 characters.
-    static QString trainingLines(const QSqlDatabase &book, const QVariant &employeeKey);
+    // An employee's trainings in date order, one line each in three columns:
+    // the description, "start - end" (days) and the holding unit.
+    struct Trainings
+    {
+        QStringList descriptions;
+        QStringList periods;
+        QStringList units;
+    };
+    static Trainings trainings(const QSqlDatabase &book, const QVariant &employeeKey);
 
 protected:
     void BeforePrint() override;

@@ -61,14 +61,15 @@ void addColumns(TCustomSaleReport &report, const QList<Column> &columns, int row
 }
 
 // A cell of a result row as the column shows it: dates as dates, money from
-// the book's ten-thousandths.
+// the book's ten-thousandths rounded to cents.
 QVariant cell(const EngineStatement &row, int column, Column::Kind kind)
 {
     if (row.cellType(column) == EngineStatement::CellType::Null)
         return QVariant();
     switch (kind) {
     case Column::Amount:
-        return QVariant::fromValue(Money::fromScaled(row.int64(column)));
+        // In cents, as printed: "合计："/"总计：" add up the amounts the lines show.
+        return QVariant::fromValue(Money::fromScaled(row.int64(column)).roundedToCents());
     case Column::Date: {
         const QString text = row.text(column);
         const QDate date = DateText::toDate(text);

@@ -2,7 +2,8 @@
 
 #include "tablereportsource.h"
 
-#include <QLocale>
+#include "book/datetext.h"
+
 
 using namespace Qt::StringLiterals;
 using ReportUnits::mm;
@@ -60,11 +61,20 @@ void fillGroups(const QList<ExpenseGroup> &groups, TableReportSource &types, Tab
     for (const ExpenseGroup &group : groups) {
         const int first = lines.size();
         for (const ExpenseLine &line : group.lines) {
+            // Amounts in cents, as printed; the line's total and the
+            // aggregates below add these, so every total adds up as printed.
             QVariantList row { line.description };
-            for (int c = 0; c < columns; ++c)
-                row << amountValue(c < line.amounts.size() ? line.amounts[c] : std::nullopt);
+            std::optional<Money> total;
+            for (int c = 0; c < columns; ++c) {
+                std::optional<Money> amount = c < line.amounts.size() ? line.amounts[c] : std::nullopt;
+                if (amount) {
+                    amount = amount->roundedToCents();
+                    total = total.value_or(Money()) + *amount;
+                }
+                row << amountValue(amount);
+            }
             if (withTotal)
-                row << amountValue(line.total());
+                row << amountValue(total);
             lines.append(std::move(row));
         }
         types.append({ group.description, first, lines.size() });
@@ -75,10 +85,8 @@ void fillGroups(const QList<ExpenseGroup> &groups, TableReportSource &types, Tab
 
 QString dateRangeText(const QDate &begin, const QDate &end)
 {
-    // In the program's locale, as the date range picker showed them.
-    const QLocale locale;
-    return u"（%1 ～ %2）"_s.arg(locale.toString(begin, QLocale::ShortFormat),
-                                   locale.toString(end, QLocale::ShortFormat));
+    // As the date range picker showed them.
+    return u"（%1 ～ %2）"_s.arg(DateText::fromDate(begin), DateText::fromDate(end));
 }
 
 void addDateRangeLabel(ReportDefinition &definition)

@@ -21,6 +21,32 @@ QString fieldName(int modelColumn)
 {
     return u"column%1"_s.arg(modelColumn);
 }
+
+// The width the longest text of a right-aligned (number) column of `source`
+// needs in `font`, with its padding; 0 for the other columns, whose texts may break.
+QList<int> numberWidths(QAbstractItemModel *model, const ModelReportSource &source,
+                        const QList<GridReportColumn> &columns, const ReportFont &font)
+{
+    const TextMeasurer measurer;
+    QList<int> needed;
+    const int rows = model->rowCount();
+    for (const GridReportColumn &column : columns) {
+        if (!(source.alignment(fieldName(column.modelColumn)) & Qt::AlignRight)) {
+            needed.append(0);
+            continue;
+        }
+        // Digits are of one width: the text with the most characters is the widest.
+        QString longest;
+        for (int row = 0; row < rows; ++row) {
+            const QString text = model->index(row, column.modelColumn).data(Qt::DisplayRole).toString();
+            if (text.size() > longest.size())
+                longest = text;
+        }
+        const double widest = measurer.textWidth(longest, font);
+        needed.append(longest.isEmpty() ? 0 : int(std::ceil(widest)) + 2 * CellPadding + mm(0.5));
+    }
+    return needed;
+}
 } // namespace
 
 void BuildGridReport(ReportDefinition &report, QAbstractItemModel *model,
@@ -52,7 +78,29 @@ void BuildGridReport(ReportDefinition &report, QAbstractItemModel *model,
         fields.append({ fieldName(column.modelColumn), column.modelColumn });
     auto source = std::make_shared<ModelReportSource>(model, fields);
 
-    // Each column's share of the band, truncated to whole units, left to right.
+    // Each column's share of the band as the grid shows it, truncated to whole
+    // units, left to right; a number column that would not hold its longest
+    // text gets what it needs from the text columns, so no number is clipped.
+    QList<qint64> shares;
+    for (const GridReportColumn &column : columns)
+        shares.append(qint64(std::max(0, column.width)) * bandWidth / total);
+    const QList<int> needed = numberWidths(model, *source, columns, font);
+    qint64 missing = 0;
+    qint64 textShares = 0;
+    for (int i = 0; i < columns.size(); ++i) {
+        if (needed[i] > shares[i])
+            missing += needed[i] - shares[i];
+        if (needed[i] == 0)
+            textShares += shares[i];
+    }
+    if (missing > 0 && textShares > missing) {
+        for (int i = 0; i < columns.size(); ++i) {
+            if (needed[i] == 0)
+                shares[i] -= shares[i] * missing / textShares;
+            else
+                shares[i] = std::max<qint64>(shares[i], needed[i]);
+        }
+    }
     struct Slot
     {
         int left;
@@ -60,10 +108,9 @@ void BuildGridReport(ReportDefinition &report, QAbstractItemModel *model,
     };
     QList<Slot> spans;
     qint64 before = 0;
-    for (const GridReportColumn &column : columns) {
-        const int width = std::max(0, column.width);
-        spans.append({ int(before * bandWidth / total), int(qint64(width) * bandWidth / total) });
-        before += width;
+    for (const qint64 share : std::as_const(shares)) {
+        spans.append({ int(before), int(share) });
+        before += share;
     }
 
     const int lineHeight = mm(6) + int(std::lround((font.pointSize - 9) * mm(0.5)));

@@ -2,11 +2,11 @@
 
 #include "reportsource.h"
 
+#include "book/datetext.h"
 #include "book/money.h"
 
 #include <QElapsedTimer>
 #include <QFontMetricsF>
-#include <QLocale>
 #include <QTextLayout>
 
 #include <cmath>
@@ -182,7 +182,7 @@ struct Accumulator
         if (!anyMoney && !anyNumber)
             return item.emptyText;
         if (anyMoney && !anyNumber)
-            return money.toDisplayString();
+            return money.toCurrencyString();
         const double total = number + money.toDouble();
         if (!anyMoney && total == std::floor(total) && std::abs(total) < 1e15)
             return QString::number(qint64(total));
@@ -195,8 +195,8 @@ class LayoutPass
 public:
     LayoutPass(ReportDefinition &definition, const QDate &printDate)
         : m_def(definition)
-        // The program's locale (Chinese), as the date pickers show dates.
-        , m_dateText(QLocale().toString(printDate, QLocale::ShortFormat))
+        // As the program shows every date.
+        , m_dateText(DateText::fromDate(printDate))
     {
         m_doc.title = definition.title;
         m_doc.pageWidth = definition.pageWidth();
@@ -458,10 +458,14 @@ private:
     {
         return m_def.marginLeft + m_column * (m_def.columnWidth() + m_def.columnGap);
     }
-    int bottomLimit() const
+    // The lowest a band of `kind` may reach. Every page keeps the room of the
+    // summary below its rows, so that the summary ("制表人") always fits under
+    // the last rows rather than on a page of its own.
+    int bottomLimit(BandKind kind) const
     {
+        const int reserved = kind != BandKind::Summary && m_def.summary ? m_def.summary->height : 0;
         return m_def.pageHeight() - m_def.marginBottom
-            - (m_def.pageFooter ? m_def.pageFooter->height : 0);
+            - (m_def.pageFooter ? m_def.pageFooter->height : 0) - reserved;
     }
 
     void startPage()
@@ -584,7 +588,7 @@ private:
         const bool pageBand
             = band.kind == BandKind::PageHeader || band.kind == BandKind::PageFooter;
         if (!pageBand && band.kind != BandKind::Title && m_y > m_columnStart
-            && m_y + bandHeight + keepWithNextHeight > bottomLimit()) {
+            && m_y + bandHeight + keepWithNextHeight > bottomLimit(band.kind)) {
             if (span == Span::Page) {
                 finishPage();
                 startPage();
@@ -616,7 +620,7 @@ private:
         int offset = 0; // where in the band this part begins
         for (;;) {
             const int left = columnOrPageLeft(span);
-            const int room = splittable ? bottomLimit() - m_y : bandHeight;
+            const int room = splittable ? bottomLimit(band.kind) - m_y : bandHeight;
             // With no room at all (headers filling the page) the rest goes here as it is.
             const bool last = room <= 0 || offset + room >= bandHeight;
             int used = 0;

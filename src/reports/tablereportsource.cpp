@@ -102,7 +102,7 @@ QString TableReportSource::textOf(const QVariant &value)
     if (!value.isValid() || value.isNull())
         return QString();
     if (value.metaType() == QMetaType::fromType<Money>())
-        return value.value<Money>().toDisplayString();
+        return value.value<Money>().toCurrencyString();
     if (value.metaType() == QMetaType::fromType<QDate>())
         return DateText::fromDate(value.toDate());
     return value.toString();

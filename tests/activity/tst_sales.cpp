@@ -8,6 +8,7 @@
 #include "widgets.h"
 #include "zvrdbgrid.h"
 #include "book/guid.h"
+#include "book/money.h"
 #include "book/sqlexec.h"
 #include "datamodule/listviews.h"
 #include "datamodule/zavoradata.h"
@@ -161,6 +162,17 @@ private slots:
         QCOMPARE(form->windowTitle(), caption);
         QCOMPARE(headers(form->Grid()), columns);
         QCOMPARE(form->DataSource()->name(), findListView(list)->sourceName);
+        // Dates without a time show no "00:00:00"; amounts show grouped ("1,000.25") and read back.
+        QAbstractItemModel *model = form->Grid()->model();
+        const int dates = columns.indexOf(u"日期"_s);
+        const int sums = columns.indexOf(u"金额"_s);
+        for (int row = 0; row < model->rowCount() && dates >= 0; ++row) {
+            QCOMPARE(model->index(row, dates).data().toString().size(), 10);
+            const QString sum = model->index(row, sums).data().toString();
+            const Money value = model->index(row, sums).data(Qt::EditRole).value<Money>();
+            QCOMPARE(sum, value.toCurrencyString());
+            QCOMPARE(Money::fromString(sum)->scaled(), value.scaled());
+        }
         m_host.panels = {{3, u"另一列表"_s}, {4, u"合计：1.00"_s}};
         form->UpdateStatusBar();
         QCOMPARE(m_host.panels.value(3), count);

@@ -20,11 +20,15 @@
 #include "datamodule/zavoraguarder.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
+#include <QImage>
+#include <QMdiSubWindow>
+#include <QPixmap>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
@@ -94,6 +98,43 @@ private slots:
         for (int panel = 1; panel <= 4; ++panel) // nothing left of the closed book
             QCOMPARE(main.statusPanels()->panelText(panel), QString());
         QCOMPARE(main.books()->recentBooks().paths(), QStringList{book});
+    }
+
+    // Each list window shows its own status texts, or none: never those of the
+    // list active before it. Maximised, a list shows no toolkit logo in the
+    // menu bar's corner.
+    void eachListShowsItsOwnStatusTexts()
+    {
+        const QString book = m_folder->makeBook(u"甲"_s);
+        TZavoraGuarder guarder;
+        TMainForm main(guarder);
+        main.show();
+        ScriptedPrompter prompts;
+        expectLogin(prompts);
+        main.books()->OpenAccountBook(book);
+        const QList<std::pair<const char *, QString>> lists{
+            {"actnDataVisitBrowse", u"共有活动 0 次"_s},
+            {"actnHospitalsExplorer", QString()},
+            {"actnDataOtherDailyExpense", u"共有日常开支 0 条"_s},
+            {"actnProductsExplorer", QString()},
+            {"atnDataBusinessSales", u"共有商业销售记录 0 条"_s},
+            {"actnLinkmansExplorer", QString()},
+            {"actnDataProductSalesBrowse", u"共有实际销售记录 0 条"_s},
+            {"actnDataPloiesExplorer", QString()},
+            {"atnInsideTrains", u"共有培训 0 条"_s},
+            {"atnDataBusinessCorps", QString()},
+            {"actnHospitalsExplorer", QString()},
+        };
+        for (const auto &[action, count] : lists) {
+            main.action(QString::fromLatin1(action))->trigger();
+            QApplication::processEvents();
+            QCOMPARE(main.statusPanels()->panelText(3), count);
+            QMdiSubWindow *window = main.mdiArea()->activeSubWindow();
+            QVERIFY(window);
+            QCOMPARE(window->windowIcon().pixmap(16).toImage().pixelColor(8, 8).alpha(), 0);
+        }
+        main.mdiArea()->closeAllSubWindows();
+        main.action(u"atnFileClose"_s)->trigger();
     }
 
     void onlyTheAdministratorSeesTheDictionaries()

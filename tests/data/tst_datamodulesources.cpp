@@ -4,10 +4,12 @@
 // follow their master and new detail rows take the master's key.
 
 #include "book/guid.h"
+#include "book/money.h"
 #include "book/passwordhash.h"
 #include "book/sqlexec.h"
 #include "datamodule/zavoradata.h"
 #include "datamodule/zavoraguarder.h"
+#include "rowsource/fieldvalue.h"
 #include "samplebookgenerator.h"
 #include "tempprogramfolder.h"
 #include "testmain.h"
@@ -177,6 +179,83 @@ private slots:
         QCOMPARE(details.value(key), masters.value(key));
         QVERIFY(!details.value(other).isValid());
         details.cancel();
+    }
+
+    // The fields and the formats they are shown in; what a field shows reads
+    // back as the value it shows.
+    void fieldsShowTheirFormats_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("shown");
+        const auto money = [](qint64 scaled) { return QVariant::fromValue(Money::fromScaled(scaled)); };
+        const QVariant midnight = QDateTime(QDate(2024, 3, 5), QTime(0, 0));
+        QTest::newRow("visit expense") << u"adsVisits"_s << u"Expense"_s << money(12345700) << u"1,234.57"_s;
+        QTest::newRow("promotion expense") << u"adsPloies"_s << u"ExpenseSum"_s << money(-12345000) << u"-1,234.50"_s;
+        QTest::newRow("promotion own expense") << u"adsPloies"_s << u"Expense"_s << money(10000000) << u"1,000.00"_s;
+        QTest::newRow("participant share") << u"adsPloyEmployees"_s << u"Expense"_s << money(333334)
+                                           << u"33.3334"_s;
+        QTest::newRow("daily expense") << u"adsDailyExpenses"_s << u"Expense"_s << money(25000) << u"2.50"_s;
+        QTest::newRow("product sale amount") << u"adstProductSales"_s << u"Sum"_s << money(1202400000000)
+                                             << u"120,240,000.00"_s;
+        QTest::newRow("business sale amount") << u"adsBusinessSales"_s << u"Sum"_s << money(10002500) << u"1,000.25"_s;
+        QTest::newRow("hospital purchases") << u"adsHospitals"_s << u"StockMoney"_s << money(17200000000)
+                                            << u"1,720,000.00"_s;
+        QTest::newRow("outpatient limit") << u"adsHospitals"_s << u"OutLimit"_s << money(500000) << u"50.00"_s;
+        QTest::newRow("inpatient limit") << u"adsHospitals"_s << u"InLimit"_s << money(5000000) << u"500.00"_s;
+        QTest::newRow("product price") << u"adsProducts"_s << u"Price"_s << money(129900) << u"12.99"_s;
+        QTest::newRow("employee pay") << u"adsEmployees"_s << u"Pay"_s << money(35000000) << u"3,500.00"_s;
+        QTest::newRow("posting pay") << u"adsEmployeeChanges"_s << u"Pay"_s << money(35000000) << u"3,500.00"_s;
+        QTest::newRow("visit date") << u"adsVisits"_s << u"Date"_s << QVariant(QDate(2024, 3, 5)) << u"2024-03-05"_s;
+        QTest::newRow("product sale date") << u"adstProductSales"_s << u"Date"_s << midnight << u"2024-03-05"_s;
+        QTest::newRow("business sale date") << u"adsBusinessSales"_s << u"Date"_s << midnight << u"2024-03-05"_s;
+        QTest::newRow("posting date") << u"adsEmployeeChanges"_s << u"Date"_s << midnight << u"2024-03-05"_s;
+        QTest::newRow("training start") << u"adsTrains"_s << u"StartDate"_s << midnight << u"2024-03-05"_s;
+        QTest::newRow("employee's training end") << u"adsEmployeeTrains"_s << u"EndDate"_s << midnight
+                                                 << u"2024-03-05"_s;
+        QTest::newRow("insurance date") << u"adsEmployees"_s << u"InsuranceDate"_s << midnight << u"2024-03-05"_s;
+        QTest::newRow("a time kept") << u"adsHospitals"_s << u"Creation_DateTime"_s
+                                     << QVariant(QDateTime(QDate(2024, 3, 5), QTime(8, 30, 5)))
+                                     << u"2024-03-05 08:30:05"_s;
+    }
+    void fieldsShowTheirFormats()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, field);
+        QFETCH(QVariant, value);
+        QFETCH(QString, shown);
+        connect(false);
+        RowSource &rows = *m_data->rowSource(source);
+        for (const auto &[name, sql] : parameterKeys)
+            rows.setParameter(name, QVariant());
+        rows.open();
+        const Field &f = rows.field(field);
+        QCOMPARE(f.displayText(value), shown);
+        QCOMPARE(FieldValue::fromInput(f.type(), shown, f.name()), value);
+    }
+
+    // Every amount of every list is shown as money (grouped, or with its four
+    // decimals), and every date-time holding whole days as a date.
+    void everyAmountIsMoney()
+    {
+        connect(false);
+        for (RowSource *source : m_data->rowSources()) {
+            if (source->tableName().isEmpty() && source->sql().isEmpty())
+                continue;
+            for (const auto &[name, sql] : parameterKeys)
+                source->setParameter(name, QVariant());
+            source->open();
+            for (const auto &field : source->fields()) {
+                const QString where = source->name() + u'.' + field->name();
+                if (field->type() == FieldType::Money)
+                    QVERIFY2(field->displayFormat() == DisplayFormat::Currency
+                                 || field->displayFormat() == DisplayFormat::Exact,
+                             qPrintable(where));
+                if (field->type() == FieldType::DateTime && !field->name().endsWith(u"_DateTime"_s))
+                    QVERIFY2(field->displayFormat() == DisplayFormat::Day, qPrintable(where));
+            }
+        }
     }
 };
 

@@ -10,6 +10,8 @@
 #include "testmain.h"
 #include "widgets.h"
 
+#include <QApplication>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
@@ -143,6 +145,69 @@ private slots:
         hospitals.post();
         QCOMPARE(hospitals.value(u"StockMoney"_s).value<Money>().toString(), stored);
         QCOMPARE(edit.text(), hospitals.displayText(u"StockMoney"_s));
+    }
+
+    // The sales windows' amounts show "￥1,234.50" and "-￥1,234.50", and read
+    // back what they show.
+    void yuanEditsShowTheSign()
+    {
+        execSql(m_book, u"INSERT INTO Hospitals (HospitalID, Name, StockMoney) VALUES (?, '北京医院', -12345000)"_s,
+                {Guid::create().toString()});
+        RowSource hospitals(u"adsHospitals"_s);
+        hospitals.setDatabase(m_book);
+        hospitals.setTableName(u"Hospitals"_s);
+        hospitals.open();
+        DBEdit edit(&hospitals, u"StockMoney"_s);
+        edit.setDisplayFormat(DisplayFormat::Yuan);
+        edit.show();
+        QCOMPARE(edit.text(), u"-￥1,234.50"_s);
+        edit.selectAll();
+        typeText(&edit, u"￥2,000.05"_s);
+        emit edit.editingFinished();
+        QCOMPARE(hospitals.value(u"StockMoney"_s).value<Money>().toString(), u"2000.0500"_s);
+        QCOMPARE(edit.text(), u"￥2,000.05"_s);
+    }
+
+    // A list of names is in pinyin order, and typing finds a name by its spell
+    // code or by its first characters; what is found goes into the row.
+    void namesInPinyinOrderFoundByTyping()
+    {
+        const QList<std::pair<QString, QString>> people{
+            {u"张三"_s, u"ZS"_s}, {u"赵六"_s, u"ZL"_s}, {u"阿明"_s, u"AM"_s}, {u"王五"_s, u"WW"_s}, {u"李四"_s, u"LS"_s}};
+        for (const auto &[name, spell] : people)
+            execSql(m_book, u"INSERT INTO Employees (EmployeeID, Name, Spell) VALUES (?, ?, ?)"_s,
+                    {Guid::create().toString(), name, spell});
+        RowSource employees(u"adsEmployees"_s);
+        employees.setDatabase(m_book);
+        employees.setTableName(u"Employees"_s);
+        RowSource visits(u"adsVisits"_s);
+        visits.setDatabase(m_book);
+        visits.setTableName(u"Visits"_s);
+        visits.events().newRecord.add([](RowSource &row) { row.setValue(u"VisitID"_s, Guid::create().toString()); });
+        visits.open();
+        visits.append();
+        DBLookupEdit edit(&visits, u"EmployeeID"_s, &employees, u"EmployeeID"_s, u"Name"_s, u"Name;Spell"_s);
+        edit.show();
+        DBLookupComboBox *combo = edit.comboBox();
+        QStringList order;
+        for (int i = 0; i < combo->count(); ++i)
+            order << combo->itemText(i);
+        QCOMPARE(order, (QStringList{u"阿明"_s, u"李四"_s, u"王五"_s, u"张三"_s, u"赵六"_s}));
+        const auto keyOf = [&](const QString &name) {
+            return selectValue(m_book, u"SELECT EmployeeID FROM Employees WHERE Name = ?"_s, {name}).toString();
+        };
+
+        combo->setFocus();
+        QTest::keyClicks(combo, u"zl"_s); // letters within the interval add up
+        QCOMPARE(combo->currentText(), u"赵六"_s);
+        QCOMPARE(visits.value(u"EmployeeID"_s).value<Guid>().toString(), keyOf(u"赵六"_s));
+        QTest::qWait(QApplication::keyboardInputInterval() + 100); // a pause starts afresh
+        QInputMethodEvent typed;
+        typed.setCommitString(u"王"_s);
+        QApplication::sendEvent(combo, &typed);
+        QCOMPARE(combo->currentText(), u"王五"_s);
+        QCOMPARE(visits.value(u"EmployeeID"_s).value<Guid>().toString(), keyOf(u"王五"_s));
+        visits.cancel();
     }
 
     // A date typed into a date or date-time field is kept as typed, with or

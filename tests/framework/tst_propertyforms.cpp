@@ -384,7 +384,7 @@ private slots:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QDate>("start"); // invalid: refused
-        QTest::newRow("as shown") << QLocale().toString(QDate(2024, 3, 1), QLocale::ShortFormat) << QDate(2024, 3, 1);
+        QTest::newRow("as shown") << u"2024-03-01"_s << QDate(2024, 3, 1);
         QTest::newRow("slashes, two digits") << u"2024/03/01"_s << QDate(2024, 3, 1);
         QTest::newRow("ISO") << u"2024-03-01"_s << QDate(2024, 3, 1);
         QTest::newRow("ISO, short parts") << u"2024-3-9"_s << QDate(2024, 3, 9);

@@ -54,10 +54,66 @@ private slots:
         const ReportDocument document = report.prepare();
         QVERIFY(!data.adsTrains.isOpen());
         QCOMPARE(document.pages.first().findItem(u"qrlTitle"_s)->text(), u"员工档案"_s);
-        const DisplayItem *lines = document.pages.first().findItem(u"qrmTrains"_s);
-        QVERIFY(lines);
-        QCOMPARE(lines->text(), u"%1%2部门B"_s.arg(u"销售培训"_s, -30).arg(u"2024-01-02 - 2024-01-05"_s, -30));
+        // One line each in three columns, side by side.
+        const DisplayPage &page = document.pages.first();
+        const DisplayItem *names = page.findItem(u"qrmTrains"_s);
+        const DisplayItem *periods = page.findItem(u"qrmTrainPeriods"_s);
+        const DisplayItem *units = page.findItem(u"qrmTrainUnits"_s);
+        QVERIFY(names && periods && units);
+        QCOMPARE(names->text(), u"销售培训"_s);
+        QCOMPARE(periods->text(), u"2024-01-02 - 2024-01-05"_s);
+        QCOMPARE(units->text(), u"部门B"_s);
+        QCOMPARE(periods->rect.top(), names->rect.top());
+        QVERIFY(names->rect.right() < periods->rect.left() && periods->rect.right() < units->rect.left());
         QVERIFY(document.pageWidth > document.pageHeight);
+    }
+
+    // A long address, a training with the longest name and a long remark: the
+    // address is printed whole before "邮编", the trainings stay one line each
+    // in their columns, and the remark breaks into lines, never a character a line.
+    void longTextsStayTidy()
+    {
+        PersonnelBook book;
+        const QString address = u"浙江省杭州市西湖区文三路一百二十八号华星时代广场七号楼十二层一二零五室"_s;
+        const QString remark = QString(u"该员工工作认真负责，业绩突出，多次获得公司表彰。"_s).repeated(12);
+        book.exec(u"UPDATE Employees SET PsnAddress = ?, PsnPostalcode = '310012', Remark = ? WHERE EmployeeID = ?"_s,
+                  {address, remark, P::zhangSan.toString()});
+        book.exec(u"INSERT INTO Trains (TrainID, Description, StartDate, EndDate, DepartmentID) VALUES "
+                  "('{00000000-0000-0000-0000-0000000000F1}', ?, '2024-01-02', '2024-01-05', ?), "
+                  "('{00000000-0000-0000-0000-0000000000F2}', '产品培训', '2024-03-01', '2024-03-02', NULL)"_s,
+                  {u"医药代表专业销售技巧高级研修班"_s, P::departmentB.toString()});
+        book.exec(u"INSERT INTO EmployeeTrains (EmployeeID, TrainID) VALUES "
+                  "(?, '{00000000-0000-0000-0000-0000000000F1}'), (?, '{00000000-0000-0000-0000-0000000000F2}')"_s,
+                  {P::zhangSan.toString(), P::zhangSan.toString()});
+        TZavoraData &data = book.data();
+        data.adsEmpProperties.setParameter(u"EmployeeID"_s, P::zhangSan.toString());
+        data.adsEmpProperties.open();
+        TEmployeeReport report(data);
+        const ReportDocument document = report.prepare();
+        QCOMPARE(document.pageCount(), 1);
+        const DisplayPage &page = document.pages.first();
+        QString shownAddress;
+        const DisplayItem *postcode = nullptr;
+        for (const DisplayItem &item : page.items) {
+            if (item.text().remove(u'\n').startsWith(u"浙江省"_s))
+                shownAddress = item.text().remove(u'\n');
+            if (item.text() == u"邮编"_s)
+                postcode = &item;
+        }
+        QCOMPARE(shownAddress, address);
+        QVERIFY(postcode);
+        const DisplayItem *names = page.findItem(u"qrmTrains"_s);
+        QCOMPARE(names->lines, QStringList({u"医药代表专业销售技巧高级研修班"_s, u"产品培训"_s}));
+        QCOMPARE(page.findItem(u"qrmTrainPeriods"_s)->lines.size(), 2);
+        QCOMPARE(page.findItem(u"qrmTrainUnits"_s)->lines.value(0), u"部门B"_s);
+        for (const DisplayItem &item : page.items) {
+            if (!item.text().startsWith(u"该员工"_s))
+                continue;
+            QVERIFY(item.lines.size() > 1);
+            for (const QString &line : item.lines)
+                QVERIFY2(line.size() > 10, qPrintable(line));
+            QCOMPARE(item.text().remove(u'\n'), remark);
+        }
     }
 
     void sampleEmployeeFileAsPdf()

@@ -7,8 +7,8 @@
 #include <QList>
 #include <QVariantMap>
 
-// Rows given by the test, for reports that need no book. Money shows with two
-// decimals as in lists, other values as their text; `readings` counts first() calls.
+// Rows given by the test, for reports that need no book. Money shows grouped with
+// two decimals as in lists, other values as their text; `readings` counts first() calls.
 class ListSource : public ReportSource
 {
 public:
@@ -32,7 +32,7 @@ public:
     QString text(const QString &field) const override
     {
         const QVariant v = value(field);
-        return v.metaType() == QMetaType::fromType<Money>() ? v.value<Money>().toDisplayString()
+        return v.metaType() == QMetaType::fromType<Money>() ? v.value<Money>().toCurrencyString()
                                                             : v.toString();
     }
 

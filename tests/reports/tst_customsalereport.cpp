@@ -116,7 +116,7 @@ private slots:
         QCOMPARE(first.findItem(u"qrlCorporation"_s)->text(), m_company);
         QCOMPARE(first.findItem(u"qrlCorporation"_s)->font.pointSize, 9.0);
         QCOMPARE(first.findItem(u"qrlPrintDate"_s)->text(),
-                 u"打印日期:2026/3/9"_s);
+                 u"打印日期:2026-03-09"_s);
         QCOMPARE(document.pages.last().findItem(u"qrlLister"_s)->text(), u"制表人：管理员"_s);
 
         int rows = 0;

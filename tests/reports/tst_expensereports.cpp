@@ -28,6 +28,7 @@
 #include <QLocale>
 #include <QProcess>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -227,7 +228,7 @@ private slots:
             "   WHERE P.BeginDate BETWEEN '2003-01-01' AND '2003-12-31') "
             "+ (SELECT SUM(Expense) FROM DailyExpenses WHERE Date BETWEEN '2003-01-01' AND '2003-12-31')"_s);
         QCOMPARE(expected.value(u"合计"_s).section(u'|', -1),
-                 Money::fromScaled(sum.toLongLong()).toDisplayString());
+                 Money::fromScaled(sum.toLongLong()).toCurrencyString());
     }
 
     void quarterAndMonthReports_data()
@@ -291,7 +292,7 @@ private slots:
         const ReportDocument range = prepared(u"personal"_s, begin, end);
         QCOMPARE(range.title, u"个人费用汇总"_s);
         // Dates as the program shows them everywhere, whatever the system's locale.
-        QCOMPARE(range.pages.first().findItem(u"qrlDateRange"_s)->text(), u"（2003/1/1 ～ 2003/12/31）"_s);
+        QCOMPARE(range.pages.first().findItem(u"qrlDateRange"_s)->text(), u"（2003-01-01 ～ 2003-12-31）"_s);
         const QStringList all = dataRows(range);
         QCOMPARE(segment(all, u"张三"_s, u"合计:"_s).last(), u"合计:|135.50"_s);
         QCOMPARE(segment(all, u"李四"_s, u"合计:"_s).last(), u"合计:|108.00"_s);
@@ -343,6 +344,45 @@ private slots:
         QCOMPARE(dataRows(year), expected);
         const ReportDocument january = prepared(u"visit-detail"_s, QDate(2003, 1, 1), QDate(2003, 1, 31));
         QCOMPARE(dataRows(january), expected.mid(0, 1));
+    }
+
+    // Amounts print in cents, and every total is the sum of the amounts
+    // printed above it: three visits of 0.3333 print 0.33 each and 0.99 in all
+    // (the book's 0.9999 would print 1.00 under three 0.33); so do a
+    // promotion's shares.
+    void totalsAddUpAsPrinted()
+    {
+        QSqlQuery insert(book());
+        QVERIFY(insert.exec(u"INSERT INTO Visits (VisitID, EmployeeID, ProductID, Date, Expense) VALUES "
+                            "('{A0000000-0000-0000-0000-0000000010A1}', '{E0000000-0000-0000-0000-000000000001}', 1, '2010-02-01', 3333), "
+                            "('{A0000000-0000-0000-0000-0000000010A2}', '{E0000000-0000-0000-0000-000000000001}', 2, '2010-02-01', 3333), "
+                            "('{A0000000-0000-0000-0000-0000000010A3}', '{E0000000-0000-0000-0000-000000000001}', 3, '2010-02-01', 3333)"_s));
+        const Lines year {
+            { u"活动费用/甲药"_s, u"0.33||||0.33"_s },
+            { u"活动费用/乙药"_s, u"0.33||||0.33"_s },
+            { u"活动费用/丙药"_s, u"0.33||||0.33"_s },
+            { u"合计"_s, u"0.99||||0.99"_s },
+        };
+        QCOMPARE(nonBlankLines(prepared(u"year"_s, 2010)), year);
+        const QStringList personal = dataRows(prepared(u"personal"_s, QDate(2010, 1, 1), QDate(2010, 12, 31)));
+        QCOMPARE(segment(personal, u"张三"_s, u"合计:"_s).last(), u"合计:|0.99"_s);
+        // A promotion's two shares of 0.3333: 0.33 each, 0.66 in all (not 0.67).
+        QVERIFY(insert.exec(u"INSERT INTO Ploies (PloyID, Description, ProductID, BeginDate, EndDate) VALUES "
+                            "('{C0000000-0000-0000-0000-0000000010C1}', '分摊', 1, '2011-03-01', '2011-03-02')"_s));
+        QVERIFY(insert.exec(u"INSERT INTO PloyEmployees (PloyID, EmployeeID, PloyRoleID, Expense) VALUES "
+                            "('{C0000000-0000-0000-0000-0000000010C1}', '{E0000000-0000-0000-0000-000000000001}', 1, 3333), "
+                            "('{C0000000-0000-0000-0000-0000000010C1}', '{E0000000-0000-0000-0000-000000000002}', 1, 3333)"_s));
+        const ReportDocument ploy = prepared(u"ploy-detail"_s, QDate(2011, 1, 1), QDate(2011, 12, 31));
+        QStringList totals;
+        for (const LogicalRow &row : ploy.rows)
+            if (row.band != BandKind::Detail)
+                for (const LogicalCell &cell : row.cells)
+                    if (cell.text.startsWith(u"0."_s))
+                        totals << cell.text;
+        QCOMPARE(totals, (QStringList{u"0.66"_s, u"0.66"_s})); // 合计, 总计
+        QVERIFY(insert.exec(u"DELETE FROM PloyEmployees WHERE PloyID = '{C0000000-0000-0000-0000-0000000010C1}'"_s));
+        QVERIFY(insert.exec(u"DELETE FROM Ploies WHERE PloyID = '{C0000000-0000-0000-0000-0000000010C1}'"_s));
+        QVERIFY(insert.exec(u"DELETE FROM Visits WHERE Date = '2010-02-01'"_s));
     }
 
     // A login sees the expenses of its own units only: visits and daily

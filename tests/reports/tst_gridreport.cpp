@@ -125,6 +125,46 @@ private slots:
         QCOMPARE(document.rows[2].cells[1].value, QVariant(40.0));
     }
 
+    // A list of many columns, each as narrow on the page as its share gives:
+    // a number column still gets the room of its longest number (from the
+    // text columns), so "1720000.00" prints whole, never as "0000.00".
+    void numbersAreNeverClipped()
+    {
+        QStandardItemModel model;
+        QStringList titles;
+        for (int c = 0; c < 24; ++c)
+            titles << u"列%1"_s.arg(c);
+        model.setHorizontalHeaderLabels(titles);
+        for (int r = 0; r < 3; ++r) {
+            QList<QStandardItem *> row;
+            for (int c = 0; c < 24; ++c) {
+                auto *item = new QStandardItem(c == 5 ? (r == 1 ? u"1,720,000.00"_s : u"5.00"_s) : u"北京协和医院"_s);
+                if (c == 5)
+                    item->setData(int(Qt::AlignRight | Qt::AlignVCenter), Qt::TextAlignmentRole);
+                row << item;
+            }
+            model.appendRow(row);
+        }
+        QTableView view;
+        view.setModel(&model);
+        for (int c = 0; c < 24; ++c)
+            view.setColumnWidth(c, 60);
+        ReportDefinition report = gridReportOf(&view, u"医院"_s);
+        const ReportDocument document = ReportLayout::run(report);
+        const TextMeasurer measurer;
+        int right = 0;
+        bool found = false;
+        for (const DisplayItem *item : document.pages[0].textsOf(BandKind::Detail)) {
+            right = std::max(right, item->rect.right());
+            if (item->text() == u"1,720,000.00"_s) {
+                found = true;
+                QVERIFY(item->rect.width() >= measurer.textWidth(item->text(), item->font));
+            }
+        }
+        QVERIFY(found);
+        QVERIFY(right <= report.marginLeft + report.columnWidth()); // the columns still fit the page
+    }
+
     void noVisibleColumnsPrintsTheTitleOnly()
     {
         QStandardItemModel model;

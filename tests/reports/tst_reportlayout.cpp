@@ -395,14 +395,14 @@ private slots:
         const ReportDocument document = ReportLayout::run(report);
 
         QCOMPARE(report.columnWidth(), mm(90));
-        // 277 mm less the 7 mm header holds 45 rows a column.
+        // 277 mm less the 7 mm header and the 6 mm kept for the summary holds 44 rows a column.
         QCOMPARE(document.pageCount(), 2);
         struct Expected
         {
             int page, first, last, left;
         };
         const Expected columns[]
-            = { { 0, 0, 44, mm(10) }, { 0, 45, 89, mm(110) }, { 1, 90, 99, mm(10) } };
+            = { { 0, 0, 43, mm(10) }, { 0, 44, 87, mm(110) }, { 1, 88, 99, mm(10) } };
         for (const Expected &column : columns) {
             QStringList names;
             for (const DisplayItem *item : document.pages[column.page].textsOf(BandKind::Detail))
@@ -417,7 +417,7 @@ private slots:
         const DisplayItem *end = document.pages[1].findItem(u"end"_s);
         QVERIFY(end);
         QCOMPARE(end->rect.left(), mm(10));
-        QCOMPARE(end->rect.top(), mm(10) + mm(7) + 10 * mm(6));
+        QCOMPARE(end->rect.top(), mm(10) + mm(7) + 12 * mm(6));
     }
 
     void pageNumberOfPageCount()
@@ -457,6 +457,32 @@ private slots:
         // Title, then the column header below it, then the summary.
         QCOMPARE(page.textsOf(BandKind::ColumnHeader).first()->rect.top(), mm(10) + mm(12));
         QCOMPARE(page.findItem(u"total"_s)->rect.top(), mm(10) + mm(12) + mm(7));
+    }
+
+    // The summary ("制表人") never gets a page of its own under a column
+    // header: whatever the number of rows, in one column or two, every page
+    // holds rows, and the summary is on the last.
+    void noPageWithoutRows_data()
+    {
+        QTest::addColumn<int>("columns");
+        QTest::newRow("one column") << 1;
+        QTest::newRow("two columns") << 2;
+    }
+    void noPageWithoutRows()
+    {
+        QFETCH(int, columns);
+        for (int count = 1; count <= 200; ++count) {
+            ReportDefinition report = listReport(std::make_shared<ListSource>(numberedRows(count)));
+            report.columns = columns;
+            report.columnGap = mm(10);
+            report.summary = ReportBand(BandKind::Summary, mm(7));
+            report.summary->add(ReportItem::label(u"制表人：管理员"_s, 0, 0, mm(60), mm(7))).name = u"preparer"_s;
+            const ReportDocument document = ReportLayout::run(report);
+            for (int page = 0; page < document.pageCount(); ++page)
+                QVERIFY2(!document.pages[page].textsOf(BandKind::Detail).isEmpty(),
+                         qPrintable(u"%1 rows, page %2"_s.arg(count).arg(page + 1)));
+            QVERIFY(document.pages.last().findItem(u"preparer"_s));
+        }
     }
 
     void headerKeptWithItsFirstRow()

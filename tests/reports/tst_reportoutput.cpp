@@ -145,8 +145,8 @@ private slots:
         // Quotes doubled, fields with commas or line breaks quoted; no page footer.
         QCOMPARE(
             QString::fromUtf8(bytes.mid(3)),
-            u"费用/清单\r\n名称,金额\r\n\"甲\"\"乙, 丙\",1234.50\r\n\"多行\n备注<b>\",-2.00\r\n"
-            "合计：1232.50\r\n"_s);
+            u"费用/清单\r\n名称,金额\r\n\"甲\"\"乙, 丙\",\"1,234.50\"\r\n\"多行\n备注<b>\",-2.00\r\n"
+            "\"合计：1,232.50\"\r\n"_s);
     }
 
     void htmlFromTheLogicalRows()
@@ -157,7 +157,7 @@ private slots:
         const QString html = QString::fromUtf8(readFile(path));
         QVERIFY(html.contains(u"<title>费用/清单</title>"_s));
         QVERIFY(html.contains(u"<tr><th>名称</th><th>金额</th></tr>"_s));
-        QVERIFY(html.contains(u"<tr><td>甲&quot;乙, 丙</td><td class=\"r\">1234.50</td></tr>"_s));
+        QVERIFY(html.contains(u"<tr><td>甲&quot;乙, 丙</td><td class=\"r\">1,234.50</td></tr>"_s));
         QVERIFY(html.contains(u"多行<br>备注&lt;b&gt;"_s));
         QVERIFY(!html.contains(u"页#"_s));
     }
@@ -171,7 +171,7 @@ private slots:
         QVERIFY2(sheet.contains(u"<v>1234.5</v>"_s), qPrintable(sheet));
         QVERIFY(sheet.contains(u"<v>-2</v>"_s));
         QVERIFY(sheet.contains(u"名称"_s));
-        QVERIFY(sheet.contains(u"合计：1232.50"_s));
+        QVERIFY(sheet.contains(u"合计：1,232.50"_s));
         // "/" cannot stand in a sheet name.
         QVERIFY(unzipped(path, u"xl/workbook.xml"_s).contains(u"name=\"费用_清单\""_s));
         QCOMPARE(ReportExport::sheetName(QString(50, u'表')).size(), 31);
@@ -590,7 +590,7 @@ private slots:
         for (int i = 0; i < 5; ++i)
             clickButton(&form, u"保存(S)..."_s);
         QVERIFY(prompts.isDone());
-        QVERIFY(readFile(dir.filePath(u"a.CSV"_s)).contains("1234.50"));
+        QVERIFY(readFile(dir.filePath(u"a.CSV"_s)).contains("1,234.50"));
         QVERIFY(readFile(dir.filePath(u"b.pdf"_s)).startsWith("%PDF"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), (QStringList { u"a.CSV"_s, u"b.pdf"_s }));
     }

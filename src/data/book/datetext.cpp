@@ -2,6 +2,16 @@
 
 namespace DateText {
 
+QString dateFormat()
+{
+    return QStringLiteral("yyyy-MM-dd");
+}
+
+QString dateTimeFormat()
+{
+    return QStringLiteral("yyyy-MM-dd HH:mm:ss");
+}
+
 namespace {
 
 // Writes `value` as `count` digits at `out`.

@@ -12,6 +12,12 @@
 // times with no zone.
 namespace DateText {
 
+// The program shows dates in this one form everywhere (lists, windows, pickers,
+// reports, exports): the book's own, "2024-03-05" and "2024-03-05 08:30:00".
+// The formats for Qt's date edits and QDate::toString.
+QString dateFormat();
+QString dateTimeFormat();
+
 QString fromDate(QDate date);
 QString fromDateTime(const QDateTime &dateTime);
 // Reads the date part of either form; an invalid QDate when the text is not one.

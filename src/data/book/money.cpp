@@ -137,6 +137,12 @@ QString Money::toString() const
     return formatScaled(m_value, 4);
 }
 
+Money Money::roundedToCents() const
+{
+    const qint64 half = m_value < 0 ? -50 : 50;
+    return Money((m_value + half) / 100 * 100);
+}
+
 QString Money::toDisplayString() const
 {
     const qint64 half = m_value < 0 ? -50 : 50;

@@ -28,6 +28,9 @@ public:
     double toDouble() const { return double(m_value) / Scale; }
     // Four decimals, point separator, no grouping: "-1234.5000". Reads back exactly.
     QString toString() const;
+    // To the nearest hundredth, half away from zero: the value toDisplayString
+    // shows. Printed reports sum these, so their totals add up as printed.
+    Money roundedToCents() const;
     // Two decimals, rounded half away from zero: "-1234.50".
     QString toDisplayString() const;
     // The locale's currency format with the currency sign left out, as every

@@ -63,6 +63,21 @@ FieldDefinition required(FieldDefinition f, const QString &label = {})
     return f;
 }
 
+// Money in the currency format ("1,234.50"): every amount a list or window shows.
+FieldDefinition money(FieldDefinition f)
+{
+    f.format = DisplayFormat::Currency;
+    return f;
+}
+
+// A date-time column that holds whole days (stored at midnight): shown, edited
+// and exported as its date.
+FieldDefinition day(FieldDefinition f)
+{
+    f.format = DisplayFormat::Day;
+    return f;
+}
+
 FieldDefinition withWidth(FieldDefinition f, int width)
 {
     f.width = width;
@@ -162,14 +177,14 @@ QList<FieldDefinition> hospitalFields()
         shown(u"Fax"_s, u"传真"_s, 13),
         shown(u"ChargeDoctorNum"_s, u"主治医生数"_s),
         shown(u"InDoctorNum"_s, u"住院医生数"_s),
-        shown(u"StockMoney"_s, u"年西药采购量"_s, 14),
+        money(shown(u"StockMoney"_s, u"年西药采购量"_s, 14)),
         hidden(u"UseAppraiseID"_s),
         dictionary(u"UseAppraise"_s, u"用药评价"_s, u"UseAppraiseID"_s, list<&TZavoraData::adsSUsingAppraises>),
         hidden(u"PotentialAppraiseID"_s),
         dictionary(u"PotentialAppraise"_s, u"潜力评级"_s, u"PotentialAppraiseID"_s,
                    list<&TZavoraData::adsSPotentialAppraises>, u"PoteApprID"_s),
-        shown(u"OutLimit"_s, u"门诊处方限额"_s),
-        shown(u"InLimit"_s, u"住院处方限额"_s),
+        money(shown(u"OutLimit"_s, u"门诊处方限额"_s)),
+        money(shown(u"InLimit"_s, u"住院处方限额"_s)),
         shown(u"BedNum"_s, u"床位数"_s),
         shown(u"DailyQty"_s, u"日门诊量"_s),
         shown(u"Remark"_s, u"备注"_s),
@@ -295,7 +310,7 @@ QList<FieldDefinition> employeeFields()
         withFlags(dictionary(u"EducateDegree"_s, u"学历"_s, u"EducateDegreeID"_s, list<&TZavoraData::adsSEducateDegrees>), h),
         hidden(u"ProcreateID"_s),
         withFlags(dictionary(u"Procreate"_s, u"生育状况"_s, u"ProcreateID"_s, list<&TZavoraData::rmdSProcreates>), h),
-        withType(hidden(u"Pay"_s, u"薪金"_s), FieldType::Money),
+        money(withType(hidden(u"Pay"_s, u"薪金"_s), FieldType::Money)),
         withType(hidden(u"PayGradeID"_s), FieldType::Integer),
         withFlags(dictionary(u"PayGrade"_s, u"薪金级别"_s, u"PayGradeID"_s, list<&TZavoraData::adsSPayGrades>), h),
         hidden(u"Telphone"_s, u"电话"_s),
@@ -310,9 +325,9 @@ QList<FieldDefinition> employeeFields()
         hidden(u"EMail"_s, u"电子邮件"_s),
         hidden(u"UrgencyLinkman"_s, u"紧急联系人"_s),
         hidden(u"ArchivesWhere"_s, u"档案去向"_s),
-        hidden(u"ArchivesAttachDate"_s, u"档案挂靠日期"_s),
+        day(hidden(u"ArchivesAttachDate"_s, u"档案挂靠日期"_s)),
         hidden(u"InsuranceCode"_s, u"保险编号"_s),
-        hidden(u"InsuranceDate"_s, u"保险购买日期"_s),
+        day(hidden(u"InsuranceDate"_s, u"保险购买日期"_s)),
         hidden(u"InsuranceGradeID"_s),
         withFlags(dictionary(u"InsuranceGrade"_s, u"保险级别"_s, u"InsuranceGradeID"_s, list<&TZavoraData::adsSInsuranceGrades>),
                   h),
@@ -332,12 +347,12 @@ QList<FieldDefinition> employeeChangeFields(const QString &dateLabel)
         hidden(u"EmployeeChangeID"_s),
         hidden(u"EmployeeID"_s),
         employee(u"员工"_s),
-        required(shown(u"Date"_s, dateLabel)),
+        day(required(shown(u"Date"_s, dateLabel))),
         hidden(u"DepartmentID"_s),
         department(),
         hidden(u"PositionID"_s),
         dictionary(u"Position"_s, u"职位"_s, u"PositionID"_s, list<&TZavoraData::adsSPositions>),
-        shown(u"Pay"_s, u"薪金"_s),
+        money(shown(u"Pay"_s, u"薪金"_s)),
         hidden(u"PayGradeID"_s),
         dictionary(u"PayGrade"_s, u"薪金级别"_s, u"PayGradeID"_s, list<&TZavoraData::adsSPayGrades>),
     };
@@ -385,7 +400,7 @@ QList<FieldDefinition> visitFields()
                    u"DepartmentID"_s),
         lookup(u"Linkman"_s, u"被访人"_s, u"LinkmanID"_s, list<&TZavoraData::adsLinkmans>, u"Name"_s, {}, 15),
         shown(u"Sale"_s, u"销量"_s),
-        withFormat(shown(u"Expense"_s, u"开支"_s, 15), DisplayFormat::Currency),
+        money(shown(u"Expense"_s, u"开支"_s, 15)),
         dictionary(u"EffectEvaluate"_s, u"效果估计"_s, u"EffectEvaluateID"_s, list<&TZavoraData::adsSEffectEvaluates>, {}, 20),
         dictionary(u"Voucher"_s, u"凭证"_s, u"VoucherID"_s, list<&TZavoraData::adsSVouchers>, {}, 10),
         hidden(u"Remark"_s, u"备注"_s),
@@ -401,7 +416,7 @@ QList<FieldDefinition> dailyExpenseFields()
         dictionary(u"ExpenseType"_s, u"类别"_s, u"ExpenseTypeID"_s, list<&TZavoraData::adsExpenses>, u"ExpenseID"_s, 30),
         employee(u"雇员"_s),
         required(shown(u"Date"_s, u"日期"_s, 15)),
-        shown(u"Expense"_s, u"开支"_s),
+        money(shown(u"Expense"_s, u"开支"_s)),
         hidden(u"Remark"_s, u"备注"_s),
     };
 }
@@ -420,12 +435,12 @@ QList<FieldDefinition> ployFields()
         withWidth(area(), 8),
         required(shown(u"BeginDate"_s, u"开始日期"_s, 12)),
         shown(u"EndDate"_s, u"结束日期"_s, 12),
-        shown(u"Expense"_s, u"开支"_s),
+        money(shown(u"Expense"_s, u"开支"_s)),
         // The participants' expenses, which the list shows as its "开支"; the
         // engine adds ten-thousandths, so the sum stays exact. Not a column of
         // the view, so never written: the promotion window keeps it in step
         // with the participants it saves.
-        withType(shown(u"ExpenseSum"_s, u"开支"_s, 14), FieldType::Money),
+        money(withType(shown(u"ExpenseSum"_s, u"开支"_s, 14), FieldType::Money)),
         hidden(u"PloyTypeID"_s),
         dictionary(u"PloyType"_s, u"类型"_s, u"PloyTypeID"_s, list<&TZavoraData::adsSPloyTypes>, {}, 12),
         hidden(u"DepartmentID"_s),
@@ -469,11 +484,11 @@ QList<FieldDefinition> productSaleFields()
                withFlags(department(u"部门"_s), FieldDefinition::Hidden),
                required(hidden(u"ProductID"_s), u"产品"_s),
                product(43),
-               required(shown(u"Date"_s, u"日期"_s, 20)),
+               day(required(shown(u"Date"_s, u"日期"_s, 20))),
                hidden(u"HospitalID"_s),
                hospital(47),
                shown(u"Quantity"_s, u"数量"_s),
-               shown(u"Sum"_s, u"金额"_s, 29),
+               money(shown(u"Sum"_s, u"金额"_s, 29)),
            }
            + businessCorpLookup()
            + QList<FieldDefinition>{
@@ -489,12 +504,12 @@ QList<FieldDefinition> businessSaleFields()
                withFlags(department(u"部门"_s), FieldDefinition::Hidden),
                required(hidden(u"ProductID"_s), u"产品"_s),
                product(43),
-               required(shown(u"Date"_s, u"日期"_s)),
+               day(required(shown(u"Date"_s, u"日期"_s))),
            }
            + businessCorpLookup()
            + QList<FieldDefinition>{
                shown(u"Quantity"_s, u"数量"_s),
-               shown(u"Sum"_s, u"金额"_s, 29),
+               money(shown(u"Sum"_s, u"金额"_s, 29)),
                shown(u"Remark"_s, u"备注"_s),
            };
 }
@@ -527,7 +542,7 @@ QList<FieldDefinition> productFields()
         shown(u"Type"_s, u"剂型"_s),
         shown(u"Dosage"_s, u"剂量"_s),
         shown(u"Pack"_s, u"包装"_s),
-        withFormat(shown(u"Price"_s, u"单价"_s), DisplayFormat::Currency),
+        money(shown(u"Price"_s, u"单价"_s)),
         shown(u"Photo"_s, u"照片"_s),
         shown(u"Spell"_s, u"拼音码"_s),
         checkMark(u"Active"_s, u"使用中"_s),
@@ -541,8 +556,8 @@ QList<FieldDefinition> trainFields()
         hidden(u"TrainID"_s),
         hidden(u"DepartmentID"_s),
         required(shown(u"Description"_s, u"名称"_s, 20)),
-        shown(u"StartDate"_s, u"开始日期"_s),
-        shown(u"EndDate"_s, u"结束日期"_s),
+        day(shown(u"StartDate"_s, u"开始日期"_s)),
+        day(shown(u"EndDate"_s, u"结束日期"_s)),
         department(u"部门/办事处"_s, list<&TZavoraData::adsSDepartments>),
         shown(u"Remark"_s, u"备注"_s),
     };
@@ -551,7 +566,8 @@ QList<FieldDefinition> trainFields()
 QList<FieldDefinition> employeeTrainFields()
 {
     const auto train = [](const QString &name, const QString &label, const QString &result, FieldType type) {
-        return withType(lookup(name, label, u"TrainID"_s, list<&TZavoraData::adsTrains>, result), type);
+        FieldDefinition f = withType(lookup(name, label, u"TrainID"_s, list<&TZavoraData::adsTrains>, result), type);
+        return type == FieldType::DateTime ? day(f) : f;
     };
     return {
         hidden(u"EmployeeID"_s),

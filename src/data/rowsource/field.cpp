@@ -3,6 +3,8 @@
 #include "rowsource/fieldvalue.h"
 #include "rowsource/rowsource.h"
 
+using namespace Qt::StringLiterals;
+
 Field::Field(RowSource *owner, const QString &name, FieldType type, FieldKind kind, bool declared)
     : m_owner(owner)
     , m_name(name)
@@ -36,8 +38,24 @@ int Field::displayWidth() const
         return m_displayWidth;
     if (m_size > 0)
         return m_size;
+    // A name found by key is as wide as the name where it lives.
+    if (m_kind == FieldKind::Lookup && m_lookupSource)
+        if (const Field *result = m_lookupSource->findField(m_lookupResultField); result && result != this)
+            return result->displayWidth();
     // A date and time reads "2024-03-05 08:30:00" in full.
     return m_type == FieldType::DateTime ? 19 : 10;
+}
+
+bool Field::isWidthBySize() const
+{
+    if (m_displayWidth > 0)
+        return false;
+    if (m_size > 0)
+        return true;
+    if (m_kind == FieldKind::Lookup && m_lookupSource)
+        if (const Field *result = m_lookupSource->findField(m_lookupResultField); result && result != this)
+            return result->isWidthBySize();
+    return false;
 }
 
 Field &Field::setDisplayLabel(const QString &label)
@@ -126,17 +144,33 @@ Field &Field::setAlignment(Qt::Alignment alignment)
 
 QString Field::displayText(const QVariant &value) const
 {
+    return formatValue(m_type, m_displayFormat, value);
+}
+
+QString formatValue(FieldType type, DisplayFormat format, const QVariant &value)
+{
     if (!value.isValid() || value.isNull())
         return {};
-    switch (m_displayFormat) {
+    switch (format) {
     case DisplayFormat::Currency:
-        return FieldValue::fromInput(FieldType::Money, value, m_name).value<Money>().toCurrencyString();
-    case DisplayFormat::Exact:
-        return FieldValue::fromInput(FieldType::Money, value, m_name).value<Money>().toString();
+    case DisplayFormat::Yuan:
+    case DisplayFormat::Exact: {
+        const Money money = FieldValue::fromInput(FieldType::Money, value, {}).value<Money>();
+        if (format == DisplayFormat::Exact)
+            return money.toString();
+        if (format == DisplayFormat::Currency)
+            return money.toCurrencyString();
+        const QString text = money.toCurrencyString();
+        return text.startsWith(u'-') ? u"-￥"_s + text.mid(1) : u"￥"_s + text;
+    }
+    case DisplayFormat::Day:
+        if (type == FieldType::DateTime || type == FieldType::Date)
+            return FieldValue::displayText(FieldType::Date, value);
+        break;
     case DisplayFormat::Check:
         return value.toBool() ? QStringLiteral("√") : QString();
     case DisplayFormat::Plain:
         break;
     }
-    return FieldValue::displayText(m_type, value);
+    return FieldValue::displayText(type, value);
 }

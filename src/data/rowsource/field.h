@@ -17,10 +17,16 @@ class RowSource;
 enum class FieldKind { Data, Lookup, Calculated };
 
 // How a value is written for people: as its type says (Plain), money in the
-// locale's currency format with grouping and two decimals (Currency), money
-// with all its four decimals where shares of a ten-thousandth matter (Exact,
-// "33.3334"), or a yes/no as "√" for yes and blank for no (Check).
-enum class DisplayFormat { Plain, Currency, Exact, Check };
+// locale's currency format with grouping and two decimals (Currency,
+// "-1,234.50"), the same after the yuan sign ("￥1,234.50", "-￥1,234.50"),
+// money with all its four decimals where shares of a ten-thousandth matter
+// (Exact, "33.3334"), a date-time that holds whole days as its date alone
+// (Day, "2024-03-05"), or a yes/no as "√" for yes and blank for no (Check).
+// Every text made this way reads back as the same value.
+enum class DisplayFormat { Plain, Currency, Yuan, Exact, Day, Check };
+
+// `value` (a canonical value of `type`) as `format` writes it.
+QString formatValue(FieldType type, DisplayFormat format, const QVariant &value);
 
 // One field of a row source: its name, type and how windows, printed lists and
 // exports show it. Fields are owned by the row source's FieldList; a change to
@@ -47,8 +53,13 @@ public:
     // The caption windows show; the name when none was set.
     QString displayLabel() const { return m_displayLabel.isEmpty() ? m_name : m_displayLabel; }
     Field &setDisplayLabel(const QString &label);
-    // Width in characters for grids; by default the text width, else 10.
+    // Width in characters for grids: as set (in half-width characters, a
+    // digit each, a Chinese character two), else the text's size, else the
+    // width of the name a lookup shows, else 10 (19 for a date and time).
     int displayWidth() const;
+    // The width is the text's size: characters as the book counts them, each
+    // of which may be a Chinese one.
+    bool isWidthBySize() const;
     Field &setDisplayWidth(int characters);
     // Most characters a text field holds (0: not known).
     int size() const { return m_size; }

@@ -728,7 +728,8 @@ QString RowSource::storeDisplayText(int storeRow, const Field &field) const
         if (m_store.isNull(field.column(), storeRow))
             return {};
         const auto [date, time] = m_store.dateAndTimeAt(field.column(), storeRow);
-        return DateText::fromDateAndTime(date, time);
+        return field.displayFormat() == DisplayFormat::Day ? DateText::fromDate(date)
+                                                          : DateText::fromDateAndTime(date, time);
     }
     return field.displayText(storeValue(storeRow, field));
 }

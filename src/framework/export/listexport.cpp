@@ -38,7 +38,7 @@ Cell cellKind(const Field &field)
     case FieldType::Date:
         return Cell::Date;
     case FieldType::DateTime:
-        return Cell::DateTime;
+        return field.displayFormat() == DisplayFormat::Day ? Cell::Date : Cell::DateTime;
     default:
         return Cell::Text;
     }
