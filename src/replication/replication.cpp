@@ -436,9 +436,6 @@ void createReplica(const QString &source, const QString &target, const ReplicaOp
             for (const QString &setting : { u"page_size"_s, u"auto_vacuum"_s, u"encoding"_s })
                 copy.db.exec(u"PRAGMA main.%1 = %2"_s.arg(setting, sqlText(src.db.scalar(u"PRAGMA "_s + setting).toString())));
             copy.db.attachReadOnly(source, u"book"_s);
-            // Read through the file system, not mapped: mapped pages of the book would count
-            // as this process's memory.
-            copy.db.exec(u"PRAGMA book.mmap_size = 0"_s);
         }
         if (!copy.db.tryBeginImmediate())
             throwBusy(temporary);
