@@ -3,15 +3,25 @@
 // BOOK is a sample book (zavora-samplebook … --visits 1000000); it is copied, never
 // changed. Measures making it replicable, a full replica, a sync carrying
 // `changed-rows` (default 100000) changed visits each way, an office database of
-// one office, and what capture adds to saving 10,000 visits one by one.
+// one office beside the sqlite3 shell copying the same rows, and what capture adds to
+// saving 10,000 visits one by one. The sync and the office database each run in a
+// process of their own (this program, with --step), whose peak resident memory
+// (VmHWM) is printed.
 #include "replication.h"
 #include "book/bookconnection.h"
 #include "sqliteconnection.h"
+
+#include "catalogue.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -66,6 +76,153 @@ double saveVisits(const QString &book, int count, int round)
     return seconds(timer);
 }
 
+
+double shellCopy(const QString &book, const QString &out);
+
+// The peak resident memory of this process so far, in MB (VmHWM).
+double peakMemoryMb()
+{
+    QFile status(u"/proc/self/status"_s);
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    const QRegularExpressionMatch match
+        = QRegularExpression(u"VmHWM:\\s*(\\d+) kB"_s).match(QString::fromLatin1(status.readAll()));
+    return match.hasMatch() ? match.captured(1).toDouble() / 1024 : 0;
+}
+
+// The office with the most units.
+QString officeOf(const QString &book)
+{
+    SqliteConnection db(book, 5000);
+    return db.scalar(u"SELECT DepartmentID FROM Departments WHERE Type = 'O' AND OfficeID IS NOT NULL "
+                     u"ORDER BY DepartmentID LIMIT 1"_s).toString();
+}
+
+// One measured step, run in this process: `sync A B`, `office-db BOOK OUT` or `shell BOOK
+// OUT` (the shell copying the office database's rows). Prints its
+// lines, the last "result SECONDS PEAK-MB …".
+int runStep(const QStringList &args)
+{
+    QElapsedTimer timer;
+    timer.start();
+    if (args.at(0) == u"sync") {
+        // The time of each step of the sync, so that a slow one shows: wall time, and in
+        // brackets the processor time of this program (which a loaded machine does not stretch).
+        SyncOptions timed;
+        QElapsedTimer stepTimer;
+        stepTimer.start();
+        QStringList steps;
+        std::clock_t cpu = std::clock();
+        timed.onStep = [&](SyncStep step) {
+            const std::clock_t now = std::clock();
+            steps << u"%1:%2(%3)"_s.arg(int(step))
+                         .arg(stepTimer.nsecsElapsed() / 1e9, 0, 'f', 2)
+                         .arg(double(now - cpu) / CLOCKS_PER_SEC, 0, 'f', 2);
+            cpu = now;
+            stepTimer.restart();
+        };
+        const SyncResult result = synchronize(args.at(1), args.at(2), SyncMode::Both, timed);
+        const double time = seconds(timer);
+        std::printf("  steps (step:seconds) %s\n", qPrintable(steps.join(u' ')));
+        std::printf("result %.3f %.0f %d %d %d\n", time, peakMemoryMb(), result.rowsIn, result.rowsOut, result.conflicts);
+        return 0;
+    }
+    const QString book = args.at(1);
+    if (args.at(0) == u"shell") {
+        std::printf("result %.3f\n", shellCopy(book, args.at(2)));
+        return 0;
+    }
+    const QString office = officeOf(book);
+    ReplicaOptions options;
+    options.partial = true;
+    options.filters = storedFilters(book);
+    options.departments = departmentScope(book, office);
+    options.ownDepartment = office;
+    options.replace = true;
+    createReplica(book, args.at(2), options);
+    std::printf("result %.3f %.0f\n", seconds(timer), peakMemoryMb());
+    return 0;
+}
+
+// Runs a step in a child process; its printed lines but the result are passed on.
+QStringList measure(const QStringList &step)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), QStringList{ u"--step"_s } + step);
+    child.waitForFinished(-1);
+    QStringList result;
+    for (const QString &line : QString::fromUtf8(child.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts)) {
+        if (line.startsWith(u"result "_s))
+            result = line.mid(7).split(u' ');
+        else
+            std::printf("%s\n", qPrintable(line));
+    }
+    if (child.exitCode() != 0 || result.isEmpty()) {
+        std::fprintf(stderr, "step %s failed\n", qPrintable(step.join(u' ')));
+        std::exit(1);
+    }
+    return result;
+}
+
+// The sqlite3 shell copying the rows of the office database into an empty file: the
+// tables without a filter whole, each filtered table's rows (masters first, so that a
+// detail's filter reads its master's copied rows), and the stamps of the rows copied.
+// What the program adds beside it: the rows its members refer to, the indexes and
+// triggers, making the file a replica. Returns the seconds.
+double shellCopy(const QString &book, const QString &out)
+{
+    const QString office = officeOf(book);
+    const QString units = QString::fromUtf8(
+        QJsonDocument(QJsonArray::fromStringList(departmentScope(book, office))).toJson(QJsonDocument::Compact));
+    SqliteConnection db(book, 5000);
+    const Catalogue catalogue = Catalogue::load(db);
+    QHash<QString, QStringList> conditions;
+    for (const Filter &filter : storedFilters(book)) {
+        QString text = filter.text;
+        text.replace(QRegularExpression(u"<CurrentDepartments>"_s, QRegularExpression::CaseInsensitiveOption),
+                     u"(SELECT value FROM json_each('%1'))"_s.arg(units));
+        conditions[filter.table] << u"(%1)"_s.arg(text);
+    }
+    QString script = u"ATTACH '%1' AS book;\nBEGIN;\n"_s.arg(book);
+    Statement tables(db, u"SELECT name FROM pragma_table_list WHERE schema = 'main' AND type = 'table' "
+                         u"AND name NOT LIKE 'sqlite%' AND name NOT IN ('repl_row', 'repl_cell')"_s);
+    while (tables.step())
+        if (!conditions.contains(tables.text(0)))
+            script += u"CREATE TABLE \"%1\" AS SELECT * FROM book.\"%1\";\n"_s.arg(tables.text(0));
+    QStringList filtered;
+    for (const TableDef &table : catalogue.tables()) {
+        if (!conditions.contains(table.name))
+            continue;
+        script += u"CREATE TABLE \"%1\" AS SELECT * FROM book.\"%1\" WHERE %2;\n"_s.arg(
+            table.name, conditions.value(table.name).join(u" OR "_s));
+        filtered << u"'%1'"_s.arg(table.name);
+    }
+    for (const QString &meta : { u"repl_row"_s, u"repl_cell"_s }) {
+        script += u"CREATE TABLE %1 AS SELECT * FROM book.%1 WHERE tbl NOT IN (%2);\n"_s.arg(meta, filtered.join(u", "_s));
+        for (const TableDef &table : catalogue.tables())
+            if (conditions.contains(table.name))
+                script += u"INSERT INTO %1 SELECT * FROM book.%1 WHERE tbl = '%2' AND pk IN (SELECT %3 FROM \"%2\");\n"_s
+                              .arg(meta, table.name, table.pkExpression());
+    }
+    script += u"COMMIT;\n"_s;
+    QFile::remove(out);
+    QProcess shell;
+    QElapsedTimer timer;
+    timer.start();
+    shell.start(QStandardPaths::findExecutable(u"sqlite3"_s), { out });
+    shell.write(script.toUtf8());
+    shell.closeWriteChannel();
+    shell.waitForFinished(-1);
+    const double time = seconds(timer);
+    if (shell.exitCode() != 0) {
+        std::fprintf(stderr, "sqlite3: %s\n", shell.readAllStandardError().constData());
+        std::exit(1);
+    }
+    QFile::remove(out);
+    return time;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -74,6 +231,14 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const QStringList args = app.arguments();
+    if (args.size() > 3 && args.at(1) == u"--step") {
+        try {
+            return runStep(args.mid(2));
+        } catch (const std::exception &error) {
+            std::fprintf(stderr, "%s\n", qPrintable(errorMessage(error)));
+            return 1;
+        }
+    }
     if (args.size() < 2) {
         std::fprintf(stderr, "usage: bench_replication BOOK [changed-rows] [folder] [--sync-only] [--keep]\n");
         return 2;
@@ -115,54 +280,41 @@ int main(int argc, char **argv)
             std::printf("books kept in %s\n", qPrintable(temporary.path()));
             timer.restart();
         }
-        // The time of each step of the sync, so that a slow one shows.
-        SyncOptions timed;
-        QElapsedTimer stepTimer;
-        stepTimer.start();
-        QStringList steps;
-        std::clock_t cpu = std::clock();
-        timed.onStep = [&](SyncStep step) {
-            // Wall time, and in brackets the processor time of this program (which a
-            // loaded machine does not stretch).
-            const std::clock_t now = std::clock();
-            steps << u"%1:%2(%3)"_s.arg(int(step))
-                         .arg(stepTimer.nsecsElapsed() / 1e9, 0, 'f', 2)
-                         .arg(double(now - cpu) / CLOCKS_PER_SEC, 0, 'f', 2);
-            cpu = now;
-            stepTimer.restart();
-        };
-        const SyncResult result = synchronize(a, b, SyncMode::Both, timed);
-        std::printf("  steps (step:seconds) %s\n", qPrintable(steps.join(u' ')));
-        const double syncing = seconds(timer);
-        std::printf("sync both ways: %.2f s, target 3 s; %.1f times the editing (%d rows in, %d rows out, %d conflicts)\n",
-                    syncing, syncing / editing, result.rowsIn, result.rowsOut, result.conflicts);
-        steps.clear();
-        stepTimer.restart();
-        cpu = std::clock();
-        synchronize(a, b, SyncMode::Both, timed);
-        std::printf("  steps (step:seconds) %s\n", qPrintable(steps.join(u' ')));
-        std::printf("sync again, nothing changed: %.2f s\n", seconds(timer));
+        // Each sync in a process of its own, for its peak memory.
+        timer.restart();
+        QStringList result = measure({ u"sync"_s, a, b });
+        const double syncing = result.at(0).toDouble();
+        std::printf("sync both ways: %.2f s, target 3 s; %.1f times the editing (%s rows in, %s rows out, %s conflicts); "
+                    "peak memory %s MB, target 300 MB\n",
+                    syncing, syncing / editing, qPrintable(result.at(2)), qPrintable(result.at(3)),
+                    qPrintable(result.at(4)), qPrintable(result.at(1)));
+        result = measure({ u"sync"_s, a, b });
+        std::printf("sync again, nothing changed: %.2f s; peak memory %s MB\n", result.at(0).toDouble(),
+                    qPrintable(result.at(1)));
         if (syncOnly)
             return 0;
 
-        // The office with the most units.
-        SqliteConnection da(a, 5000);
-        const QString office = da.scalar(u"SELECT DepartmentID FROM Departments WHERE Type = 'O' AND OfficeID IS NOT NULL "
-                                         u"ORDER BY DepartmentID LIMIT 1"_s).toString();
-        ReplicaOptions options;
-        options.partial = true;
-        options.filters = storedFilters(a);
-        options.departments = departmentScope(a, office);
-        options.ownDepartment = office;
-        timer.restart();
+        // The office database beside the shell copying the same rows, in turn, twice.
         const QString officeBook = temporary.filePath(u"office.zvr"_s);
-        createReplica(a, officeBook, options);
-        const double officeTime = seconds(timer);
+        const QString shellBook = temporary.filePath(u"shell.zvr"_s);
+        double shellBest = 0;
+        double officeBest = 0;
+        for (int round = 0; round < 2; ++round) {
+            const double shellTime = shellCopy(a, shellBook);
+            result = measure({ u"office-db"_s, a, officeBook });
+            const double officeTime = result.at(0).toDouble();
+            std::printf("office database: %.2f s, the shell copying its rows %.2f s: %.1f times, target 3; "
+                        "peak memory %s MB, target 300 MB\n",
+                        officeTime, shellTime, officeTime / shellTime, qPrintable(result.at(1)));
+            shellBest = round == 0 ? shellTime : std::min(shellBest, shellTime);
+            officeBest = round == 0 ? officeTime : std::min(officeBest, officeTime);
+        }
+        SqliteConnection da(a, 5000);
         SqliteConnection dOffice(officeBook, 5000);
-        std::printf("office database (%lld of %lld visits): %.2f s, target 30 s (%.0f MB)\n",
+        std::printf("office database (%lld of %lld visits, %.0f MB): best %.2f s against the shell's %.2f s, %.1f times\n",
                     dOffice.scalar(u"SELECT count(*) FROM Visits"_s).toLongLong(),
-                    da.scalar(u"SELECT count(*) FROM Visits"_s).toLongLong(), officeTime,
-                    QFileInfo(officeBook).size() / 1e6);
+                    da.scalar(u"SELECT count(*) FROM Visits"_s).toLongLong(), QFileInfo(officeBook).size() / 1e6,
+                    officeBest, shellBest, officeBest / shellBest);
 
         // Capture: the same saves in a plain book and in a replicable one, in turn, best of
         // three (each save waits for the disk, whose time varies from one run to the next).

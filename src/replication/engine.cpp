@@ -12,6 +12,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <limits>
 
 using namespace Qt::StringLiterals;
@@ -118,8 +119,8 @@ void concurrentFunction(sqlite3_context *context, int, sqlite3_value **argv)
 
 } // namespace
 
-Side::Side(const QString &path, int busyTimeoutMs)
-    : db(path, busyTimeoutMs)
+Side::Side(const QString &path, int busyTimeoutMs, bool create)
+    : db(path, busyTimeoutMs, create)
 {
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
     sqlite3_create_function_v2(db.handle(), "repl_cmp", 8, flags, nullptr, compareFunction, nullptr, nullptr, nullptr);
@@ -526,9 +527,10 @@ QHash<QString, QString> conditionsOf(const Catalogue &catalogue, const QList<Fil
     return conditions;
 }
 
-QString departmentsJson(const QStringList &departments)
+// A list of texts as a JSON array, for json_each().
+QString jsonList(const QStringList &texts)
 {
-    return QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(departments)).toJson(QJsonDocument::Compact));
+    return QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(texts)).toJson(QJsonDocument::Compact));
 }
 
 QSet<QString> readKeys(const SqliteConnection &db, const TableDef &table, const QString &schema)
@@ -540,14 +542,49 @@ QSet<QString> readKeys(const SqliteConnection &db, const TableDef &table, const 
     return keys;
 }
 
-// The members of a partial replica, each filtered table's in a temporary table of its
-// name (which hides the book's table from the statements that follow). The caller drops
-// them with dropMemberTables().
+// Where the members of a partial replica are gathered, and from where.
+struct MemberSpace
+{
+    QString members; // the schema whose tables of the filtered tables' names hold the members
+    QString book;    // the schema of the full book
+    // A sync: temporary tables, which hide the book's own from the statements that follow.
+    // Making an office database: its own tables, from the book attached.
+    bool temporary() const { return members == u"temp"; }
+};
+
+// The stored columns of a table for INSERT … SELECT, its rowid first where it has one, so
+// that a copied row keeps the rowid (and so the order) it has in the book.
+QString copiedColumns(const SqliteConnection &db, const QString &schema, const QString &table)
+{
+    QStringList columns;
+    if (db.scalar(u"SELECT wr FROM pragma_table_list WHERE schema = ?1 AND name = ?2"_s, { schema, table }).toInt() == 0)
+        columns << u"rowid"_s;
+    Statement read(db, u"SELECT name FROM pragma_table_info(?1, ?2)"_s);
+    read.bindText(1, table).bindText(2, schema);
+    while (read.step())
+        columns << quoted(read.text(0));
+    return columns.join(u", "_s);
+}
+
+// The members of a partial replica, each filtered table's in the table of its name in
+// `space.members`. Type 2 filters name their master unqualified, and so see its members.
+// Returns the filtered tables; in a sync the caller drops their temporary tables with
+// dropMemberTables(). `members` receives the withheld users, and in a sync the keys.
 QStringList buildMemberTables(const SqliteConnection &db, const Catalogue &catalogue, const QList<Filter> &filters,
-                              const QStringList &departments, Membership &members)
+                              const QStringList &departments, const MemberSpace &space, Membership &members)
 {
     QHash<QString, QString> conditions = conditionsOf(catalogue, filters);
     QStringList shadows;
+    // Copies the rows of the book's table that `rest` (its alias and condition) selects into the members.
+    auto gather = [&](const QString &table, const QString &rest) {
+        const QString name = quoted(table);
+        if (space.temporary() && !shadows.contains(table))
+            return u"CREATE TEMP TABLE %1 AS SELECT * FROM %2.%1%3"_s.arg(name, space.book, rest);
+        if (space.temporary())
+            return u"INSERT INTO temp.%1 SELECT * FROM %2.%1%3"_s.arg(name, space.book, rest);
+        const QString columns = copiedColumns(db, space.book, table);
+        return u"INSERT INTO main.%1 (%2) SELECT %2 FROM %3.%1%4"_s.arg(name, columns, space.book, rest);
+    };
     try {
         // Filters first, masters before details: a type 2 filter naming its master then
         // sees the master's own rows in the replica.
@@ -557,23 +594,27 @@ QStringList buildMemberTables(const SqliteConnection &db, const Catalogue &catal
                 it = conditions.insert(table.name, u"1"_s); // whole, but with the hashes withheld below
             if (it == conditions.cend())
                 continue;
-            Statement create(db, u"CREATE TEMP TABLE %1 AS SELECT * FROM main.%1 WHERE coalesce((%2), 0)"_s.arg(
-                                     quoted(table.name), *it));
+            // The bare condition (a null is no member), so that an index of its columns serves it.
+            Statement create(db, gather(table.name, u" WHERE %1"_s.arg(*it)));
             bindDepartments(create, departments);
             create.run();
             shadows << table.name;
-            members.m_owned.insert(table.name, readKeys(db, table, u"temp"_s));
+            if (space.temporary())
+                members.m_owned.insert(table.name, readKeys(db, table, space.members));
         }
         // Users of other units stay theirs.
         if (const TableDef *users = catalogue.find(QString::fromLatin1(SecretTable)); users && shadows.contains(users->name)) {
-            Statement others(db, u"SELECT %1 FROM temp.%2 WHERE DepartmentID IS NULL OR DepartmentID NOT IN "
-                                 u"(SELECT value FROM json_each(?1))"_s.arg(users->pkExpression(), quoted(users->name)));
-            others.bindText(1, departmentsJson(departments));
+            Statement others(db, u"SELECT %1 FROM %2.%3 WHERE DepartmentID IS NULL OR DepartmentID NOT IN "
+                                 u"(SELECT value FROM json_each(?1))"_s.arg(users->pkExpression(), space.members,
+                                                                          quoted(users->name)));
+            others.bindText(1, jsonList(departments));
             while (others.step())
                 members.m_withheld.insert(keyText(others.value(0)));
-            QSet<QString> &owned = members.m_owned[users->name];
-            for (const QString &key : std::as_const(members.m_withheld))
-                owned.remove(key);
+            if (space.temporary()) {
+                QSet<QString> &owned = members.m_owned[users->name];
+                for (const QString &key : std::as_const(members.m_withheld))
+                    owned.remove(key);
+            }
         }
         // Then every row a member refers to, however far up, until nothing more comes.
         for (bool more = true; more;) {
@@ -582,24 +623,27 @@ QStringList buildMemberTables(const SqliteConnection &db, const Catalogue &catal
                 if (!shadows.contains(parent.name))
                     continue;
                 for (const Reference &ref : parent.referencedBy) {
-                    const QString from = shadows.contains(ref.table) ? u"temp"_s : u"main"_s;
-                    Statement add(db, u"INSERT INTO temp.%1 SELECT * FROM main.%1 AS p WHERE p.%2 IN "
-                                      u"(SELECT c.%3 FROM %4.%5 AS c WHERE c.%3 IS NOT NULL) "
-                                      u"AND %6 NOT IN (SELECT %7 FROM temp.%1)"_s.arg(
-                                          quoted(parent.name), quoted(ref.parentColumn), quoted(ref.column), from,
-                                          quoted(ref.table), parent.pkExpression(u"p."_s), parent.pkExpression()));
+                    const QString from = shadows.contains(ref.table) ? space.members : space.book;
+                    Statement add(db, gather(parent.name,
+                                             u" AS p WHERE p.%1 IN (SELECT c.%2 FROM %3.%4 AS c WHERE c.%2 IS NOT NULL) "
+                                             u"AND %5 NOT IN (SELECT %6 FROM %7.%8)"_s.arg(
+                                                 quoted(ref.parentColumn), quoted(ref.column), from, quoted(ref.table),
+                                                 parent.pkExpression(u"p."_s), parent.pkExpression(), space.members,
+                                                 quoted(parent.name))));
                     add.run();
                     if (sqlite3_changes(db.handle()) > 0)
                         more = true;
                 }
             }
         }
-        for (const TableDef &table : catalogue.tables())
-            if (shadows.contains(table.name))
-                members.m_keys.insert(table.name, readKeys(db, table, u"temp"_s));
+        if (space.temporary())
+            for (const TableDef &table : catalogue.tables())
+                if (shadows.contains(table.name))
+                    members.m_keys.insert(table.name, readKeys(db, table, space.members));
     } catch (...) {
-        for (const QString &name : std::as_const(shadows))
-            db.exec(u"DROP TABLE IF EXISTS temp.%1"_s.arg(quoted(name)));
+        if (space.temporary())
+            for (const QString &name : std::as_const(shadows))
+                db.exec(u"DROP TABLE IF EXISTS temp.%1"_s.arg(quoted(name)));
         throw;
     }
     return shadows;
@@ -622,64 +666,85 @@ bool Membership::withholds(const QString &table, const QString &column, const QS
         && m_withheld.contains(key);
 }
 
-void keepOnlyMembers(Side &side, const QList<Filter> &filters, const QStringList &departments)
+void fillOfficeDatabase(const SqliteConnection &office, const Catalogue &catalogue, const QList<Filter> &filters,
+                        const QStringList &departments)
 {
-    Membership members;
-    const QStringList shadows = buildMemberTables(side.db, side.catalogue, filters, departments, members);
-    try {
-        for (const TableDef &table : side.catalogue.tables()) {
-            if (!shadows.contains(table.name))
-                continue;
-            // Most rows of a large table go: its indexes are made again afterwards rather
-            // than kept up row by row.
-            QStringList indexes;
-            {
-                Statement list(side.db, u"SELECT name, sql FROM main.sqlite_master WHERE type = 'index' AND tbl_name = ?1 "
-                                        u"AND sql IS NOT NULL"_s);
-                list.bindText(1, table.name);
-                QStringList names;
-                while (list.step()) {
-                    names << list.text(0);
-                    indexes << list.text(1);
-                }
-                list.reset();
-                for (const QString &name : std::as_const(names))
-                    side.db.exec(u"DROP INDEX main.%1"_s.arg(quoted(name)));
+    // The tables buildMemberTables() fills: those with a filter, and the users (whose hashes
+    // are withheld).
+    QStringList filtered;
+    for (const TableDef &table : catalogue.tables())
+        if (table.name == QLatin1String(SecretTable)
+            || std::any_of(filters.cbegin(), filters.cend(), [&](const Filter &f) { return f.table == table.name; }))
+            filtered << table.name;
+    const QStringList stampTables = { u"repl_row"_s, u"repl_cell"_s };
+
+    // The tables, empty, as the book declares them; their indexes and triggers come after
+    // the rows (a trigger must not see them arrive).
+    QStringList tables;
+    QStringList later;
+    {
+        Statement schema(office, u"SELECT type, name, sql FROM book.sqlite_master WHERE sql IS NOT NULL "
+                                 u"AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY rowid"_s);
+        QStringList created;
+        while (schema.step()) {
+            if (schema.text(0) == u"table") {
+                created << schema.text(2);
+                // A virtual table has no rows of its own to copy.
+                if (office.scalar(u"SELECT type FROM pragma_table_list WHERE schema = 'book' AND name = ?1"_s,
+                                  { schema.text(1) }).toString() != u"virtual")
+                    tables << schema.text(1);
+            } else {
+                later << schema.text(2);
             }
-            side.db.exec(u"DELETE FROM main.%1 WHERE %2 NOT IN (SELECT %2 FROM temp.%1)"_s.arg(
-                quoted(table.name), table.pkExpression()));
-            side.evicted += sqlite3_changes(side.db.handle());
-            for (const QString &index : std::as_const(indexes))
-                side.db.exec(index);
-            for (const QString &meta : { u"repl_row"_s, u"repl_cell"_s })
-                side.db.exec(u"DELETE FROM %1 WHERE tbl = %2 AND pk NOT IN (SELECT %3 FROM main.%4)"_s.arg(
-                    meta, literal(table.name), table.pkExpression(), quoted(table.name)));
         }
-        // Other units' users arrive without their password hash, in the row and in its stamp.
-        for (const QString &key : std::as_const(members.m_withheld)) {
-            side.statement(u"UPDATE main.%1 SET %2 = NULL WHERE %3"_s.arg(quoted(QString::fromLatin1(SecretTable)),
-                                                                        quoted(QString::fromLatin1(SecretColumn)),
-                                                                        side.catalogue.find(QString::fromLatin1(SecretTable))->pkCondition()))
-                .bindText(1, key)
-                .run();
-            side.statement(u"UPDATE repl_cell SET val = NULL WHERE tbl = ?1 AND pk = ?2 AND col = ?3"_s)
-                .bindText(1, QString::fromLatin1(SecretTable))
-                .bindText(2, key)
-                .bindText(3, QString::fromLatin1(SecretColumn))
-                .run();
-        }
-    } catch (...) {
-        dropMemberTables(side.db, shadows);
-        throw;
+        schema.reset();
+        for (const QString &sql : std::as_const(created))
+            office.exec(sql);
     }
-    dropMemberTables(side.db, shadows);
+    // Tables without a filter come whole (the stamps below).
+    for (const QString &table : std::as_const(tables)) {
+        if (filtered.contains(table) || stampTables.contains(table))
+            continue;
+        const QString columns = copiedColumns(office, u"book"_s, table);
+        office.exec(u"INSERT INTO main.%1 (%2) SELECT %2 FROM book.%1"_s.arg(quoted(table), columns));
+    }
+    if (office.scalar(u"SELECT 1 FROM book.sqlite_master WHERE name = 'sqlite_stat1'"_s).isValid())
+        office.exec(u"ANALYZE main.sqlite_schema; INSERT INTO main.sqlite_stat1 SELECT * FROM book.sqlite_stat1"_s);
+
+    // The filtered tables' members, then the stamps of the rows the office holds.
+    Membership members;
+    const QStringList shadows = buildMemberTables(office, catalogue, filters, departments,
+                                                  MemberSpace{ u"main"_s, u"book"_s }, members);
+    if (office.scalar(u"SELECT 1 FROM book.sqlite_master WHERE name = 'sqlite_sequence'"_s).isValid())
+        office.exec(u"DELETE FROM main.sqlite_sequence; INSERT INTO main.sqlite_sequence SELECT * FROM book.sqlite_sequence"_s);
+    for (const QString &meta : stampTables) {
+        for (const TableDef &table : catalogue.tables()) {
+            const QString rows = shadows.contains(table.name)
+                ? u" AND pk IN (SELECT %1 FROM main.%2)"_s.arg(table.pkExpression(), quoted(table.name))
+                : QString();
+            office.exec(u"INSERT INTO main.%1 SELECT * FROM book.%1 WHERE tbl = %2%3"_s.arg(meta, literal(table.name), rows));
+        }
+    }
+    // Other units' users arrive without their password hash, in the row and in its stamp.
+    if (const TableDef *users = catalogue.find(QString::fromLatin1(SecretTable)); users && !members.m_withheld.isEmpty()) {
+        const QString withheld = jsonList(QStringList(members.m_withheld.cbegin(), members.m_withheld.cend()));
+        Statement row(office, u"UPDATE main.%1 SET %2 = NULL WHERE %3 IN (SELECT value FROM json_each(?1))"_s.arg(
+                                  quoted(users->name), quoted(QString::fromLatin1(SecretColumn)), users->pkExpression()));
+        row.bindText(1, withheld).run();
+        Statement cell(office, u"UPDATE main.repl_cell SET val = NULL WHERE tbl = ?1 AND col = ?2 "
+                               u"AND pk IN (SELECT value FROM json_each(?3))"_s);
+        cell.bindText(1, users->name).bindText(2, QString::fromLatin1(SecretColumn)).bindText(3, withheld).run();
+    }
+    for (const QString &sql : std::as_const(later))
+        office.exec(sql);
 }
 
 Membership computeMembership(const SqliteConnection &db, const Catalogue &catalogue,
                              const QList<Filter> &filters, const QStringList &departments)
 {
     Membership members;
-    dropMemberTables(db, buildMemberTables(db, catalogue, filters, departments, members));
+    dropMemberTables(db, buildMemberTables(db, catalogue, filters, departments, MemberSpace{ u"temp"_s, u"main"_s },
+                                           members));
     return members;
 }
 

@@ -60,7 +60,8 @@ class Membership;
 class Side
 {
 public:
-    Side(const QString &path, int busyTimeoutMs);
+    // With `create` an empty file is made (a replica about to be built in it).
+    Side(const QString &path, int busyTimeoutMs, bool create = false);
 
     SqliteConnection db;
     Catalogue catalogue;
@@ -151,9 +152,13 @@ Membership computeMembership(const SqliteConnection &db, const Catalogue &catalo
 extern const char *const SecretTable;
 extern const char *const SecretColumn;
 
-// A new partial replica: the rows that are not members leave the copy of the full book,
-// with their stamps; other users' password hashes are cleared.
-void keepOnlyMembers(Side &side, const QList<Filter> &filters, const QStringList &departments);
+// A new partial replica, built on the connection `office` to an empty file inside its write
+// transaction, with the full book attached as "book" (whose `catalogue` it is): the book's
+// schema, the tables without a filter whole, the filtered tables' members (rows their
+// filters select and every row those refer to), the stamps of the rows it holds. Other
+// users' password hashes are withheld, in the row and in its stamp.
+void fillOfficeDatabase(const SqliteConnection &office, const Catalogue &catalogue, const QList<Filter> &filters,
+                        const QStringList &departments);
 
 // What a full book gave a partial replica when it made it (its record, never the partial
 // replica's own tables): its filters and units.

@@ -230,6 +230,21 @@ void removeBookFiles(const QString &path)
         QFile::remove(path + suffix);
 }
 
+// A copy of the whole book at `target`, in one read of it. Changes another program makes
+// meanwhile are copied as they stand; the source stamps and sends them later, and the copy
+// takes them as the values it already holds.
+void copyWholeBook(const SqliteConnection &book, const QString &target, int busyTimeoutMs)
+{
+    SqliteConnection copy(target, busyTimeoutMs, true);
+    sqlite3_backup *backup = sqlite3_backup_init(copy.handle(), "main", book.handle(), "main");
+    if (!backup)
+        throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(copy.handle())));
+    const int rc = sqlite3_backup_step(backup, -1);
+    sqlite3_backup_finish(backup);
+    if (rc != SQLITE_DONE)
+        throw DatabaseError(QString::fromUtf8(sqlite3_errstr(rc)));
+}
+
 [[noreturn]] void throwTimedOut(int ms)
 {
     throw ReplicationError(u"同步已停止：其中一条语句运行超过 %1 秒。两个账套都保持同步前的资料；"
@@ -410,23 +425,25 @@ void createReplica(const QString &source, const QString &target, const ReplicaOp
         }
         PartnerRecords::add(src.db, record);
         commit(src);
-        {
-            // One read of the whole book. Changes another program makes meanwhile are
-            // copied as they stand; the source stamps and sends them later, and the copy
-            // takes them as the values it already holds.
-            SqliteConnection copy(temporary, options.busyTimeoutMs, true);
-            sqlite3_backup *backup = sqlite3_backup_init(copy.handle(), "main", src.db.handle(), "main");
-            if (!backup)
-                throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(copy.handle())));
-            const int rc = sqlite3_backup_step(backup, -1);
-            sqlite3_backup_finish(backup);
-            if (rc != SQLITE_DONE)
-                throw DatabaseError(QString::fromUtf8(sqlite3_errstr(rc)));
-        }
+        if (!replica.partial)
+            copyWholeBook(src.db, temporary, options.busyTimeoutMs);
 
-        Side copy(temporary, options.busyTimeoutMs);
+        // An office database is built: the book's schema and only the rows of its scope,
+        // all read in one snapshot of the book attached, all written in the one transaction
+        // that also makes it a replica.
+        Side copy(temporary, options.busyTimeoutMs, replica.partial);
+        if (replica.partial) {
+            for (const QString &setting : { u"page_size"_s, u"auto_vacuum"_s, u"encoding"_s })
+                copy.db.exec(u"PRAGMA main.%1 = %2"_s.arg(setting, sqlText(src.db.scalar(u"PRAGMA "_s + setting).toString())));
+            copy.db.attachReadOnly(source, u"book"_s);
+        }
         if (!copy.db.tryBeginImmediate())
             throwBusy(temporary);
+        if (replica.partial) {
+            fillOfficeDatabase(copy.db, src.catalogue, replica.filters, replica.departments);
+            for (const QString &setting : { u"application_id"_s, u"user_version"_s })
+                copy.db.exec(u"PRAGMA main.%1 = %2"_s.arg(setting).arg(src.db.scalar(u"PRAGMA "_s + setting).toLongLong()));
+        }
         copy.loadState();
         int priority = replica.priority;
         if (priority < 0)
@@ -452,21 +469,21 @@ void createReplica(const QString &source, const QString &target, const ReplicaOp
         } else {
             PartnerRecords::clear(copy.db);
             const QList<Filter> &filters = replica.filters;
-            const QStringList &departments = replica.departments;
             Statement insert(copy.db, u"INSERT INTO repl_filter (tbl, kind, expr) VALUES (?1, ?2, ?3)"_s);
             for (const Filter &filter : std::as_const(filters)) {
                 insert.bindText(1, filter.table).bindInt(2, filter.type).bindText(3, filter.text).run();
                 insert.reset();
             }
             copy.db.exec(u"UPDATE repl_info SET partial = 1 WHERE id = 1"_s);
-            copy.info = readInfo(copy.db);
-            copy.setApplying(true);
-            copy.releaseStatements();
-            keepOnlyMembers(copy, filters, departments);
         }
+        step(options, SyncStep::ReplicaWritten);
         commit(copy);
-        if (replica.partial)
-            copy.db.exec(u"VACUUM"_s);
+        if (replica.partial) {
+            copy.db.detachIfAttached(u"book"_s);
+            // Kept as the program keeps its books (the build wrote through a rollback journal).
+            copy.db.exec(u"PRAGMA journal_mode = WAL"_s);
+        }
+        step(options, SyncStep::ReplicaCommitted);
     } catch (...) {
         removeBookFiles(temporary);
         throw;

@@ -60,7 +60,7 @@ struct ReplicaOptions
     bool replace = false;
 };
 
-// The steps of a sync, for progress and for the crash tests.
+// The steps of a sync, and of making a replica, for progress and for the crash tests.
 enum class SyncStep {
     Validated,
     Locked,
@@ -71,6 +71,10 @@ enum class SyncStep {
     AppliedToSecond,
     CommittedFirst,
     CommittedSecond,
+    // Making a replica: its rows written under the temporary name, not yet committed;
+    // then committed, not yet moved into place.
+    ReplicaWritten,
+    ReplicaCommitted,
 };
 
 struct SyncOptions

@@ -45,10 +45,16 @@ SqliteConnection::SqliteConnection(const QString &path, int busyTimeoutMs, bool 
     sqlite3_busy_timeout(m_db, busyTimeoutMs);
     BookConnection::installExtensions(m_db);
     exec(u"PRAGMA foreign_keys = OFF; PRAGMA recursive_triggers = ON"_s);
-    // A sync looks rows up all over both books: a large page cache and mapped reads
-    // keep that from going to the file system for every page.
+    // A sync looks rows up all over both books: a page cache of 64 MB keeps most of that
+    // from going to the file system. Memory stays bounded however many changes a sync
+    // carries: no mapped reads (every mapped page the sync touches would count as this
+    // process's memory, once per connection), and the work tables of a sync (the
+    // partner's stamps and their plans) in a temporary file behind a cache of their own,
+    // not held whole in memory.
     // (A file that is no database fails here; the caller says so in its own words.)
-    sqlite3_exec(m_db, "PRAGMA cache_size = -131072; PRAGMA mmap_size = 2147483648; PRAGMA temp_store = MEMORY",
+    sqlite3_exec(m_db,
+                 "PRAGMA cache_size = -65536; PRAGMA mmap_size = 0; PRAGMA temp_store = FILE; "
+                 "PRAGMA temp.cache_size = -16384",
                  nullptr, nullptr, nullptr);
     // Nothing above writes: a file that turns out not to be a book, or a book the
     // service refuses, is left byte for byte as it was. (A new file takes its

@@ -1,6 +1,6 @@
-// Runs one sync and, when asked, dies by SIGKILL at a step of it: the crash tests
-// start it as another process.
-//     repl_synctool BOOK TARGET import|export|both [STEP]
+// Runs one sync, or makes the office database of a unit, and, when asked, dies by
+// SIGKILL at a step of it: the crash tests start it as another process.
+//     repl_synctool BOOK TARGET import|export|both|office=UNIT [STEP]
 #include "replication.h"
 #include "book/bookconnection.h"
 
@@ -25,6 +25,16 @@ int main(int argc, char **argv)
             std::raise(SIGKILL);
     };
     try {
+        if (mode.startsWith(QLatin1String("office="))) {
+            const QString unit = mode.mid(7);
+            Replication::ReplicaOptions office;
+            office.partial = true;
+            office.filters = Replication::storedFilters(args.at(1));
+            office.departments = Replication::departmentScope(args.at(1), unit);
+            office.ownDepartment = unit;
+            Replication::createReplica(args.at(1), args.at(2), office, options);
+            return 0;
+        }
         const auto result = Replication::synchronize(
             args.at(1), args.at(2),
             mode == QLatin1String("import")   ? Replication::SyncMode::Import

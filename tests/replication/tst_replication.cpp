@@ -14,6 +14,8 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -92,6 +94,20 @@ private:
         options.ownDepartment = unit;
         createReplica(from, target, options);
         return target;
+    }
+    // A copy of the generator's sample book (made once).
+    QString sampleBook()
+    {
+        const QString made = m_dir.filePath(u"示例原.zvr"_s);
+        if (!QFileInfo::exists(made)) {
+            QProcess generator;
+            generator.start(QStringLiteral(ZAVORA_SAMPLEBOOK), { made, u"--scale"_s, u"20"_s, u"--seed"_s, u"1"_s,
+                                                                 u"--model"_s, QStringLiteral(ZAVORA_MODEL_BOOK_FILE) });
+            if (!generator.waitForFinished(300000) || generator.exitCode() != 0)
+                return {};
+        }
+        const QString copy = m_dir.filePath(u"示例%1.zvr"_s.arg(++m_count));
+        return QFile::copy(made, copy) ? copy : QString();
     }
     // The sample organisation with a user of each office and the administrator, each with a
     // password hash, and a north employee trained by head office.
@@ -655,12 +671,8 @@ private slots:
     // (trainings held by head office, the hospitals and linkmans of its visits).
     void officeDatabasesOfTheSampleBookAreWhole()
     {
-        const QString sample = m_dir.filePath(u"示例.zvr"_s);
-        QProcess generator;
-        generator.start(QStringLiteral(ZAVORA_SAMPLEBOOK), { sample, u"--scale"_s, u"20"_s, u"--seed"_s, u"1"_s,
-                                                             u"--model"_s, QStringLiteral(ZAVORA_MODEL_BOOK_FILE) });
-        QVERIFY(generator.waitForFinished(300000));
-        QCOMPARE(generator.exitCode(), 0);
+        const QString sample = sampleBook();
+        QVERIFY(!sample.isEmpty());
         const QStringList units = Writer(sample).column(
             u"SELECT DepartmentID FROM Departments WHERE Type = 'O' AND OfficeID IS NOT NULL ORDER BY Name"_s);
         QVERIFY(units.size() >= 2);
@@ -698,6 +710,127 @@ private slots:
         QVERIFY(admin.waitForFinished(120000));
         const QString said = QString::fromUtf8(admin.readAllStandardOutput() + admin.readAllStandardError());
         QVERIFY2(admin.exitCode() == 0 && said.contains(u"完好"_s), qPrintable(said));
+    }
+
+    // An office database holds its scope of the book as the book has it: the book's
+    // schema and settings, the tables without a filter whole, each filtered table's
+    // members with the rowids they have in the book, the stamps of the rows it holds
+    // (the filtered tables' tombstones stay behind), other units' password hashes withheld.
+    void anOfficeDatabaseIsItsScopeOfTheBook()
+    {
+        const QString book = sampleBook();
+        QVERIFY(!book.isEmpty());
+        makeReplicable(book);
+        exec(book, u"UPDATE Visits SET Remark = '改' WHERE rowid % 7 = 0"_s);
+        exec(book, u"DELETE FROM Visits WHERE rowid % 50 = 1"_s);
+        exec(book, u"UPDATE Hospitals SET Remark = 'r'"_s);
+        exec(book, u"DELETE FROM LinkmanLikes WHERE rowid % 3 = 0"_s);
+        exec(book, u"UPDATE Products SET Pack = 'p' WHERE rowid % 2 = 0"_s);
+        exec(book, u"UPDATE ScrUsers SET Password = ?1"_s, { PasswordHash::make(u"总部"_s) });
+        publish(book);
+        const QString unit = Writer(book).scalar(u"SELECT DepartmentID FROM Departments WHERE Type = 'O' "
+                                                 u"AND OfficeID IS NOT NULL ORDER BY Name"_s).toString();
+        const QString made = office(book, unit);
+        const QList<Filter> filters = storedFilters(book);
+        const QStringList units = departmentScope(book, unit);
+
+        Writer db(made);
+        db.db().attachReadOnly(book, u"book"_s);
+        auto count = [&](const QString &sql) { return db.scalar(sql).toLongLong(); };
+        for (const QString &pragma : { u"user_version"_s, u"application_id"_s, u"page_size"_s, u"encoding"_s })
+            QCOMPARE(db.scalar(u"PRAGMA main.%1"_s.arg(pragma)), db.scalar(u"PRAGMA book.%1"_s.arg(pragma)));
+        QCOMPARE(db.scalar(u"PRAGMA main.journal_mode"_s).toString(), u"wal"_s);
+        // (A partial replica keeps no records of other replicas.)
+        const QString schema = u"SELECT type || ' ' || name || ' ' || tbl_name || ' ' || ifnull(sql, '') FROM %1.sqlite_master "
+                               u"WHERE tbl_name <> 'repl_partner'"_s;
+        QCOMPARE(db.column(schema.arg(u"main"_s) + u" EXCEPT "_s + schema.arg(u"book"_s)).join(u'\n'), QString());
+        QCOMPARE(db.column(schema.arg(u"book"_s) + u" EXCEPT "_s + schema.arg(u"main"_s)).join(u'\n'), QString());
+
+        QSet<QString> filtered{ QString::fromLatin1(Engine::SecretTable) };
+        for (const Filter &filter : filters)
+            filtered.insert(filter.table);
+        const Catalogue catalogue = Catalogue::load(db.db());
+        Writer full(book);
+        const Engine::Membership members = Engine::computeMembership(full.db(), Catalogue::load(full.db()), filters, units);
+        // Written over when the replica is made.
+        const QStringList rewritten = { u"repl_info"_s, u"repl_checkpoint"_s, u"repl_filter"_s, u"repl_partner"_s, u"IniKeys"_s };
+        const QStringList tables = db.column(u"SELECT name FROM book.sqlite_master WHERE type = 'table' "
+                                             u"AND name NOT LIKE 'sqlite%'"_s);
+        for (const QString &table : tables) {
+            if (rewritten.contains(table))
+                continue;
+            const QString secret = table == u"repl_cell" ? u"val"_s : table == QLatin1String(Engine::SecretTable) ? QString::fromLatin1(Engine::SecretColumn) : QString();
+            QStringList columns = db.column(u"SELECT quote(name) FROM pragma_table_info(?1, 'book') WHERE name <> ?2"_s,
+                                            { table, secret });
+            if (db.scalar(u"SELECT wr FROM pragma_table_list WHERE schema = 'book' AND name = ?1"_s, { table }).toInt() == 0)
+                columns.prepend(u"rowid"_s);
+            const QString rows = u"SELECT %1 FROM %2.\"%3\""_s.arg(columns.join(u", "_s), u"%1"_s, table);
+            QVERIFY2(count(u"SELECT count(*) FROM (%1 EXCEPT %2)"_s.arg(rows.arg(u"main"_s), rows.arg(u"book"_s))) == 0,
+                     qPrintable(table));
+            const qint64 held = count(u"SELECT count(*) FROM main.\"%1\""_s.arg(table));
+            if (filtered.contains(table))
+                QCOMPARE(held, qint64(members.keys(table).size()));
+            else if (table != u"repl_row" && table != u"repl_cell")
+                QCOMPARE(held, count(u"SELECT count(*) FROM book.\"%1\""_s.arg(table)));
+        }
+        // The stamps: those of the tables without a filter, and of the rows the office holds.
+        for (const QString &meta : { u"repl_row"_s, u"repl_cell"_s }) {
+            qint64 expected = 0;
+            for (const TableDef &table : catalogue.tables())
+                expected += count(filtered.contains(table.name)
+                                      ? u"SELECT count(*) FROM book.%1 WHERE tbl = '%2' AND pk IN (SELECT %3 FROM main.\"%2\")"_s
+                                            .arg(meta, table.name, table.pkExpression())
+                                      : u"SELECT count(*) FROM book.%1 WHERE tbl = '%2'"_s.arg(meta, table.name));
+            QCOMPARE(count(u"SELECT count(*) FROM main.%1"_s.arg(meta)), expected);
+            QVERIFY(expected > 0 && expected < count(u"SELECT count(*) FROM book.%1"_s.arg(meta)));
+        }
+        QVERIFY(count(u"SELECT count(*) FROM book.repl_row WHERE tbl = 'Visits' AND alive = 0"_s) > 0);
+        QCOMPARE(count(u"SELECT count(*) FROM main.repl_row WHERE tbl = 'Visits' AND alive = 0"_s), 0);
+        // Password hashes: the units' users' only, in the rows and in their stamps.
+        const QString others = u"(DepartmentID IS NULL OR DepartmentID NOT IN (SELECT value FROM json_each(?1)))"_s;
+        const QString unitsJson = QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(units)).toJson());
+        QVERIFY(db.scalar(u"SELECT count(*) FROM main.ScrUsers WHERE NOT %1"_s.arg(others), { unitsJson }).toInt() > 0);
+        QCOMPARE(db.scalar(u"SELECT count(*) FROM main.ScrUsers WHERE Password IS NOT NULL AND %1"_s.arg(others), { unitsJson }).toInt(), 0);
+        QCOMPARE(db.scalar(u"SELECT count(*) FROM main.ScrUsers WHERE Password IS NULL AND NOT %1"_s.arg(others), { unitsJson }).toInt(), 0);
+        QCOMPARE(db.scalar(u"SELECT count(*) FROM main.repl_cell WHERE tbl = 'ScrUsers' AND col = 'Password' AND val IS NOT NULL "
+                           u"AND pk IN (SELECT UserID FROM main.ScrUsers WHERE %1)"_s.arg(others), { unitsJson }).toInt(), 0);
+        QCOMPARE(db.scalar(u"SELECT count(*) FROM main.repl_cell AS o JOIN book.repl_cell AS b USING (tbl, pk, col) "
+                           u"WHERE o.val IS NOT b.val AND NOT (o.tbl = 'ScrUsers' AND o.col = 'Password')"_s).toInt(), 0);
+        QVERIFY(officeMatches(book, made, unit));
+        QCOMPARE(db.column(u"PRAGMA foreign_key_check"_s), QStringList());
+        verifySound(made);
+    }
+
+    // Killed while the office database is being written, or after it was committed but
+    // before it was moved into place: no office database, and the next run clears what
+    // the killed one left.
+    void aKilledBuildLeavesNoOfficeDatabase_data()
+    {
+        QTest::addColumn<int>("step");
+        QTest::newRow("written") << int(SyncStep::ReplicaWritten);
+        QTest::newRow("committed") << int(SyncStep::ReplicaCommitted);
+    }
+    void aKilledBuildLeavesNoOfficeDatabase()
+    {
+        QFETCH(int, step);
+        const QString book = master();
+        const QString folder = m_dir.filePath(u"killed%1"_s.arg(++m_count));
+        QVERIFY(QDir().mkpath(folder));
+        const QString target = folder + u"/北方.zvr"_s;
+        auto run = [&](const QStringList &more) {
+            QProcess tool;
+            tool.start(QStringLiteral(REPL_SYNCTOOL), QStringList{ book, target, u"office="_s + OfficeNorth } + more);
+            tool.waitForFinished(60000);
+            return tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+        };
+        QVERIFY(!run({ QString::number(step) }));
+        QVERIFY(!QFileInfo::exists(target));
+        QVERIFY(!QDir(folder).entryList({ u"*.tmp-*"_s }, QDir::Files).isEmpty());
+        QVERIFY(run({}));
+        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{ u"北方.zvr"_s });
+        QVERIFY(officeMatches(book, target, OfficeNorth));
+        verifySound(target);
+        verifySound(book);
     }
 
     void rowsLeaveAndEnterAnOfficeDatabase()
