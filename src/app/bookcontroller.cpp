@@ -171,7 +171,7 @@ void BookController::rebuildSpells()
     progress.setMinimumDuration(300);
     progress.setAutoReset(false);
     progress.setAutoClose(false);
-    const bool done = m_data.RebuildSpells(
+    const bool finished = m_data.RebuildSpells(
         [&progress](const QString &title, int done, int total) {
             progress.setLabelText(QStringLiteral("正在重建拼音码：%1（%2 / %3）").arg(title).arg(done).arg(total));
             progress.setMaximum(qMax(total, 1));
@@ -182,7 +182,7 @@ void BookController::rebuildSpells()
             return progress.wasCanceled();
         });
     progress.close();
-    if (!done) {
+    if (!finished) {
         ShowInfo(QStringLiteral("已取消重建拼音码，账簿没有任何改动。"));
         return;
     }

@@ -636,7 +636,9 @@ bool RowSource::takeRereadRows()
     m_eof = m_view.empty();
     notify([](RowSourceLink *link) { link->reset(); });
     notify([this](RowSourceLink *link) { link->currentChanged(m_current); });
-    if (m_current >= 0)
+    // Back on the same record, what follows it (details) has nothing new to follow.
+    const bool sameRecord = mark.isValid() && position >= 0;
+    if (m_current >= 0 && !sameRecord)
         m_events.afterScroll.run(*this);
     m_events.readFinished.run(*this);
     return !mark.isValid() || position >= 0;
