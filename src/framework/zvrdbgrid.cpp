@@ -57,17 +57,11 @@ TZvrDBGrid::TZvrDBGrid(QWidget *parent)
     });
     // A re-read keeps the current row highlighted when a row was; a list just
     // opened has nothing highlighted until the user or the program picks a row.
-    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
-        m_selectedBeforeReset = selectionModel()->hasSelection();
-        m_scrollBeforeReset = verticalScrollBar()->value();
-    });
+    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this,
+            [this] { m_selectedBeforeReset = selectionModel()->hasSelection(); });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
         layoutColumns();
         updateSortMark();
-        // Rows read again stay where they were on the screen; a current row
-        // out of sight then scrolls into view as it would anyway.
-        updateGeometries();
-        verticalScrollBar()->setValue(m_scrollBeforeReset);
         showCursor(rowSource() ? rowSource()->currentRow() : -1, m_selectedBeforeReset);
         m_selectedBeforeReset = false;
         emit selectionStateChanged();

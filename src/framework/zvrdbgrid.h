@@ -74,7 +74,6 @@ private:
     bool m_autoFit = false;
     bool m_moving = false;
     bool m_selectedBeforeReset = false;
-    int m_scrollBeforeReset = 0;
     // Widths the user dragged, by field name; they outlive a re-read.
     QHash<QString, int> m_userWidths;
     bool m_laying = false;
