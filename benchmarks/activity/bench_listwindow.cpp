@@ -49,7 +49,8 @@ public:
 QString loadAverage()
 {
     QFile file(u"/proc/loadavg"_s);
-    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()).section(u' ', 0, 2) : QString();
+    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()).section(u' ', 0, 2)
+                                          : QString();
 }
 
 // The longest stretch the event loop spent away: a precise timer ticks every
@@ -103,7 +104,8 @@ int main(int argc, char **argv)
     ZavoraApplication app(argc, argv);
     const QString path = argc > 1 ? QString::fromLocal8Bit(argv[1]) : u"/tmp/bench1m.zvr"_s;
     if (!QFile::exists(path)) {
-        std::fprintf(stderr, "no book %s: make one with zavora-samplebook first\n", qPrintable(path));
+        std::fprintf(stderr, "no book %s: make one with zavora-samplebook first\n",
+                     qPrintable(path));
         return 1;
     }
     QTextStream out(stdout);
@@ -111,11 +113,12 @@ int main(int argc, char **argv)
 
     // The shell's bare read and its count and sum, for scale.
     QElapsedTimer timer;
-    for (const QString &sql : {u"SELECT * FROM Visits"_s, u"SELECT count(*), sum(Expense) FROM Visits"_s}) {
+    for (const QString &sql :
+         { u"SELECT * FROM Visits"_s, u"SELECT count(*), sum(Expense) FROM Visits"_s }) {
         QProcess shell;
         shell.setStandardOutputFile(QProcess::nullDevice());
         timer.start();
-        shell.start(u"sqlite3"_s, {u"-batch"_s, u"-readonly"_s, path, sql});
+        shell.start(u"sqlite3"_s, { u"-batch"_s, u"-readonly"_s, path, sql });
         shell.waitForFinished(600000);
         out << "sqlite3 shell, " << sql << ": " << timer.elapsed() << " ms\n";
     }
@@ -124,15 +127,16 @@ int main(int argc, char **argv)
     ChildFormHost::setInstance(&panels);
     TZavoraGuarder guarder;
     guarder.setLoginWindow([](const Guid &department) {
-        return std::optional(TZavoraGuarder::LoginChoice{department, TZavoraGuarder::AdministratorID, u"管理员"_s, {}});
+        return std::optional(TZavoraGuarder::LoginChoice {
+            department, TZavoraGuarder::AdministratorID, u"管理员"_s, {} });
     });
     TZavoraData data(guarder);
     data.ConnectBook(path);
     RowSource &visits = data.adsVisits;
     TurnWatch watch;
     const auto report = [&](const char *action, double longest, long before) {
-        out << QString::asprintf("%-34s longest turn %7.1f ms   memory %5ld → %5ld MB\n", action, longest,
-                                 before / 1024, BenchSupport::residentKilobytes() / 1024);
+        out << QString::asprintf("%-34s longest turn %7.1f ms   memory %5ld → %5ld MB\n", action,
+                                 longest, before / 1024, BenchSupport::residentKilobytes() / 1024);
         out.flush();
     };
     const auto readingDone = [&] { return !visits.isReading() && !visits.isRereading(); };
@@ -157,8 +161,8 @@ int main(int argc, char **argv)
         });
     const double allRead = timer.nsecsElapsed() / 1e6;
     report("open (every row read)", opening, before);
-    out << "  count and total in the status bar after " << countShown << " ms (" << panels.texts[3] << "  "
-        << panels.texts[4] << "); every row read after " << allRead << " ms\n";
+    out << "  count and total in the status bar after " << countShown << " ms (" << panels.texts[3]
+        << "  " << panels.texts[4] << "); every row read after " << allRead << " ms\n";
     const QString shownCount = panels.texts[3];
     const QString shownTotal = panels.texts[4];
 
@@ -173,38 +177,46 @@ int main(int argc, char **argv)
     visits.setCurrentRow(654321);
 
     before = BenchSupport::residentKilobytes();
-    report("刷新 (F2)", watch.run([&] { list->action(u"atnDataRefresh"_s)->trigger(); }, readingDone), before);
-    out << "  back on row " << visits.currentRow() << "; status " << panels.texts[3] << "  " << panels.texts[4]
-        << (panels.texts[3] == shownCount && panels.texts[4] == shownTotal ? " (as at the open)" : " (CHANGED)") << "\n";
+    report("刷新 (F2)",
+           watch.run([&] { list->action(u"atnDataRefresh"_s)->trigger(); }, readingDone), before);
+    out << "  back on row " << visits.currentRow() << "; status " << panels.texts[3] << "  "
+        << panels.texts[4]
+        << (panels.texts[3] == shownCount && panels.texts[4] == shownTotal ? " (as at the open)"
+                                                                           : " (CHANGED)")
+        << "\n";
 
-    for (const QString &name : {u"Date"_s, u"Employee"_s, u"Expense"_s, u"Remark"_s}) {
+    for (const QString &name : { u"Date"_s, u"Employee"_s, u"Expense"_s, u"Remark"_s }) {
         before = BenchSupport::residentKilobytes();
         const QByteArray label = ("sort by a click on " + name).toUtf8();
-        report(label.constData(), watch.run([&] { grid->sortByColumn(columnOf(name)); }, readingDone), before);
+        report(label.constData(),
+               watch.run([&] { grid->sortByColumn(columnOf(name)); }, readingDone), before);
     }
 
     before = BenchSupport::residentKilobytes();
     const Field &expense = visits.field(u"Expense"_s);
-    report("filter Expense > 50", watch.run(
-                                      [&] {
-                                          visits.setRecordFilter([&](const RecordRef &row) {
-                                              return row.value(expense).value<Money>() > Money::fromScaled(500000);
-                                          });
-                                          visits.setFiltered(true);
-                                          list->UpdateStatusBar();
-                                      },
-                                      readingDone),
+    report("filter Expense > 50",
+           watch.run(
+               [&] {
+                   visits.setRecordFilter([&](const RecordRef &row) {
+                       return row.value(expense).value<Money>() > Money::fromScaled(500000);
+                   });
+                   visits.setFiltered(true);
+                   list->UpdateStatusBar();
+               },
+               readingDone),
            before);
-    out << "  " << visits.recordCount() << " rows pass; status " << panels.texts[3] << "  " << panels.texts[4] << "\n";
+    out << "  " << visits.recordCount() << " rows pass; status " << panels.texts[3] << "  "
+        << panels.texts[4] << "\n";
     visits.setFiltered(false);
 
     const QVariant lastKey = visits.valueAt(visits.recordCount() - 1, visits.field(u"VisitID"_s));
     before = BenchSupport::residentKilobytes();
-    report("locate the last visit by key", watch.run([&] { visits.locate(u"VisitID"_s, lastKey); }, readingDone),
-           before);
+    report("locate the last visit by key",
+           watch.run([&] { visits.locate(u"VisitID"_s, lastKey); }, readingDone), before);
 
     before = BenchSupport::residentKilobytes();
-    report("字典内容 › 确定 (lists reread)", watch.run([&] { data.ReopenDataSets(); }, readingDone), before);
+    report("字典内容 › 确定 (lists reread)", watch.run([&] { data.ReopenDataSets(); }, readingDone),
+           before);
 
     // Sorting while the list is still being read: the order waits for the last row.
     visits.close();

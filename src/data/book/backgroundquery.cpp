@@ -35,11 +35,12 @@ bool BackgroundQuery::supported(const QSqlDatabase &db)
     if (!db.isOpen() || !BookConnection::nativeHandle(db))
         return false;
     const QString name = db.databaseName();
-    return !name.isEmpty() && name != QLatin1String(":memory:") && !name.startsWith(QLatin1String("file::memory:"));
+    return !name.isEmpty() && name != QLatin1String(":memory:")
+        && !name.startsWith(QLatin1String("file::memory:"));
 }
 
-BackgroundQuery::BackgroundQuery(const QSqlDatabase &db, const QString &sql, const QVariantMap &parameters,
-                                 QObject *context, Ready ready)
+BackgroundQuery::BackgroundQuery(const QSqlDatabase &db, const QString &sql,
+                                 const QVariantMap &parameters, QObject *context, Ready ready)
     : m_shared(std::make_shared<Shared>())
 {
     // The scope is the login's, held in the memory of its connection: read it here.
@@ -55,7 +56,8 @@ BackgroundQuery::BackgroundQuery(const QSqlDatabase &db, const QString &sql, con
     }
     const QByteArray path = db.databaseName().toUtf8();
     const bool uri = db.connectOptions().contains(QLatin1String("QSQLITE_OPEN_URI"));
-    m_thread = std::thread([shared = m_shared, path, uri, scope, sql, parameters, context, ready = std::move(ready)] {
+    m_thread = std::thread([shared = m_shared, path, uri, scope, sql, parameters, context,
+                            ready = std::move(ready)] {
         sqlite3 *handle = nullptr;
         const int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | (uri ? SQLITE_OPEN_URI : 0);
         if (sqlite3_open_v2(path.constData(), &handle, flags, nullptr) != SQLITE_OK) {

@@ -27,8 +27,8 @@ public:
     // False when the connection is no book file (a second connection cannot reach its rows).
     static bool supported(const QSqlDatabase &db);
 
-    BackgroundQuery(const QSqlDatabase &db, const QString &sql, const QVariantMap &parameters, QObject *context,
-                    Ready ready);
+    BackgroundQuery(const QSqlDatabase &db, const QString &sql, const QVariantMap &parameters,
+                    QObject *context, Ready ready);
     ~BackgroundQuery();
     BackgroundQuery(const BackgroundQuery &) = delete;
     BackgroundQuery &operator=(const BackgroundQuery &) = delete;
