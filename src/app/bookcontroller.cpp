@@ -156,21 +156,36 @@ void BookController::bookOptions()
     EditBookOptions(&m_data.adsCorporations, &m_data.adsSAreas, m_data.BookFileName(), m_data.guarder());
 }
 
+// A rebuild is one transaction: 取消 leaves the book as it was. Only a
+// rebuild long enough to matter asks first.
 void BookController::rebuildSpells()
 {
-    if (!Confirm(QStringLiteral("这个动作的执行需要较长的一段时间，是否继续？")))
+    // About a second per 500,000 names on a busy machine.
+    constexpr qint64 LongRebuildRows = 1'000'000;
+    if (m_data.SpellRowCount() > LongRebuildRows
+        && !Confirm(QStringLiteral("这个动作的执行需要较长的一段时间，是否继续？")))
         return;
-    QProgressDialog progress(QStringLiteral("正在重建拼音码..."), QString(), 0, 0, &m_main);
+    QProgressDialog progress(QStringLiteral("正在重建拼音码..."), QStringLiteral("取消"), 0, 0, &m_main);
     progress.setWindowTitle(QStringLiteral("重建拼音码"));
     progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(0);
-    progress.setCancelButton(nullptr);
-    m_data.RebuildSpells([&progress](const QString &title, int done, int total) {
-        progress.setLabelText(QStringLiteral("正在重建拼音码：%1（%2 / %3）").arg(title).arg(done).arg(total));
-        progress.setMaximum(qMax(total, 1));
-        progress.setValue(qMin(done, qMax(total, 1)));
-    });
+    progress.setMinimumDuration(300);
+    progress.setAutoReset(false);
+    progress.setAutoClose(false);
+    const bool finished = m_data.RebuildSpells(
+        [&progress](const QString &title, int done, int total) {
+            progress.setLabelText(QStringLiteral("正在重建拼音码：%1（%2 / %3）").arg(title).arg(done).arg(total));
+            progress.setMaximum(qMax(total, 1));
+            progress.setValue(qMin(done, qMax(total, 1)));
+        },
+        [&progress] {
+            QCoreApplication::processEvents();
+            return progress.wasCanceled();
+        });
     progress.close();
+    if (!finished) {
+        ShowInfo(QStringLiteral("已取消重建拼音码，账簿没有任何改动。"));
+        return;
+    }
     m_data.ReopenDataSets();
     ShowInfo(QStringLiteral("重建完成"));
 }

@@ -192,8 +192,10 @@ TZavoraBrowseForm::TZavoraBrowseForm(QWidget *parent)
 
 TZavoraBrowseForm::~TZavoraBrowseForm()
 {
-    if (m_dataSource)
+    if (m_dataSource) {
         m_dataSource->events().readFinished.remove(m_readFinished);
+        m_dataSource->events().totalsArrived.remove(m_totalsArrived);
+    }
     m_link.setRowSource(nullptr);
     // Gives the row source its own record filter back while the window's controls still stand.
     delete m_filterDialog;
@@ -324,6 +326,7 @@ void TZavoraBrowseForm::setDataSource(RowSource *source)
     if (m_dataSource) {
         disconnect(m_dataSource, nullptr, this, nullptr);
         m_dataSource->events().readFinished.remove(m_readFinished);
+        m_dataSource->events().totalsArrived.remove(m_totalsArrived);
     }
     m_dataSource = source;
     m_link.setRowSource(source);
@@ -331,11 +334,13 @@ void TZavoraBrowseForm::setDataSource(RowSource *source)
         m_filterDialog->setDataSource(source);
         m_customViewDialog->setDataSet(source);
         connect(source, &QObject::destroyed, this, [this] { setDataSource(nullptr); });
-        // The count and total wait for the last row of a list read in chunks.
-        m_readFinished = source->events().readFinished.add([this](RowSource &) {
+        // A list read in chunks shows its count and total once the book gives them, and again from its rows at the end.
+        const auto update = [this](RowSource &) {
             if (isActiveList())
                 UpdateStatusBar();
-        });
+        };
+        m_readFinished = source->events().readFinished.add(update);
+        m_totalsArrived = source->events().totalsArrived.add(update);
     }
     updateActions();
 }
@@ -385,11 +390,17 @@ void TZavoraBrowseForm::updateActions()
     action(QStringLiteral("atnEditDelete"))->setEnabled(rows && hasChosenRecord());
 }
 
+// The rows are read again on the event loop while the list stays as it is;
+// the new rows then come in one go, on the same record where it still exists.
 void TZavoraBrowseForm::Refresh()
 {
     if (m_dataSource) {
         try {
-            RefreshDataSet(*m_dataSource);
+            if (m_dataSource->isOpen()) {
+                m_dataSource->rereadInChunks();
+                ApplySelectedFields(); // as when the list is opened again
+            } else
+                m_dataSource->open(RowSource::ReadMode::InChunks);
         } catch (...) {
             updateActions();
             throw;
@@ -464,18 +475,29 @@ void TZavoraBrowseForm::showCountAndTotal(const QString &countFormat, const QStr
     if (!m_dataSource || !m_dataSource->isOpen())
         return;
     // The count and total are of every row: while a long list is still being
-    // read they wait for its last row (readFinished), so its first screen is
-    // not held up by a sum over rows nobody has seen yet.
+    // read the book gives them on a thread of its own (totalsArrived), and the
+    // rows give them again at the end (readFinished), so the first screen is
+    // never held up by a sum over rows nobody has seen yet.
+    qint64 records = 0;
+    Money total;
     if (m_dataSource->isReading()) {
-        showStatusTexts(QString(), QString());
-        return;
+        const std::optional<RowSource::Totals> totals = m_dataSource->bookTotals(totalField);
+        if (!totals) {
+            showStatusTexts(QString(), QString());
+            return;
+        }
+        records = totals->count;
+        total = totals->sum;
+    } else {
+        records = m_dataSource->recordCount();
+        if (!totalField.isEmpty())
+            total = SumCurrencyField(*m_dataSource, totalField);
     }
     QString count = countFormat;
-    count.replace(QStringLiteral("%d"), QString::number(m_dataSource->recordCount()));
+    count.replace(QStringLiteral("%d"), QString::number(records));
     setStatusPanelText(3, count);
     if (totalField.isEmpty())
         return;
-    const Money total = SumCurrencyField(*m_dataSource, totalField);
     setStatusPanelText(4, QStringLiteral("合计：")
                               + (format == TotalFormat::Currency ? total.toCurrencyString() : total.toDisplayString()));
 }

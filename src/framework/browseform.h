@@ -130,6 +130,7 @@ private:
     TZavoraBrowseFormDataLink m_link;
     QPointer<RowSource> m_dataSource;
     int m_readFinished = 0;
+    int m_totalsArrived = 0;
     QString m_selectedFields;
     TDBFilterDialog *m_filterDialog;
     TDBCustomViewDialog *m_customViewDialog;

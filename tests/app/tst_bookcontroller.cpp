@@ -343,7 +343,8 @@ private slots:
         QCOMPARE(main.data()->BookFileName(), book);
     }
 
-    void rebuildingSpellCodesAsksFirst()
+    // A book of a few thousand names rebuilds in a moment: no warning first.
+    void rebuildingSpellCodesOfASmallBook()
     {
         const QString book = m_folder->makeBook(u"甲"_s);
         TZavoraGuarder guarder;
@@ -355,11 +356,6 @@ private slots:
         const QSqlDatabase db = main.data()->connection();
         execSql(db, u"UPDATE Departments SET Spell = NULL"_s);
 
-        prompts.expectQuestion(u"这个动作的执行需要较长的一段时间，是否继续？"_s, false);
-        main.action(u"atnToolsUpdateSpell"_s)->trigger();
-        QVERIFY(selectValue(db, u"SELECT Spell FROM Departments"_s).isNull());
-
-        prompts.expectQuestion(u"这个动作的执行需要较长的一段时间，是否继续？"_s, true);
         prompts.expectInformation(u"重建完成"_s);
         main.action(u"atnToolsUpdateSpell"_s)->trigger();
         QCOMPARE(selectValue(db, u"SELECT Spell FROM Departments"_s).toString(),

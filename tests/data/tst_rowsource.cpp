@@ -1263,6 +1263,145 @@ private slots:
         QCOMPARE(rs.recordCount(), total);
     }
 
+    // Refreshing a long list reads it again while the old rows stay shown; the
+    // new rows come in one reset, in the list's order, on the same record.
+    void rereadsInChunksKeepingTheRecord()
+    {
+        TestBook book;
+        book.exec(u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                  u"INSERT INTO Visits (Date, Expense) SELECT '2024-01-01', i * 10000 FROM n"_s);
+        RowSource rs;
+        rs.setDatabase(book.db());
+        rs.setTableName(u"Visits"_s);
+        rs.setKeyFields(u"VisitID"_s);
+        rs.open();
+        rs.setSort(u"Expense DESC"_s);
+        QVERIFY(rs.locate(u"Expense"_s, 1234));
+        const QVariant record = rs.value(u"VisitID"_s);
+        const int before = rs.recordCount();
+        RecordingLink link;
+        link.setRowSource(&rs);
+        int finished = 0;
+        rs.events().readFinished.add([&](RowSource &) { ++finished; });
+
+        // Another program adds rows above the record and takes some away.
+        book.exec(u"INSERT INTO Visits (Date, Expense) VALUES ('2024-02-01', 99990000), ('2024-02-01', 99980000)"_s);
+        book.exec(u"DELETE FROM Visits WHERE Expense < 100 * 10000"_s);
+        const int after = book.scalar(u"SELECT COUNT(*) FROM Visits"_s).toInt();
+
+        rs.rereadInChunks();
+        QVERIFY(rs.isRereading());
+        QVERIFY(!rs.isReading());
+        QCOMPARE(rs.recordCount(), before); // the old rows, whole and usable meanwhile
+        QCOMPARE(rs.value(u"VisitID"_s), record);
+        QVERIFY(link.calls.isEmpty());
+        QTRY_VERIFY(!rs.isRereading());
+        QCOMPARE(finished, 1);
+        QCOMPARE(link.calls, QStringList({u"aboutToReset"_s, u"reset"_s, u"current %1"_s.arg(rs.currentRow())}));
+        QCOMPARE(rs.recordCount(), after);
+        QCOMPARE(rs.value(u"VisitID"_s), record);
+        QCOMPARE(rs.valueAt(0, rs.field(u"Expense"_s)).value<Money>(), money("9999"));
+        QCOMPARE(rs.sort(), u"Expense DESC"_s);
+        QCOMPARE(rs.sumMoney(u"Expense"_s).scaled(), book.scalar(u"SELECT SUM(Expense) FROM Visits"_s).toLongLong());
+
+        // A record another program deleted: the first row; editing takes the new rows first and says so.
+        book.exec(u"DELETE FROM Visits WHERE VisitID = ?"_s, {record});
+        rs.rereadInChunks();
+        QTRY_VERIFY(!rs.isRereading());
+        QCOMPARE(rs.currentRow(), 0);
+        QVERIFY(rs.locate(u"Expense"_s, 2000));
+        book.exec(u"DELETE FROM Visits WHERE Expense = 2000 * 10000"_s);
+        rs.rereadInChunks();
+        QVERIFY(rs.isRereading());
+        QVERIFY_THROWS_EXCEPTION(ZavoraError, rs.edit());
+        QVERIFY(!rs.isRereading());
+        QCOMPARE(rs.state(), RowSourceState::Browse);
+        QCOMPARE(rs.recordCount(), after - 2);
+
+        // Closing, or another refresh, drops a re-read under way.
+        rs.rereadInChunks();
+        rs.rereadInChunks();
+        QVERIFY(rs.isRereading());
+        rs.close();
+        QVERIFY(!rs.isRereading());
+        QTest::qWait(20);
+        QVERIFY(!rs.isOpen());
+    }
+
+    // While a long list is still being read, the book tells its count and
+    // total on a thread of its own; a sort or filter set meanwhile waits for the last row.
+    void totalsAndOrderWhileReading()
+    {
+        TestBook book;
+        book.exec(u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200000) "
+                  u"INSERT INTO Visits (Date, Expense) SELECT '2024-01-01', (i % 97) * 12345 FROM n"_s);
+        const int total = book.scalar(u"SELECT COUNT(*) FROM Visits"_s).toInt();
+        const qint64 sum = book.scalar(u"SELECT SUM(Expense) FROM Visits"_s).toLongLong();
+        RowSource rs;
+        rs.setDatabase(book.db());
+        rs.setSql(u"SELECT * FROM VisitsView WHERE Expense >= :Least"_s);
+        rs.setParameter(u"Least"_s, 0);
+        int arrived = 0;
+        rs.events().totalsArrived.add([&](RowSource &) { ++arrived; });
+
+        rs.open(RowSource::ReadMode::InChunks);
+        QVERIFY(rs.isReading());
+        QVERIFY(!rs.bookTotals(u"Expense"_s)); // asked, not there yet
+        rs.setSort(u"Expense DESC"_s);
+        QVERIFY(rs.isReading()); // the order waits; nothing was read for it
+        QTRY_VERIFY(arrived == 1 || !rs.isReading());
+        QVERIFY2(rs.isReading(), "the book's count should come long before the last of 200,000 rows");
+        const std::optional<RowSource::Totals> totals = rs.bookTotals(u"Expense"_s);
+        QVERIFY(totals);
+        QCOMPARE(totals->count, total);
+        QCOMPARE(totals->sum.scaled(), sum);
+        QTRY_VERIFY(!rs.isReading());
+        QVERIFY(!rs.bookTotals(u"Expense"_s)); // the rows say it now
+        QCOMPARE(rs.recordCount(), total);
+        QCOMPARE(rs.sumMoney(u"Expense"_s).scaled(), sum);
+        for (int row = 1; row < rs.recordCount(); ++row)
+            QVERIFY(rs.valueAt(row - 1, rs.field(u"Expense"_s)).value<Money>()
+                    >= rs.valueAt(row, rs.field(u"Expense"_s)).value<Money>());
+
+        // A record filter: the book cannot count for it; the filter applies with the last row.
+        rs.close();
+        rs.open(RowSource::ReadMode::InChunks);
+        rs.setRecordFilter([](const RecordRef &row) { return row.value(u"Expense"_s).value<Money>() > Money(); });
+        rs.setFiltered(true);
+        QVERIFY(rs.isReading());
+        QVERIFY(!rs.bookTotals(u"Expense"_s));
+        rs.fetchAll();
+        QCOMPARE(rs.recordCount(), book.scalar(u"SELECT COUNT(*) FROM Visits WHERE Expense > 0"_s).toInt());
+
+        // Closing while the book counts drops the answer.
+        rs.setFiltered(false);
+        rs.close();
+        arrived = 0;
+        rs.open(RowSource::ReadMode::InChunks);
+        QVERIFY(!rs.bookTotals(QString()));
+        rs.close();
+        QTest::qWait(50);
+        QCOMPARE(arrived, 0);
+    }
+
+    // Reading again while the first read is under way starts it afresh.
+    void rereadWhileReading()
+    {
+        TestBook book;
+        book.exec(u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                  u"INSERT INTO Visits (Date, Expense) SELECT '2024-01-01', i FROM n"_s);
+        RowSource rs;
+        rs.setDatabase(book.db());
+        rs.setTableName(u"Visits"_s);
+        rs.open(RowSource::ReadMode::InChunks);
+        QVERIFY(rs.isReading());
+        book.exec(u"DELETE FROM Visits WHERE Expense <= 10"_s);
+        rs.rereadInChunks();
+        QTRY_VERIFY(!rs.isReading() && !rs.isRereading());
+        QCOMPARE(rs.recordCount(), book.scalar(u"SELECT COUNT(*) FROM Visits"_s).toInt());
+        QCOMPARE(rs.currentRow(), 0);
+    }
+
     void memoryRowSource()
     {
         TestBook book;

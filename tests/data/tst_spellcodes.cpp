@@ -182,6 +182,32 @@ private slots:
                  QStringList { QStringLiteral("2") });
     }
 
+    // 取消 between rows or tables rolls back every code written so far.
+    void aCancelledRebuildChangesNothing()
+    {
+        // clang-format off
+        MemoryBook book(characterTable + QStringList {
+            QStringLiteral("CREATE TABLE USysTables (Name TEXT, Description TEXT)"),
+            QStringLiteral("INSERT INTO USysTables VALUES ('Hospitals', '医院'), ('Linkmans', '联系人')"),
+            QStringLiteral("CREATE TABLE Hospitals (Name TEXT, Spell TEXT)"),
+            QStringLiteral("INSERT INTO Hospitals VALUES ('张三', NULL), ('李三', NULL)"),
+            QStringLiteral("CREATE TABLE Linkmans (Name TEXT, Spell TEXT)"),
+            QStringLiteral("INSERT INTO Linkmans VALUES ('三', NULL)"),
+        });
+        // clang-format on
+        SpellCodes codes(book.database());
+        QCOMPARE(codes.rebuildRowCount(), 3);
+        for (int askedBeforeCancel : {1, 2, 3, 4}) {
+            int asked = 0;
+            QVERIFY(!codes.rebuildSpells({}, [&] { return ++asked >= askedBeforeCancel; }));
+            QCOMPARE(book.column(QStringLiteral("SELECT Spell FROM Hospitals UNION ALL SELECT Spell FROM Linkmans")),
+                     QStringList({ QStringLiteral("<null>"), QStringLiteral("<null>"), QStringLiteral("<null>") }));
+        }
+        QVERIFY(codes.rebuildSpells({}, [] { return false; }));
+        QCOMPARE(book.column(QStringLiteral("SELECT Spell FROM Hospitals UNION ALL SELECT Spell FROM Linkmans")),
+                 QStringList({ QStringLiteral("ZS"), QStringLiteral("lS"), QStringLiteral("S") }));
+    }
+
     void rebuildWithoutCharacterTableFails()
     {
         MemoryBook book(

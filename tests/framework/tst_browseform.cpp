@@ -20,6 +20,7 @@
 #include <QHeaderView>
 #include <QListWidget>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -311,6 +312,39 @@ private slots:
 
         TZavoraGridBrowseForm empty;
         empty.action(u"atnDataRefresh"_s)->trigger(); // no row source: only the status hook runs
+    }
+
+    // 刷新 of a long list reads it again while its rows stay on the screen; the
+    // new rows come in one go and the grid stays where it was, on the same record.
+    void refreshKeepsTheRecordAndTheScrollPosition()
+    {
+        execSql(m_book->db(), u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                              u"INSERT INTO Hospitals (HospitalID, Code, Name) SELECT "
+                              u"printf('{%08X-0000-0000-0000-000000000000}', i), printf('X%05d', i), "
+                              u"printf('医院%d', i) FROM n"_s);
+        RowSource &h = m_book->hospitals();
+        HospitalBrowseForm form(h);
+        form.resize(800, 400);
+        form.show();
+        QTRY_VERIFY(h.isOpen() && !h.isReading());
+        TZvrDBGrid *grid = form.Grid();
+        h.setCurrentRow(2000);
+        grid->scrollTo(grid->model()->index(2000, 0), QAbstractItemView::PositionAtCenter);
+        const int scroll = grid->verticalScrollBar()->value();
+        QVERIFY(scroll > 0);
+        const QString name = h.value(u"Name"_s).toString();
+
+        execSql(m_book->db(), u"INSERT INTO Hospitals (HospitalID, Code, Name) VALUES (?, 'A0001', '新医院')"_s,
+                {HospitalBook::hospitalId(u"新医院"_s)});
+        form.action(u"atnDataRefresh"_s)->trigger();
+        QVERIFY(h.isRereading());
+        QCOMPARE(grid->model()->rowCount(), 3005); // the rows read before, until the new ones are in
+        QTRY_VERIFY(!h.isRereading());
+        QCOMPARE(grid->model()->rowCount(), 3006);
+        QCOMPARE(h.value(u"Name"_s).toString(), name);
+        QCOMPARE(h.currentRow(), 2001);
+        QCOMPARE(grid->currentIndex().row(), 2001);
+        QCOMPARE(grid->verticalScrollBar()->value(), scroll);
     }
 
     void editAndDeleteNeedASelectedRow()

@@ -131,40 +131,63 @@ int SpellCodes::spellWidth(const QString &table)
     return width;
 }
 
-void SpellCodes::rebuildSpells(const Progress &progress)
+QList<std::pair<QString, QString>> SpellCodes::spellTables()
+{
+    QList<std::pair<QString, QString>> tables; // name, title
+    QSqlQuery query(m_db);
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("SELECT Name, Description FROM USysTables")))
+        throw queryError(query);
+    while (query.next()) {
+        const QString name = query.value(0).toString();
+        const QString title = query.value(1).toString();
+        if (name.isEmpty() || name.startsWith(QLatin1String("MSys"), Qt::CaseInsensitive))
+            continue;
+        tables.append({ name, title.isEmpty() ? name : title });
+    }
+    return tables;
+}
+
+qint64 SpellCodes::rebuildRowCount()
+{
+    qint64 rows = 0;
+    for (const auto &[name, title] : spellTables()) {
+        if (m_db.record(name).indexOf(QStringLiteral("Spell")) < 0)
+            continue;
+        QSqlQuery query(m_db);
+        if (query.exec(QStringLiteral("SELECT count(*) FROM %1").arg(quoted(name))) && query.next())
+            rows += query.value(0).toLongLong();
+    }
+    return rows;
+}
+
+bool SpellCodes::rebuildSpells(const Progress &progress, const std::function<bool()> &cancelled)
 {
     // A book without a readable character table is an error to report, not a
     // table to skip: otherwise every table would fail silently.
     loadCharacterTable();
 
-    QList<std::pair<QString, QString>> tables; // name, title
-    {
-        QSqlQuery query(m_db);
-        query.setForwardOnly(true);
-        if (!query.exec(QStringLiteral("SELECT Name, Description FROM USysTables")))
-            throw queryError(query);
-        while (query.next()) {
-            const QString name = query.value(0).toString();
-            const QString title = query.value(1).toString();
-            tables.append({ name, title.isEmpty() ? name : title });
-        }
-    }
-    for (const auto &[name, title] : std::as_const(tables)) {
-        if (name.isEmpty() || name.startsWith(QLatin1String("MSys"), Qt::CaseInsensitive))
-            continue;
+    const QList<std::pair<QString, QString>> tables = spellTables();
+    Transaction transaction(m_db);
+    for (const auto &[name, title] : tables) {
         try {
-            rebuildTable(name, title, progress);
+            if (!rebuildTable(name, title, progress, cancelled))
+                return false; // rolled back: the book is as it was
         } catch (const ZavoraError &) {
             // A missing or failing table is skipped; see the header.
         }
     }
+    transaction.commit();
+    return true;
 }
 
-void SpellCodes::rebuildTable(const QString &table, const QString &title, const Progress &progress)
+bool SpellCodes::rebuildTable(const QString &table, const QString &title, const Progress &progress,
+                              const std::function<bool()> &cancelled)
 {
+    const auto stop = [&cancelled] { return cancelled && cancelled(); };
     const QSqlRecord columns = m_db.record(table);
     if (columns.indexOf(QStringLiteral("Spell")) < 0)
-        return;
+        return !stop();
     QString source;
     for (const QString &candidate : { QStringLiteral("Name"), QStringLiteral("Description") }) {
         if (columns.indexOf(candidate) >= 0) {
@@ -173,7 +196,7 @@ void SpellCodes::rebuildTable(const QString &table, const QString &title, const 
         }
     }
     if (source.isEmpty())
-        return;
+        return !stop();
 
     struct Row
     {
@@ -191,7 +214,8 @@ void SpellCodes::rebuildTable(const QString &table, const QString &title, const 
             throw queryError(query);
         const int width = spellWidth(table);
         while (query.next()) {
-            ++total;
+            if ((++total & 4095) == 0 && stop())
+                return false;
             QString spell = makeSpell(query.value(1).toString());
             if (width >= 0)
                 spell.truncate(width);
@@ -203,6 +227,8 @@ void SpellCodes::rebuildTable(const QString &table, const QString &title, const 
 
     if (progress)
         progress(title, 0, total);
+    if (stop())
+        return false;
     Transaction transaction(m_db);
     QSqlQuery update(m_db);
     update.prepare(QStringLiteral("UPDATE %1 SET Spell = ? WHERE rowid = ?").arg(quoted(table)));
@@ -218,11 +244,18 @@ void SpellCodes::rebuildTable(const QString &table, const QString &title, const 
             transaction.commit();
             throw error;
         }
-        if (progress && i % reportEvery == 0)
-            progress(title, int(i * total / changed.size()), total);
+        if (i % reportEvery == 0) {
+            if (progress)
+                progress(title, int(i * total / changed.size()), total);
+            if (stop()) {
+                update.finish();
+                return false;
+            }
+        }
     }
     update.finish();
     transaction.commit();
     if (progress)
         progress(title, total, total);
+    return !stop();
 }

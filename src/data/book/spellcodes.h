@@ -45,14 +45,24 @@ public:
     // skipped silently, keeping the rows written before the failure. Rows
     // whose code is already right are not written, and no other column is.
     // Throws DatabaseError when USysTables or SPinyin cannot be read.
-    void rebuildSpells(const Progress &progress = {});
+    // The whole rebuild is one transaction: when `cancelled` (asked between
+    // rows and tables) says so, every code written is rolled back and false is
+    // returned; true when the rebuild ran to its end.
+    bool rebuildSpells(const Progress &progress = {}, const std::function<bool()> &cancelled = {});
+
+    // The rows of the tables rebuildSpells() works on, to tell a long rebuild from a short one.
+    qint64 rebuildRowCount();
 
     // Forgets the character table and the column widths.
     void reset();
 
 private:
     void loadCharacterTable();
-    void rebuildTable(const QString &table, const QString &title, const Progress &progress);
+    // The tables rebuildSpells() works on: name, title.
+    QList<std::pair<QString, QString>> spellTables();
+    // False when cancelled (its writes then stand until the caller's transaction rolls back).
+    bool rebuildTable(const QString &table, const QString &title, const Progress &progress,
+                      const std::function<bool()> &cancelled);
 
     QSqlDatabase m_db;
     bool m_loaded = false;

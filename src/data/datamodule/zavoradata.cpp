@@ -298,11 +298,18 @@ QString TZavoraData::MakeSpell(const QString &text)
     return m_spell->makeSpell(text);
 }
 
-void TZavoraData::RebuildSpells(const SpellCodes::Progress &progress)
+bool TZavoraData::RebuildSpells(const SpellCodes::Progress &progress, const std::function<bool()> &cancelled)
 {
     if (!m_spell)
         throw ZavoraError(u"没有打开的账簿"_s);
-    m_spell->rebuildSpells(progress);
+    return m_spell->rebuildSpells(progress, cancelled);
+}
+
+qint64 TZavoraData::SpellRowCount()
+{
+    if (!m_spell)
+        throw ZavoraError(u"没有打开的账簿"_s);
+    return m_spell->rebuildRowCount();
 }
 
 // ---- Details following their master
@@ -389,18 +396,19 @@ void TZavoraData::installProcreateList()
 
 void TZavoraData::ReopenDataSets()
 {
-    QList<std::pair<RowSource *, Bookmark>> reopened;
+    QList<RowSource *> open;
     for (RowSource *source : std::as_const(m_rowSources)) {
         if (!source->isOpen())
             continue;
-        reopened.append({source, source->bookmark()});
-        source->close();
+        // What was being typed into a list is dropped, as closing it did.
+        if (source->state() == RowSourceState::Edit || source->state() == RowSourceState::Insert)
+            source->cancel();
+        open.append(source);
     }
-    for (auto &[source, mark] : reopened) {
-        source->open();
-        if (mark.isValid() && !source->isEmpty())
-            source->gotoBookmark(mark);
-    }
+    // Long lists are read again on the event loop and stay usable meanwhile.
+    for (RowSource *source : std::as_const(open))
+        if (source->isOpen())
+            source->rereadInChunks();
 }
 
 // ---- Connection and login

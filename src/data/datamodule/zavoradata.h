@@ -67,9 +67,14 @@ public:
     // The spell code of a text; see SpellCodes. Needs an open book.
     QString MakeSpell(const QString &text);
     // Recomputes Spell in every table of the book; see SpellCodes::rebuildSpells.
-    void RebuildSpells(const SpellCodes::Progress &progress = {});
+    // False when cancelled: nothing was changed then.
+    bool RebuildSpells(const SpellCodes::Progress &progress = {}, const std::function<bool()> &cancelled = {});
+    // The rows RebuildSpells works on.
+    qint64 SpellRowCount();
 
-    // Closes every open row source and opens each again on the record it was on.
+    // Reads every open row source again (rereadInChunks): each stays on its
+    // record, and a long list is read on the event loop while it stays usable.
+    // A pending edit is cancelled.
     void ReopenDataSets();
 
     // The row sources in declaration order; one by name (null when none).

@@ -1,5 +1,6 @@
 #include "rowsource/rowsource.h"
 
+#include "book/backgroundquery.h"
 #include "book/datetext.h"
 #include "book/errors.h"
 #include "book/pendingreads.h"
@@ -48,7 +49,35 @@ FieldType typeOfValue(const EngineStatement &statement, int column)
     return FieldType::Unknown;
 }
 
+// Stores rows of `query`, which stands on a row not yet stored, into `store`
+// through the result column → store column map, up to `maxRows` rows or for
+// about `budgetMs` (no limit when negative). True when no row remains.
+bool readRows(EngineStatement &query, const std::vector<int> &columns, ColumnStore &store, int maxRows,
+              int budgetMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    const int columnCount = int(columns.size());
+    for (int n = 1;; ++n) {
+        const int row = store.appendRow();
+        for (int i = 0; i < columnCount; ++i)
+            if (columns[i] >= 0)
+                store.setFromStatement(columns[i], row, query, i);
+        if (!query.step())
+            return true;
+        if (n == maxRows || (budgetMs >= 0 && (n & 255) == 0 && clock.elapsed() >= budgetMs))
+            return false;
+    }
+}
+
 } // namespace
+
+struct RowSource::Reread
+{
+    std::unique_ptr<EngineStatement> statement; // null once no row remains
+    std::vector<int> columns;
+    ColumnStore store;
+};
 
 // A search value made ready for comparing with one field's cells.
 struct RowSource::Probe
@@ -338,23 +367,10 @@ bool RowSource::readPendingRows(int maxRows, int budgetMs)
 {
     if (!m_pending)
         return true;
-    QElapsedTimer clock;
-    clock.start();
-    EngineStatement &query = *m_pending;
-    const int columnCount = int(m_pendingColumns.size());
-    for (int n = 1;; ++n) {
-        // The statement stands on a row not yet stored.
-        const int row = m_store.appendRow();
-        for (int i = 0; i < columnCount; ++i)
-            if (m_pendingColumns[i] >= 0)
-                m_store.setFromStatement(m_pendingColumns[i], row, query, i);
-        if (!query.step()) {
-            endReading();
-            return true;
-        }
-        if (n == maxRows || (budgetMs >= 0 && (n & 255) == 0 && clock.elapsed() >= budgetMs))
-            return false;
-    }
+    if (!readRows(*m_pending, m_pendingColumns, m_store, maxRows, budgetMs))
+        return false;
+    endReading();
+    return true;
 }
 
 void RowSource::endReading()
@@ -364,6 +380,17 @@ void RowSource::endReading()
     PendingReads::remove(this);
     m_pending.reset(); // finalized: the read lock goes with it
     m_pendingColumns.clear();
+    // The rows read answer for the count and total from now on.
+    m_totalsQuery.reset();
+    m_totals.reset();
+    m_totalsField.clear();
+}
+
+void RowSource::applyWaitingOrder()
+{
+    if (!std::exchange(m_orderWaiting, false) || !isOpen())
+        return;
+    reorder([this] { rebuildView(true); });
 }
 
 void RowSource::continueReading()
@@ -381,10 +408,12 @@ void RowSource::continueReading()
         done = true;
     }
     showReadRows(before);
-    if (done)
-        m_events.readFinished.run(*this);
-    else
+    if (!done) {
         QTimer::singleShot(0, this, &RowSource::continueReading);
+        return;
+    }
+    applyWaitingOrder();
+    m_events.readFinished.run(*this);
 }
 
 void RowSource::fetchAll()
@@ -397,9 +426,11 @@ void RowSource::fetchAll()
     } catch (...) {
         endReading();
         showReadRows(before);
+        applyWaitingOrder();
         throw;
     }
     showReadRows(before);
+    applyWaitingOrder();
     m_events.readFinished.run(*this);
 }
 
@@ -438,6 +469,8 @@ void RowSource::close()
         cancel();
     m_events.beforeClose.run(*this);
     endReading();
+    dropReread();
+    m_orderWaiting = false;
     notify([](RowSourceLink *link) { link->aboutToReset(); });
     m_state = RowSourceState::Inactive;
     m_store.clear();
@@ -476,6 +509,183 @@ void RowSource::refresh()
     open();
     if (mark.isValid() && !isEmpty())
         gotoBookmark(mark);
+}
+
+void RowSource::rereadInChunks()
+{
+    checkActive();
+    checkBrowseMode();
+    if (m_pending) {
+        // Still on its first read: read from the start again.
+        close();
+        open(ReadMode::InChunks);
+        return;
+    }
+    dropReread();
+    std::unique_ptr<Reread> reread;
+    if (writesToBook() && m_log.isEmpty())
+        reread = startReread();
+    if (!reread) {
+        refresh();
+        m_events.readFinished.run(*this);
+        return;
+    }
+    m_reread = std::move(reread);
+    // A write on this connection must not run beside the half-read statement: it takes the new rows first.
+    PendingReads::add(database().connectionName(), this, [this] { finishReread(); });
+    readRereadRows(FirstRows, -1);
+}
+
+std::unique_ptr<RowSource::Reread> RowSource::startReread()
+{
+    auto reread = std::make_unique<Reread>();
+    reread->statement = BookEngine::of(database())->prepare(selectStatement());
+    EngineStatement &query = *reread->statement;
+    for (int i = 1; i <= query.parameterCount(); ++i)
+        query.bind(i, FieldValue::toSql(parameter(query.parameterName(i))));
+    const bool hasRow = query.step();
+    for (int c = 0; c < m_store.columnCount(); ++c)
+        reread->store.addColumn(m_store.type(c));
+    // The result must fill the same fields as before; anything else is a new open.
+    reread->columns.assign(query.columnCount(), -1);
+    QStringList seen;
+    int matched = 0;
+    for (int i = 0; i < query.columnCount(); ++i) {
+        const QString name = query.columnName(i);
+        if (seen.contains(name, Qt::CaseInsensitive))
+            continue;
+        seen.append(name);
+        const Field *f = m_fields.find(name);
+        if (!f)
+            return nullptr;
+        if (f->kind() != FieldKind::Data)
+            continue;
+        if (f->column() < 0 || m_store.type(f->column()) != f->type())
+            return nullptr;
+        reread->columns[i] = f->column();
+        ++matched;
+    }
+    const int dataFields = int(std::count_if(m_fields.begin(), m_fields.end(), [](const auto &f) {
+        return f->kind() == FieldKind::Data && f->column() >= 0;
+    }));
+    if (matched != dataFields)
+        return nullptr;
+    if (!hasRow)
+        reread->statement.reset();
+    return reread;
+}
+
+void RowSource::continueRereading()
+{
+    readRereadRows(-1, SliceMs);
+}
+
+void RowSource::readRereadRows(int maxRows, int budgetMs)
+{
+    if (!m_reread)
+        return;
+    bool done = true;
+    try {
+        if (m_reread->statement)
+            done = readRows(*m_reread->statement, m_reread->columns, m_reread->store, maxRows, budgetMs);
+    } catch (const std::exception &error) {
+        // The rows shown stay as they were read before.
+        qWarning("%s: reading the rows again failed: %s", qPrintable(m_name), error.what());
+        dropReread();
+        return;
+    }
+    if (done)
+        takeRereadRows();
+    else
+        QTimer::singleShot(0, this, &RowSource::continueRereading);
+}
+
+bool RowSource::finishReread()
+{
+    if (!m_reread)
+        return true;
+    try {
+        if (m_reread->statement)
+            readRows(*m_reread->statement, m_reread->columns, m_reread->store, -1, -1);
+    } catch (...) {
+        dropReread();
+        throw;
+    }
+    return takeRereadRows();
+}
+
+bool RowSource::takeRereadRows()
+{
+    std::unique_ptr<Reread> reread = std::move(m_reread);
+    PendingReads::remove(this);
+    reread->statement.reset();
+    const Bookmark mark = bookmark();
+    notify([](RowSourceLink *link) { link->aboutToReset(); });
+    m_store = std::move(reread->store);
+    reread.reset();
+    m_view.clear();
+    m_view.appendRead(m_store.rowCount());
+    m_lookupIndexes.clear();
+    m_lookupLinks.clear();
+    ++m_reading;
+    ++m_version;
+    rebuildView(false);
+    const int position = mark.isValid() ? positionOfBookmark(mark) : -1;
+    m_current = position >= 0 ? position : (m_view.empty() ? -1 : 0);
+    m_bof = m_current <= 0;
+    m_eof = m_view.empty();
+    notify([](RowSourceLink *link) { link->reset(); });
+    notify([this](RowSourceLink *link) { link->currentChanged(m_current); });
+    // Back on the same record, what follows it (details) has nothing new to follow.
+    const bool sameRecord = mark.isValid() && position >= 0;
+    if (m_current >= 0 && !sameRecord)
+        m_events.afterScroll.run(*this);
+    m_events.readFinished.run(*this);
+    return !mark.isValid() || position >= 0;
+}
+
+void RowSource::dropReread()
+{
+    if (!m_reread)
+        return;
+    PendingReads::remove(this);
+    m_reread.reset();
+}
+
+void RowSource::settleReread(bool needRecord)
+{
+    if (m_reread && !finishReread() && needRecord)
+        throw ZavoraError(QStringLiteral("当前记录已被其他用户删除或修改，列表已重新读取。请重新选择记录。"));
+}
+
+std::optional<RowSource::Totals> RowSource::bookTotals(const QString &moneyField)
+{
+    if (!m_pending || (m_filtered && m_filter) || !writesToBook())
+        return std::nullopt;
+    if (m_totalsField == moneyField && (m_totals || m_totalsQuery))
+        return m_totals;
+    m_totalsQuery.reset();
+    m_totals.reset();
+    m_totalsField = moneyField;
+    const QSqlDatabase db = database();
+    if (!BackgroundQuery::supported(db))
+        return std::nullopt;
+    QString sum = QStringLiteral("0");
+    if (!moneyField.isEmpty()) {
+        const Field &f = field(moneyField);
+        if (f.kind() != FieldKind::Data || f.type() != FieldType::Money)
+            return std::nullopt;
+        sum = QStringLiteral("sum(%1)").arg(SqlText::quoteIdentifier(f.name()));
+    }
+    QVariantMap parameters;
+    for (auto it = m_parameters.cbegin(); it != m_parameters.cend(); ++it)
+        parameters.insert(it.key(), FieldValue::toSql(it.value()));
+    const QString statement = QStringLiteral("SELECT count(*), %1 FROM (%2)").arg(sum, selectStatement());
+    m_totalsQuery = std::make_unique<BackgroundQuery>(db, statement, parameters, this, [this](const QVariantList &row) {
+        m_totals = Totals{row.value(0).toLongLong(), Money::fromScaled(row.value(1).toLongLong())};
+        m_events.totalsArrived.run(*this);
+    });
+    return std::nullopt;
 }
 
 // ---- State helpers
@@ -979,24 +1189,28 @@ bool RowSource::gotoBookmark(const Bookmark &mark)
     if (!mark.isValid())
         return false;
     readAll();
-    int position = -1;
-    if (mark.reading == m_reading) {
-        position = m_view.position(mark.row);
-    } else if (!mark.fields.isEmpty()) {
-        QList<Field *> fields;
-        for (const QString &name : mark.fields) {
-            Field *f = m_fields.find(name);
-            if (!f)
-                return false;
-            fields.append(f);
-        }
-        position = findRow(fields, mark.values, {});
-    }
+    const int position = positionOfBookmark(mark);
     if (position < 0)
         return false;
     m_bof = m_eof = false;
     moveTo(position);
     return true;
+}
+
+int RowSource::positionOfBookmark(const Bookmark &mark) const
+{
+    if (mark.reading == m_reading)
+        return m_view.position(mark.row);
+    if (mark.fields.isEmpty())
+        return -1;
+    QList<Field *> fields;
+    for (const QString &name : mark.fields) {
+        Field *f = m_fields.find(name);
+        if (!f)
+            return -1;
+        fields.append(f);
+    }
+    return findRow(fields, mark.values, {});
 }
 
 // ---- Sort and filter
@@ -1047,6 +1261,12 @@ void RowSource::setSort(const QString &sort)
         return;
     }
     checkBrowseMode();
+    if (m_pending) {
+        // Ordering needs every row: it comes with the last one.
+        m_sort = sort;
+        m_orderWaiting = true;
+        return;
+    }
     const QString previous = m_sort;
     reorder([&] {
         m_sort = sort;
@@ -1097,6 +1317,7 @@ void RowSource::append()
     checkActive();
     checkBrowseMode();
     readAll();
+    settleReread(false);
     startNewRow(m_view.size());
 }
 
@@ -1105,6 +1326,7 @@ void RowSource::insert()
     checkActive();
     checkBrowseMode();
     readAll();
+    settleReread(false);
     startNewRow(std::max(m_current, 0));
 }
 
@@ -1141,6 +1363,7 @@ void RowSource::edit()
     if (m_state == RowSourceState::Edit || m_state == RowSourceState::Insert)
         return;
     readAll();
+    settleReread(true);
     if (m_view.empty()) {
         append();
         return;
@@ -1226,6 +1449,7 @@ void RowSource::deleteRecord()
         return;
     }
     readAll();
+    settleReread(true);
     if (m_view.empty())
         throw ZavoraError(QStringLiteral("%1: Cannot perform this operation on an empty dataset").arg(m_name));
     if (m_state == RowSourceState::Edit)

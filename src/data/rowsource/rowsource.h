@@ -19,7 +19,9 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
+class BackgroundQuery;
 class RecordRef;
 class RowSourceLink;
 class EngineStatement;
@@ -118,6 +120,33 @@ public:
     void requery();
     // Requery that returns to the current row when it still exists.
     void refresh();
+    // A refresh that never holds the program up: the rows are read again on
+    // the event loop in short slices while the rows read before stay shown
+    // and usable (sort, filter, locate, print and export work on them). When
+    // the last row is in, the new rows take their place in one reset, the sort
+    // and record filter apply to them, the cursor returns to its record when
+    // it still exists (else the first row) and readFinished runs. Returns after
+    // the first slice; a pending edit is posted first. Editing, deleting and
+    // any write on the connection take the new rows first (read at once then).
+    // A row source still on its first read starts it again on its first row;
+    // one that lives in memory, holds unapplied batch changes or whose result
+    // columns changed refreshes at once.
+    void rereadInChunks();
+    bool isRereading() const { return m_reread != nullptr; }
+
+    // The number of rows and the exact sum of a money field (zero when
+    // `moneyField` is empty) over the whole result, as the book gives them:
+    // while rows remain to be read (isReading()) these are asked once, on a
+    // thread of their own over a second connection, and are empty until they
+    // arrive (events().totalsArrived runs then). Empty as well when they
+    // cannot be asked: not reading, a record filter set, no statement of a
+    // book file. Once every row is read, recordCount() and sumMoney() say it.
+    struct Totals
+    {
+        qint64 count = 0;
+        Money sum;
+    };
+    std::optional<Totals> bookTotals(const QString &moneyField);
     RowSourceState state() const { return m_state; }
 
     // ---- Cursor (moves post a pending edit first)
@@ -204,6 +233,10 @@ public:
     // "Field", "Field DESC", "A, B DESC"; text sorts in Chinese (pinyin)
     // order, and a lookup field by the text it shows (see RowSort). Links are
     // told orderAboutToChange/orderChanged, so grids keep their selection.
+    // While rows remain to be read (isReading()) the new order, and a record
+    // filter set or switched meanwhile, wait for the last row: the rows read
+    // so far stay in the order read, and whatever needs every row (fetchAll(),
+    // locate, sums, printing) reads the rest and orders them first.
     // Cleared by close().
     void setSort(const QString &sort);
     const QString &sort() const { return m_sort; }
@@ -261,6 +294,24 @@ private:
     bool readPendingRows(int maxRows, int budgetMs);
     void continueReading();
     void endReading();
+    // An order set while reading, applied once every row is read.
+    void applyWaitingOrder();
+    // The re-read of rereadInChunks(): its statement, result map and new rows.
+    struct Reread;
+    std::unique_ptr<Reread> startReread();
+    void continueRereading();
+    // Reads a slice of the re-read (as readPendingRows) and shows the new rows once none remain.
+    void readRereadRows(int maxRows, int budgetMs);
+    // Reads the rest of a re-read and shows its rows; false when the record
+    // the cursor was on is gone from them.
+    bool finishReread();
+    bool takeRereadRows();
+    void dropReread();
+    // Editing on rows being re-read: the new rows come first; throws when the
+    // record the cursor was on (`needRecord`) is no longer among them.
+    void settleReread(bool needRecord);
+    // The position of a bookmark's row in the current order, -1 when it is not shown.
+    int positionOfBookmark(const Bookmark &mark) const;
     // fetchAll() for the operations that need every row, const ones included.
     void readAll() const;
     // Shows the store rows read from `firstStoreRow` on, as rows inserted at the end.
@@ -342,6 +393,12 @@ private:
     // result column → store column map.
     std::unique_ptr<EngineStatement> m_pending;
     std::vector<int> m_pendingColumns;
+    bool m_orderWaiting = false;
+    std::unique_ptr<Reread> m_reread;
+    // The count and sum the book gave for the reading in progress.
+    std::unique_ptr<BackgroundQuery> m_totalsQuery;
+    QString m_totalsField;
+    std::optional<Totals> m_totals;
 
     QList<RowSourceLink *> m_links;
     int m_disableCount = 0;

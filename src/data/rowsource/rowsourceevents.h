@@ -33,8 +33,11 @@ struct RowSourceEvents
     // throwing leaves it closed.
     CallbackList<RowSource &> beforeOpen;
     CallbackList<RowSource &> afterOpen;
-    // A row source opened to read in chunks has read its last row.
+    // A row source opened to read in chunks has read its last row, or a
+    // re-read (rereadInChunks) has shown its new rows.
     CallbackList<RowSource &> readFinished;
+    // The count and total asked of the book while reading (bookTotals) arrived.
+    CallbackList<RowSource &> totalsArrived;
     CallbackList<RowSource &> beforeClose;
     CallbackList<RowSource &> afterClose;
 };
