@@ -9,6 +9,7 @@
 #include "guarded.h"
 #include "lookupdialog.h"
 #include "prompter.h"
+#include "textlimit.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -126,8 +127,7 @@ void DBEdit::refresh()
     const QSignalBlocker blocker(this);
     setText(m_link.displayText());
     setReadOnly(m_link.isReadOnly());
-    if (m_link.size() > 0)
-        setMaxLength(m_link.size());
+    TextLimit::apply(this, holdsText() ? m_link.size() : 0);
     RowSource *source = m_link.rowSource();
     if (const Field *field = source ? source->findField(m_link.fieldName()) : nullptr)
         setAlignment(fieldAlignment(*field));
@@ -138,6 +138,9 @@ DBMemo::DBMemo(RowSource *source, const QString &fieldName, QWidget *parent)
     , m_link(source, fieldName, [this] { refresh(); })
 {
     connect(this, &QPlainTextEdit::textChanged, this, guarded([this] {
+        // A memo with a width stops at it, as a one-line edit does.
+        if (TextLimit::enforce(this, m_link.size()))
+            return; // the cut text comes back through textChanged
         const QString text = toPlainText();
         if (text != m_link.displayText())
             m_link.write(text.isEmpty() ? QVariant() : QVariant(text));

@@ -131,7 +131,7 @@ private slots:
 
         ScriptedPrompter prompts;
         if (stored.isEmpty())
-            prompts.expectError(u"“%1”不是“年西药采购量”的有效值"_s.arg(typed));
+            prompts.expectError(u"“年西药采购量”应是金额（如 1234.50 或 ￥1,234.50），不能是“%1”"_s.arg(typed));
         edit.selectAll();
         typeText(&edit, typed);
         emit edit.editingFinished();

@@ -130,9 +130,9 @@ QString Field::displayText(const QVariant &value) const
         return {};
     switch (m_displayFormat) {
     case DisplayFormat::Currency:
-        return FieldValue::fromInput(FieldType::Money, value, m_name).value<Money>().toCurrencyString();
+        return FieldValue::fromInput(FieldType::Money, value, displayLabel()).value<Money>().toCurrencyString();
     case DisplayFormat::Exact:
-        return FieldValue::fromInput(FieldType::Money, value, m_name).value<Money>().toString();
+        return FieldValue::fromInput(FieldType::Money, value, displayLabel()).value<Money>().toString();
     case DisplayFormat::Check:
         return value.toBool() ? QStringLiteral("√") : QString();
     case DisplayFormat::Plain:
