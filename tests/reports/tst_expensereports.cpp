@@ -315,7 +315,7 @@ private slots:
         };
         QCOMPARE(dataRows(document), expected);
 
-        // The workbook has the sums under 开支 (column C), as numbers.
+        // The workbook has the sums under 开支 (column C) as numbers, as the participants' amounts.
         QTemporaryDir dir;
         const QString path = dir.filePath(u"推广.xlsx"_s);
         ReportExport::writeXlsx(document, path);
@@ -330,7 +330,9 @@ private slots:
             const auto match = it.next();
             sums << match.captured(2) + match.captured(3);
         }
-        QCOMPARE(sums, (QStringList { u"合计：105"_s, u"合计：15"_s, u"总计：120"_s }));
+        // (Each row's 角色 and its 开支: the participants, then the sums under them.)
+        QCOMPARE(sums, (QStringList { u"负责人60"_s, u"参加者40"_s, u"参加者5"_s, u"合计：105"_s, u"主讲15"_s,
+                                      u"合计：15"_s, u"总计：120"_s }));
     }
 
     void visitDetail()

@@ -87,10 +87,10 @@ QString describeEngineError(const QString &engineText, const ColumnCaption &capt
         for (int i = 1; i <= match.lastCapturedIndex(); ++i) {
             QString captured = match.captured(i);
             const bool isColumn = !captured.isEmpty() && !captured.front().isDigit();
-            if (isColumn && caption) {
+            if (isColumn) {
                 const QString column = captured.mid(captured.lastIndexOf(u'.') + 1);
-                if (const QString shown = caption(column); !shown.isEmpty())
-                    captured = shown;
+                const QString shown = caption ? caption(column) : QString();
+                captured = shown.isEmpty() ? column : shown;
             }
             sentence.replace(u'%' + QString::number(i), captured);
         }

@@ -332,6 +332,7 @@ bool isExportFile(const QString &path)
 
 Outcome write(RowSource &source, const QList<Field *> &fields, const QString &path, const Progress &progress)
 {
+    BookFile::checkOutputTarget(path); // the book itself is refused as such, whatever its name
     if (!isExportFile(path))
         throw ZavoraError(u"只能导出为 Excel 工作簿（.xlsx）或 CSV 文件（.csv），不能写成“%1”。请换一个文件名。"_s.arg(
             QFileInfo(path).fileName()));
