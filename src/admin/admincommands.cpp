@@ -70,6 +70,7 @@ int exportList(AdminSession &session)
         throw AdminUsageError(u"没有列表“%1”。可以导出的列表：%2。"_s.arg(list, names.join(u"、"_s)));
     }
     const QString target = QFileInfo(session.option(u"out"_s)).absoluteFilePath();
+    BookFile::checkOutputTarget(target); // the book itself is refused as such, whatever its name
     if (!ListExport::isExportFile(target))
         throw AdminUsageError(u"--out 的文件名应以 .xlsx 或 .csv 结尾，而不是“%1”。"_s.arg(session.option(u"out"_s)));
     RowSource *source = session.data().rowSource(view->sourceName);
