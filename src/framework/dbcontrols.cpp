@@ -125,6 +125,9 @@ bool DBEdit::holdsText() const
 void DBEdit::refresh()
 {
     const QSignalBlocker blocker(this);
+    // The field's value is shown whole, also one longer than the width (from
+    // elsewhere): the limit applies to what is typed.
+    TextLimit::apply(this, 0);
     setText(m_link.displayText());
     setReadOnly(m_link.isReadOnly());
     TextLimit::apply(this, holdsText() ? m_link.size() : 0);

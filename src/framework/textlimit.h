@@ -17,7 +17,9 @@ qsizetype bookLength(const QString &text);
 QString cut(const QString &text, qsizetype characters);
 
 // Holds `edit` to `characters` characters: what is typed or pasted beyond
-// them is dropped, as a full edit drops it. 0 lifts the limit.
+// them is dropped, as a full edit drops it. 0 lifts the limit. A text set by
+// code while the limit holds is cut as well: set a stored value before the
+// limit to show it whole.
 void apply(QLineEdit *edit, int characters);
 // The same for a multi-line edit; returns whether its text had to be cut.
 bool enforce(QPlainTextEdit *edit, int characters);
