@@ -59,7 +59,7 @@ public:
         return QMessageBox::No;
     }
     std::optional<QString> text(QWidget *, const QString &, const QString &, const QString &,
-                                QLineEdit::EchoMode) override
+                                QLineEdit::EchoMode, int) override
     {
         return std::nullopt;
     }

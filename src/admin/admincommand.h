@@ -7,6 +7,8 @@
 
 #include <functional>
 
+#include "book/errors.h"
+
 class AdminSession;
 
 // Exit codes of zavora-admin.
@@ -15,6 +17,15 @@ inline constexpr int Ok = 0;
 inline constexpr int Failed = 1; // an error, or a problem found
 inline constexpr int Usage = 2; // the command line was wrong
 } // namespace AdminExit
+
+// A command line a command finds wrong once it runs (an unknown list, an
+// option value it cannot use): zavora-admin reports it as every usage error,
+// with the hint to --help, and exits with AdminExit::Usage.
+class AdminUsageError : public ZavoraError
+{
+public:
+    using ZavoraError::ZavoraError;
+};
 
 // One command of zavora-admin: its name, what it takes beyond the common
 // --book/--user/--department, a line for --help, and what it does on a

@@ -69,12 +69,14 @@ int exportList(AdminSession &session)
         QStringList names;
         for (const ListView &known : listViews())
             names << known.name;
-        session.err(u"没有列表“%1”。可以导出的列表：%2。"_s.arg(list, names.join(u"、"_s)));
-        return AdminExit::Usage;
+        throw AdminUsageError(u"没有列表“%1”。可以导出的列表：%2。"_s.arg(list, names.join(u"、"_s)));
     }
+    const QString target = QFileInfo(session.option(u"out"_s)).absoluteFilePath();
+    BookFile::checkOutputTarget(target); // the book itself is refused as such, whatever its name
+    if (!ListExport::isExportFile(target))
+        throw AdminUsageError(u"--out 的文件名应以 .xlsx 或 .csv 结尾，而不是“%1”。"_s.arg(session.option(u"out"_s)));
     RowSource *source = session.data().rowSource(view->sourceName);
     source->open();
-    const QString target = QFileInfo(session.option(u"out"_s)).absoluteFilePath();
     // The columns the list window shows: the fields of its default view, each
     // once, in the row source's field order (the window only shows and hides).
     QList<Field *> fields = source->fields().visibleFields();
@@ -85,8 +87,10 @@ int exportList(AdminSession &session)
             if (chosen.contains(field.get()))
                 fields << field.get();
     }
-    ListExport::write(*source, fields, target);
+    const ListExport::Outcome outcome = ListExport::write(*source, fields, target);
     session.out(u"已将 %1 条记录导出到 %2。"_s.arg(source->recordCount()).arg(QDir::toNativeSeparators(target)));
+    if (const QString cut = ListExport::cutRowsMessage(outcome); !cut.isEmpty())
+        session.err(cut);
     return AdminExit::Ok;
 }
 
@@ -158,10 +162,8 @@ int syncBooks(AdminSession &session)
     const QMap<QString, Replication::SyncMode> modes = { { u"import"_s, Replication::SyncMode::Import },
                                                          { u"export"_s, Replication::SyncMode::Export },
                                                          { u"both"_s, Replication::SyncMode::Both } };
-    if (!modes.contains(mode)) {
-        session.err(u"--mode 只能是 import、export 或 both。"_s);
-        return AdminExit::Usage;
-    }
+    if (!modes.contains(mode))
+        throw AdminUsageError(u"--mode 只能是 import、export 或 both。"_s);
     const QString target = QFileInfo(session.option(u"with"_s)).absoluteFilePath();
     const Replication::SyncResult result = Replication::synchronize(session.bookPath(), target, modes.value(mode));
     session.out(u"资料更新成功完成：收到 %1 行，送出 %2 行，记录冲突 %3 个。"_s.arg(result.rowsIn)
@@ -249,20 +251,15 @@ int report(AdminSession &session)
         QStringList names;
         for (const ExpenseReportKind &known : expenseReportKinds())
             names << known.name;
-        session.err(u"没有报表“%1”。可以输出的报表：%2。"_s.arg(session.argument(), names.join(u"、"_s)));
-        return AdminExit::Usage;
+        throw AdminUsageError(u"没有报表“%1”。可以输出的报表：%2。"_s.arg(session.argument(), names.join(u"、"_s)));
     }
     const QString target = QFileInfo(session.option(u"out"_s)).absoluteFilePath();
     const std::optional<ReportExport::Format> format = ReportExport::formatFor(target);
-    if (!format) {
-        session.err(u"--out 的文件名应以 .pdf、.csv、.html 或 .xlsx 结尾，而不是“%1”。"_s.arg(session.option(u"out"_s)));
-        return AdminExit::Usage;
-    }
+    if (!format)
+        throw AdminUsageError(u"--out 的文件名应以 .pdf、.csv、.html 或 .xlsx 结尾，而不是“%1”。"_s.arg(session.option(u"out"_s)));
     ReportPeriodChoice period;
-    if (const std::optional<QString> problem = readPeriod(session, *kind, period)) {
-        session.err(*problem);
-        return AdminExit::Usage;
-    }
+    if (const std::optional<QString> problem = readPeriod(session, *kind, period))
+        throw AdminUsageError(*problem);
     const std::unique_ptr<TCustomSaleReport> report
         = makeExpenseReport(*kind, session.data().connection(), session.guarder().UserName, period);
     QString title;

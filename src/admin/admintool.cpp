@@ -124,6 +124,8 @@ int AdminTool::run(const QStringList &arguments)
             return AdminExit::Failed;
         }
         return command->run(session);
+    } catch (const AdminUsageError &error) {
+        return usageError(error.message());
     } catch (const std::exception &error) {
         m_io.err(u"zavora-admin：%1"_s.arg(errorMessage(error)));
         return AdminExit::Failed;

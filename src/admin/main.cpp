@@ -3,6 +3,7 @@
 
 #include "admintool.h"
 #include "book/bookconnection.h"
+#include "book/qtmessages.h"
 
 #include <QGuiApplication>
 #include <QLocale>
@@ -15,6 +16,7 @@ int main(int argc, char **argv)
     // Reports lay out text with fonts, which needs a GUI application (drawing
     // on no screen: a job has no display); the other commands need none.
     BookConnection::configureEngine();
+    QtMessages::install();
     const bool report = argc > 1 && qstrcmp(argv[1], "report") == 0;
     std::unique_ptr<QCoreApplication> app;
     if (report) {

@@ -3,6 +3,7 @@
 #include "formhelpers.h"
 #include "guarded.h"
 #include "prompter.h"
+#include "textlimit.h"
 #include "zvrdbgrid.h"
 #include "datamodule/dictionarychanges.h"
 #include "datamodule/zavoradata.h"
@@ -240,7 +241,7 @@ bool TDictionaryContentForm::runEditForm(TDictionaryEditForm &form, bool adding)
 {
     form.setWindowTitle((adding ? u"添加"_s : u"修改"_s) + caption() + u"项目内容"_s);
     if (const Field *description = m_contents->findField(u"Description"_s); description && description->size() > 0)
-        form.edtDescription->setMaxLength(description->size());
+        TextLimit::apply(form.edtDescription, description->size());
     if (DictionaryChanges::isExpenseItems(tableName()))
         form.showCategories(m_changes->expenseTypes(),
                             adding ? QVariant() : m_contents->value(u"ExpenseTypeID"_s));

@@ -2,6 +2,7 @@
 
 #include "autostart.h"
 #include "book/bookconnection.h"
+#include "book/qtmessages.h"
 #include "bookcontroller.h"
 #include "mainform.h"
 #include "datamodule/zavoraguarder.h"
@@ -42,6 +43,7 @@ int runZavora(int argc, char **argv)
     }
 
     BookConnection::configureEngine();
+    QtMessages::install();
     ZavoraApplication app(argc, argv);
     if (argc == 2 && std::strcmp(argv[1], "-A") == 0)
         Autostart::registerProgram();

@@ -237,14 +237,18 @@ void TLinkmanPropertiesForm::familyAction(int tag)
     RowSource &family = m_data.adsLinkmanFamily;
     const QString field = QStringLiteral("Family");
     Prompter &prompter = Prompter::instance();
+    // The input stops at the column's width.
+    const int width = family.isOpen() ? family.field(field).size() : 0;
     switch (tag) {
     case 1:
-        if (const auto name = prompter.text(this, QStringLiteral("新增子女"), QStringLiteral("姓名"), QString()))
+        if (const auto name = prompter.text(this, QStringLiteral("新增子女"), QStringLiteral("姓名"), QString(),
+                                            QLineEdit::Normal, width))
             appendDetail(family, [&](RowSource &s) { s.setValue(field, *name); });
         break;
     case 2: {
         const QString current = family.isEmpty() ? QString() : family.value(field).toString();
-        if (const auto name = prompter.text(this, QStringLiteral("子女"), QStringLiteral("姓名"), current))
+        if (const auto name
+            = prompter.text(this, QStringLiteral("子女"), QStringLiteral("姓名"), current, QLineEdit::Normal, width))
             editDetail(family, [&](RowSource &s) { s.setValue(field, *name); });
         break;
     }
@@ -265,6 +269,7 @@ void TLinkmanPropertiesForm::otherAction(int tag)
         return;
     RowSource &publications = m_data.adsLmReadPublications;
     const QString publication = QStringLiteral("Publication");
+    const auto publicationWidth = [&] { return publications.isOpen() ? publications.field(publication).size() : 0; };
     Prompter &prompter = Prompter::instance();
     if (tag == 3) {
         RowSource *source = grid == 1 ? &m_data.adsLinkmanLikes
@@ -280,7 +285,8 @@ void TLinkmanPropertiesForm::otherAction(int tag)
             if (PickLike(m_data, like, this))
                 appendDetail(m_data.adsLinkmanLikes, [like](RowSource &s) { s.setValue(QStringLiteral("LikeID"), like); });
         } else if (grid == 2) {
-            if (const auto text = prompter.text(this, QStringLiteral("新增刊物"), QStringLiteral("刊物名称:"), QString()))
+            if (const auto text = prompter.text(this, QStringLiteral("新增刊物"), QStringLiteral("刊物名称:"), QString(),
+                                                QLineEdit::Normal, publicationWidth()))
                 appendDetail(publications, [&](RowSource &s) { s.setValue(publication, *text); });
         } else {
             NewAcademy(m_data, this);
@@ -289,7 +295,8 @@ void TLinkmanPropertiesForm::otherAction(int tag)
     }
     if (grid == 2) {
         const QString current = publications.isEmpty() ? QString() : publications.value(publication).toString();
-        if (const auto text = prompter.text(this, QStringLiteral("编缉刊物"), QStringLiteral("刊物名称:"), current))
+        if (const auto text = prompter.text(this, QStringLiteral("编缉刊物"), QStringLiteral("刊物名称:"), current,
+                                            QLineEdit::Normal, publicationWidth()))
             editDetail(publications, [&](RowSource &s) { s.setValue(publication, *text); });
     } else if (grid == 3) {
         EditAcademy(m_data, this);

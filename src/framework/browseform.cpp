@@ -460,14 +460,18 @@ void TZavoraBrowseForm::ExportToExcel()
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(500);
     progress.setAutoReset(false);
-    const bool written = ListExport::write(*m_dataSource, exportFields(), path, [&progress](qint64 done, qint64 total) {
-        progress.setValue(total > 0 ? int(done * 100 / total) : 100);
-        QApplication::processEvents();
-        return !progress.wasCanceled();
-    });
+    const ListExport::Outcome outcome
+        = ListExport::write(*m_dataSource, exportFields(), path, [&progress](qint64 done, qint64 total) {
+              progress.setValue(total > 0 ? int(done * 100 / total) : 100);
+              QApplication::processEvents();
+              return !progress.wasCanceled();
+          });
     progress.close();
-    if (written)
-        openWithDesktop(path);
+    if (!outcome)
+        return;
+    if (const QString cut = ListExport::cutRowsMessage(outcome); !cut.isEmpty())
+        Prompter::instance().warning(this, QStringLiteral("导出到 Excel"), cut);
+    openWithDesktop(path);
 }
 
 void TZavoraBrowseForm::showCountAndTotal(const QString &countFormat, const QString &totalField, TotalFormat format)

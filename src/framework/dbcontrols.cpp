@@ -9,6 +9,7 @@
 #include "guarded.h"
 #include "lookupdialog.h"
 #include "prompter.h"
+#include "textlimit.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -139,10 +140,12 @@ void DBEdit::refresh()
     const QSignalBlocker blocker(this);
     RowSource *source = m_link.rowSource();
     const Field *field = source ? source->findField(m_link.fieldName()) : nullptr;
+    // The field's value is shown whole, also one longer than the width (from
+    // elsewhere): the limit applies to what is typed.
+    TextLimit::apply(this, 0);
     setText(m_format && field ? formatValue(field->type(), *m_format, m_link.value()) : m_link.displayText());
     setReadOnly(m_link.isReadOnly());
-    if (m_link.size() > 0)
-        setMaxLength(m_link.size());
+    TextLimit::apply(this, holdsText() ? m_link.size() : 0);
     if (field)
         setAlignment(fieldAlignment(*field));
 }
@@ -152,6 +155,9 @@ DBMemo::DBMemo(RowSource *source, const QString &fieldName, QWidget *parent)
     , m_link(source, fieldName, [this] { refresh(); })
 {
     connect(this, &QPlainTextEdit::textChanged, this, guarded([this] {
+        // A memo with a width stops at it, as a one-line edit does.
+        if (TextLimit::enforce(this, m_link.size()))
+            return; // the cut text comes back through textChanged
         const QString text = toPlainText();
         if (text != m_link.displayText())
             m_link.write(text.isEmpty() ? QVariant() : QVariant(text));

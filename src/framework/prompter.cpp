@@ -1,5 +1,7 @@
 #include "prompter.h"
 
+#include "textlimit.h"
+
 #include <QAbstractButton>
 #include <QDialog>
 #include <QDir>
@@ -142,13 +144,19 @@ QMessageBox::StandardButton DialogPrompter::message(QWidget *parent, Icon icon, 
 
 std::optional<QString> DialogPrompter::text(QWidget *parent, const QString &title,
                                             const QString &label, const QString &initial,
-                                            QLineEdit::EchoMode echo)
+                                            QLineEdit::EchoMode echo, int maxLength)
 {
-    bool ok = false;
-    const QString value = QInputDialog::getText(parent, title, label, echo, initial, &ok);
-    if (!ok)
+    QInputDialog dialog(parent);
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(label);
+    dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setTextEchoMode(echo);
+    dialog.setTextValue(TextLimit::cut(initial, maxLength > 0 ? maxLength : initial.size()));
+    if (auto *edit = dialog.findChild<QLineEdit *>())
+        TextLimit::apply(edit, maxLength);
+    if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    return value;
+    return dialog.textValue();
 }
 
 std::unique_ptr<QFileDialog> DialogPrompter::fileDialog(QWidget *parent, const QString &caption,

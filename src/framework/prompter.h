@@ -34,10 +34,11 @@ public:
                                                 const QString &text,
                                                 QMessageBox::StandardButtons buttons,
                                                 QMessageBox::StandardButton defaultButton) = 0;
-    // A one-line input box; nullopt when cancelled.
+    // A one-line input box; nullopt when cancelled. With `maxLength` the edit
+    // takes no more characters than that (as TextLimit counts them).
     virtual std::optional<QString> text(QWidget *parent, const QString &title, const QString &label,
-                                        const QString &initial,
-                                        QLineEdit::EchoMode echo = QLineEdit::Normal) = 0;
+                                        const QString &initial, QLineEdit::EchoMode echo = QLineEdit::Normal,
+                                        int maxLength = 0) = 0;
     // File dialogs; an empty text when cancelled. The filter is in Qt's form ("账套 (*.zvr)").
     virtual QString openFileName(QWidget *parent, const QString &caption, const QString &folder,
                                  const QString &filter) = 0;
@@ -81,7 +82,7 @@ public:
                                         const QString &text, QMessageBox::StandardButtons buttons,
                                         QMessageBox::StandardButton defaultButton) override;
     std::optional<QString> text(QWidget *parent, const QString &title, const QString &label,
-                                const QString &initial, QLineEdit::EchoMode echo) override;
+                                const QString &initial, QLineEdit::EchoMode echo, int maxLength) override;
     QString openFileName(QWidget *parent, const QString &caption, const QString &folder,
                          const QString &filter) override;
     QString saveFileName(QWidget *parent, const QString &caption, const QString &path,

@@ -62,7 +62,12 @@ void requireBook(const SqliteConnection &db)
         const int version = db.scalar(u"PRAGMA user_version"_s).toInt();
         book = application == BookConnection::ApplicationId
             || (application == 0 && version >= 1 && version <= 2 && db.hasTable(u"USysTables"_s));
-    } catch (const DatabaseError &) {
+    } catch (const DatabaseError &error) {
+        // Only a file that is no database is no book; a book that cannot be
+        // read now (locked, unreadable, damaged) is said to be so.
+        if (!error.engineText().contains(u"not a database"_s, Qt::CaseInsensitive)
+            && !error.engineText().contains(u"encrypted"_s, Qt::CaseInsensitive))
+            throw;
         book = false;
     }
     if (!book)

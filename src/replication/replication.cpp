@@ -238,11 +238,11 @@ void copyWholeBook(const SqliteConnection &book, const QString &target, int busy
     SqliteConnection copy(target, busyTimeoutMs, true);
     sqlite3_backup *backup = sqlite3_backup_init(copy.handle(), "main", book.handle(), "main");
     if (!backup)
-        throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(copy.handle())));
+        throw DatabaseError::fromEngine(QString::fromUtf8(sqlite3_errmsg(copy.handle())));
     const int rc = sqlite3_backup_step(backup, -1);
     sqlite3_backup_finish(backup);
     if (rc != SQLITE_DONE)
-        throw DatabaseError(QString::fromUtf8(sqlite3_errstr(rc)));
+        throw DatabaseError::fromEngine(QString::fromUtf8(sqlite3_errstr(rc)));
 }
 
 [[noreturn]] void throwTimedOut(int ms)
@@ -502,6 +502,8 @@ void createReplica(const QString &source, const QString &target, const ReplicaOp
 
 SyncResult synchronize(const QString &book, const QString &target, SyncMode mode, const SyncOptions &options)
 {
+    if (QFileInfo(target).isDir())
+        throw ReplicationError(u"%1 是文件夹，不是副本文件。请选择要同步的副本文件。"_s.arg(nativePath(target)));
     if (!QFileInfo(target).isFile())
         throw ReplicationError(u"目标文件 %1 不存在。"_s.arg(nativePath(target)));
     if (canonical(book) == canonical(target))
@@ -514,6 +516,11 @@ SyncResult synchronize(const QString &book, const QString &target, SyncMode mode
     b.db.limitStatementTime(options.statementTimeLimitMs);
     requireBook(a.db);
     requireBook(b.db);
+    // Both books take the other's rows and the record of the exchange.
+    for (const Side *side : { &a, &b })
+        if (side->db.isReadOnly())
+            throw ReplicationError(u"账套 %1 是只读的（文件或所在文件夹不可写），不能同步。请开放写权限后重试。"_s.arg(
+                nativePath(side->db.path())));
     if (!isReplicable(a.db))
         throw ReplicationError(u"当前账套还没有创建过副本，没有可以同步的副本。"_s);
     if (!isReplicable(b.db))

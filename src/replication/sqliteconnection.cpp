@@ -39,7 +39,8 @@ SqliteConnection::SqliteConnection(const QString &path, int busyTimeoutMs, bool 
         const QString message = m_db ? engineMessage(m_db) : QString();
         sqlite3_close(m_db);
         m_db = nullptr;
-        throw ReplicationError(u"无法打开文件 %1。\n%2"_s.arg(QDir::toNativeSeparators(path), message));
+        throw ReplicationError(u"无法打开文件 %1：文件不存在、不可读写，或所在文件夹不可访问。请检查文件的位置和访问权限。%2"_s.arg(
+            QDir::toNativeSeparators(path), message.isEmpty() ? QString() : u"\n详细信息："_s + message));
     }
     sqlite3_extended_result_codes(m_db, 1);
     sqlite3_busy_timeout(m_db, busyTimeoutMs);
@@ -123,7 +124,7 @@ void SqliteConnection::exec(const QString &sql) const
     if (sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK) {
         const QString text = QString::fromUtf8(message);
         sqlite3_free(message);
-        throw DatabaseError(text);
+        throw DatabaseError::fromEngine(text);
     }
 }
 
@@ -149,7 +150,7 @@ bool SqliteConnection::tryBeginImmediate() const
         return true;
     if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
         return false;
-    throw DatabaseError(engineMessage(m_db));
+    throw DatabaseError::fromEngine(engineMessage(m_db));
 }
 
 void SqliteConnection::attachReadOnly(const QString &path, const QString &schema) const
@@ -173,6 +174,11 @@ void SqliteConnection::rollbackIfActive() const
 {
     if (inTransaction())
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+bool SqliteConnection::isReadOnly() const
+{
+    return sqlite3_db_readonly(m_db, "main") == 1;
 }
 
 bool SqliteConnection::hasTable(const QString &name) const
@@ -201,7 +207,7 @@ Statement::~Statement()
 
 void Statement::fail() const
 {
-    throw DatabaseError(engineMessage(m_db));
+    throw DatabaseError::fromEngine(engineMessage(m_db));
 }
 
 Statement &Statement::bind(int index, const QVariant &value)

@@ -46,6 +46,8 @@ public:
     void rollbackIfActive() const;
     // Whether the table exists in the main schema.
     bool hasTable(const QString &name) const;
+    // True when the engine opened the file read-only (the file or its folder cannot be written).
+    bool isReadOnly() const;
     // Stops every statement of this connection that runs longer than `ms` milliseconds
     // from its start (the engine's progress handler): it fails as interrupted, and
     // timedOut() tells why. 0 lifts the limit.

@@ -248,7 +248,9 @@ TPloyDetailReport::TPloyDetailReport(const QSqlDatabase &book, const QString &us
     employees.detail.add(ReportItem::data(u"PloyRole"_s, roleX, 0, mm(33), mm(5.5), ReportFont(), Left));
     employees.detail.add(ReportItem::data(u"Expense"_s, expenseX, 0, expenseWidth, mm(5.5), ReportFont(), Right));
     // The promotion's own sum, then an empty line.
+    // (An empty first cell keeps the sums under 开支 in the exported rows.)
     ReportBand sum(BandKind::GroupFooter, mm(11));
+    sum.add(ReportItem::label(QString(), employeeX, 0, mm(38), mm(5.5), boldFont(), Left));
     sum.add(ReportItem::label(u"合计："_s, roleX, 0, mm(33), mm(5.5), boldFont(), Left));
     ReportItem ploySum = ReportItem::sum(u"employees"_s, u"Expense"_s, expenseX, 0, expenseWidth, mm(5.5),
                                          boldFont(), Right);
@@ -261,6 +263,7 @@ TPloyDetailReport::TPloyDetailReport(const QSqlDatabase &book, const QString &us
     // Once, after every promotion: the master section has no group field.
     ReportBand total(BandKind::GroupFooter, mm(8));
     total.frame = ReportBand::Top;
+    total.add(ReportItem::label(QString(), employeeX, mm(1), mm(38), mm(6), boldFont(), Left));
     total.add(ReportItem::label(u"总计："_s, roleX, mm(1), mm(33), mm(6), boldFont(), Left));
     ReportItem allSum = ReportItem::sum(u"employees"_s, u"Expense"_s, expenseX, mm(1), expenseWidth, mm(6),
                                         boldFont(), Right);

@@ -1,6 +1,7 @@
 #include "reportexport.h"
 
 #include "reportrenderer.h"
+#include "spreadsheettext.h"
 
 #include "book/bookfile.h"
 #include "book/errors.h"
@@ -26,8 +27,9 @@ namespace {
 
 QString cannotWrite(const QString &path, const QString &why)
 {
-    return why.isEmpty() ? u"无法写入文件“%1”。"_s.arg(QDir::toNativeSeparators(path))
-                         : u"无法写入文件“%1”：%2"_s.arg(QDir::toNativeSeparators(path), why);
+    const QString sentence = u"无法写入文件“%1”，请检查文件夹是否可写、磁盘是否已满或文件是否已被其他程序打开。"_s.arg(
+        QDir::toNativeSeparators(path));
+    return why.isEmpty() ? sentence : sentence + u"\n详细信息："_s + why;
 }
 
 // Writes `text` whole through QSaveFile, so a failure leaves the old file.
@@ -45,13 +47,18 @@ void saveText(const QString &path, const QString &text, bool byteOrderMark)
 
 } // namespace
 
-QString ReportExport::csvField(const QString &text)
+namespace {
+
+// A number or a sum keeps its sign; a text a spreadsheet would take for a
+// formula is guarded.
+bool isNumber(const QVariant &value)
 {
-    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"'))
-        && !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
-        return text;
-    return QLatin1Char('"') + QString(text).replace(u"\""_s, u"\"\""_s) + QLatin1Char('"');
+    const int type = value.metaType().id();
+    return value.metaType() == QMetaType::fromType<Money>() || type == QMetaType::Int || type == QMetaType::LongLong
+        || type == QMetaType::Double || type == QMetaType::UInt;
 }
+
+} // namespace
 
 void ReportExport::writeCsv(const ReportDocument &document, const QString &path)
 {
@@ -59,7 +66,7 @@ void ReportExport::writeCsv(const ReportDocument &document, const QString &path)
     for (const LogicalRow &row : document.rows) {
         QStringList fields;
         for (const LogicalCell &cell : row.cells)
-            fields << csvField(cell.text);
+            fields << (isNumber(cell.value) ? SpreadsheetText::csvField(cell.text) : SpreadsheetText::csvText(cell.text));
         text += fields.join(QLatin1Char(',')) + u"\r\n"_s;
     }
     // The byte order mark lets spreadsheet programs read the Chinese as UTF-8.
@@ -151,8 +158,7 @@ void ReportExport::writeXlsx(const ReportDocument &document, const QString &path
             const int type = value.metaType().id();
             if (value.metaType() == QMetaType::fromType<Money>()) {
                 error = worksheet_write_number(sheet, r, c, value.value<Money>().toDouble(), money);
-            } else if (type == QMetaType::Int || type == QMetaType::LongLong
-                       || type == QMetaType::Double || type == QMetaType::UInt) {
+            } else if (isNumber(value)) {
                 error = worksheet_write_number(sheet, r, c, value.toDouble(), nullptr);
             } else if (type == QMetaType::QDate && value.toDate().isValid()) {
                 const QDate d = value.toDate();
@@ -166,7 +172,7 @@ void ReportExport::writeXlsx(const ReportDocument &document, const QString &path
                 };
                 error = worksheet_write_datetime(sheet, r, c, &when, dateTime);
             } else if (!cell.text.isEmpty()) {
-                error = worksheet_write_string(sheet, r, c, cell.text.toUtf8().constData(),
+                error = worksheet_write_string(sheet, r, c, SpreadsheetText::fitCell(cell.text).toUtf8().constData(),
                                                heading ? bold : nullptr);
             }
             if (error != LXW_NO_ERROR)

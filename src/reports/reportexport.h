@@ -9,7 +9,9 @@
 // Saves a report as a file. PDF is the printed pages; CSV, HTML and Excel are
 // the report's logical rows (each printed band one row, its texts left to
 // right; page headers and footers and repeated column headers left out), so
-// a list exports as its title, column titles and rows. Every file is written
+// a list exports as its title, column titles and rows. Numbers and sums are
+// stored as numbers; CSV texts are guarded against being read as formulas
+// and workbook texts cut to what a cell holds (see SpreadsheetText). Every file is written
 // under a temporary name and takes the target's place only when complete;
 // failures throw ZavoraError with a Chinese message.
 namespace ReportExport {
@@ -27,8 +29,6 @@ QString fileFilter();
 std::optional<Format> formatFor(const QString &path);
 QString extension(Format format);
 
-// One CSV field: quoted (quotes doubled) when it holds a comma, a quote or a line break.
-QString csvField(const QString &text);
 // An Excel sheet name from a title: at most 31 characters, none of []:*?/\, not empty.
 QString sheetName(const QString &title);
 

@@ -188,6 +188,18 @@ struct Accumulator
             return QString::number(qint64(total));
         return QString::number(total, 'f', 2);
     }
+    // The sum or count behind text(), so that exports store it as a number;
+    // invalid when nothing was summed.
+    QVariant value(const ReportItem &item) const
+    {
+        if (item.aggregate == Aggregate::Count)
+            return count;
+        if (!anyMoney && !anyNumber)
+            return {};
+        if (anyMoney && !anyNumber)
+            return QVariant::fromValue(money);
+        return number + money.toDouble();
+    }
 };
 
 class LayoutPass
@@ -539,9 +551,11 @@ private:
             return source->text(item.field);
         case Kind::Aggregate: {
             auto found = m_sums.find(&item);
-            const QString total
-                = found == m_sums.end() ? Accumulator().text(item) : found->second.text(item);
-            return item.text + total;
+            const Accumulator &sum = found == m_sums.end() ? Accumulator() : found->second;
+            // A total with a caption of its own is text; a bare one is its number.
+            if (item.text.isEmpty())
+                *value = sum.value(item);
+            return item.text + sum.text(item);
         }
         default:
             return QString();

@@ -25,6 +25,7 @@
 #include <QThread>
 
 #include <csignal>
+#include <sys/stat.h>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -122,6 +123,9 @@ private slots:
         QTest::newRow("missing book") << QStringList { u"check"_s, u"--book"_s, u"/nowhere/x.zvr"_s, u"--user"_s,
                                                        u"管理员"_s }
                                       << 1 << u"不存在"_s;
+        QTest::newRow("folder as the book") << QStringList { u"check"_s, u"--book"_s, u"@dir"_s, u"--user"_s,
+                                                             u"管理员"_s }
+                                            << 1 << u"是文件夹，不是账簿文件"_s;
         QTest::newRow("unknown user")
             << QStringList { u"check"_s, u"@book"_s, u"--user"_s, u"无名氏"_s } << 1 << u"没有用户“无名氏”"_s;
         // A report's period: missing, impossible, or not the report's.
@@ -162,6 +166,16 @@ private slots:
         QTest::newRow("report to a .doc") << QStringList { u"report"_s, u"year"_s, u"@login"_s, u"--out"_s,
                                                            u"x.doc"_s, u"--year"_s, u"2024"_s }
                                           << 2 << u"--out 的文件名应以 .pdf"_s;
+        QTest::newRow("unknown list") << QStringList { u"export"_s, u"visitors"_s, u"@login"_s, u"--out"_s, u"@csv"_s }
+                                      << 2 << u"没有列表“visitors”"_s;
+        // A list goes to the files its writers make, nothing else.
+        for (const QString &name : { u"usage.xls"_s, u"usage.txt"_s, u"usage"_s })
+            QTest::addRow("export to %s", qPrintable(name))
+                << QStringList { u"export"_s, u"hospitals"_s, u"@login"_s, u"--out"_s, m_dir.filePath(name) } << 2
+                << u"--out 的文件名应以 .xlsx 或 .csv 结尾"_s;
+        QTest::newRow("sync mode") << QStringList { u"sync"_s, u"@login"_s, u"--with"_s, u"@csv"_s, u"--mode"_s,
+                                                    u"all"_s }
+                                   << 2 << u"--mode 只能是"_s;
     }
 
     void commandLine()
@@ -175,6 +189,8 @@ private slots:
                 filled << login(m_sample);
             else if (argument == u"@book"_s)
                 filled << u"--book"_s << m_sample;
+            else if (argument == u"@dir"_s)
+                filled << m_dir.path();
             else if (argument == u"@csv"_s)
                 filled << m_dir.filePath(u"usage.csv"_s);
             else
@@ -183,7 +199,16 @@ private slots:
         const Result result = admin(filled);
         QCOMPARE(result.exitCode, exitCode);
         QVERIFY2((result.out + result.err).contains(says), qPrintable(result.out + result.err));
+        // Every usage error in one form: the program's name, the problem, the way to the help.
+        if (exitCode == 2)
+            QVERIFY2(result.err.startsWith(u"zavora-admin："_s) && result.err.contains(u"用 zavora-admin --help 查看用法"_s),
+                     qPrintable(result.err));
+        // Every message in Chinese: no line of the engine's or a library's English.
+        for (const QString &foreign : { u"[ERROR]"_s, u"QStandardPaths"_s, u"QSqlDatabase"_s, u"constraint"_s })
+            QVERIFY2(!result.err.contains(foreign), qPrintable(result.err));
         QVERIFY(!QFile::exists(m_dir.filePath(u"usage.csv"_s)));
+        for (const QString &name : { u"usage.xls"_s, u"usage.txt"_s, u"usage"_s })
+            QVERIFY(!QFile::exists(m_dir.filePath(name)));
     }
 
     // The year report of the book with hand-computed figures: its CSV holds the
@@ -260,6 +285,46 @@ private slots:
         QVERIFY(page.open(QIODevice::ReadOnly));
         const QString body = QString::fromUtf8(page.readAll());
         QVERIFY(body.contains(u"2003年4季度个人费用表"_s) && body.contains(u"20.00"_s) && body.contains(u"40.00"_s));
+    }
+
+    // A memo longer than a workbook cell: the workbook keeps what fits with a
+    // mark and the command names the row; the CSV keeps it whole. Both files
+    // get the modes the umask gives.
+    void exportCutsALongMemoAndSaysWhere()
+    {
+        const QString book = m_dir.filePath(u"长备注.zvr"_s);
+        QVERIFY(QFile::copy(m_sample, book));
+        const QString memo = QString(40000, u'长');
+        {
+            const QSqlDatabase db = BookConnection::open(book, u"memo"_s);
+            run(db, u"UPDATE Visits SET Remark = ? WHERE VisitID = (SELECT max(VisitID) FROM Visits)"_s, { memo });
+        }
+        BookConnection::close(u"memo"_s);
+        const mode_t saved = ::umask(022);
+        const QString csv = m_dir.filePath(u"memo.csv"_s);
+        const Result wholly = admin(QStringList { u"export"_s, u"visits"_s, u"--out"_s, csv } + login(book));
+        const QString xlsx = m_dir.filePath(u"memo.xlsx"_s);
+        const Result cut = admin(QStringList { u"export"_s, u"visits"_s, u"--out"_s, xlsx } + login(book));
+        ::umask(saved);
+        QCOMPARE(wholly.exitCode, 0);
+        QVERIFY2(wholly.err.isEmpty(), qPrintable(wholly.err));
+        QFile file(csv);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(file.readAll()).split(u"\r\n"_s);
+        qsizetype row = -1;
+        for (qsizetype i = 0; i < lines.size() && row < 0; ++i)
+            if (lines[i].contains(memo))
+                row = i; // the header is line 0, so this is the row's number in the list
+        QVERIFY(row > 0);
+
+        QCOMPARE(cut.exitCode, 0);
+        QVERIFY2(cut.err.startsWith(u"第 %1 行的“备注”超过了 Excel 单元格能容纳的 32,767 个字符"_s.arg(row)),
+                 qPrintable(cut.err));
+        QVERIFY2(!cut.err.contains(u"[ERROR]"_s), qPrintable(cut.err));
+        for (const QString &path : { csv, xlsx })
+            QCOMPARE(QFile::permissions(path) & 0x7777,
+                     QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup
+                         | QFile::ReadOther);
     }
 
     // A list as its window exports it: to CSV with a header row, or to a workbook.

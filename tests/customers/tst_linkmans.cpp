@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTabWidget>
 #include <QTest>
 
@@ -179,12 +180,16 @@ private slots:
     {
         QFETCH(bool, isNew);
         TZavoraData &data = m_book->data();
+        // The book refuses one name (as another program's rule might).
+        QSqlQuery(data.connection())
+            .exec(u"CREATE TEMP TRIGGER RefuseFamily BEFORE INSERT ON LinkmanFamily WHEN NEW.Family = '拒收' "
+                  "BEGIN SELECT RAISE(ABORT, 'refused'); END"_s);
         const RowSourceState pending = isNew ? RowSourceState::Insert : RowSourceState::Edit;
         ScriptedPrompter prompts;
         prompts.expectDialog<TLinkmanPropertiesForm>([&](TLinkmanPropertiesForm *form) {
             typeText(form->dbnName, u"改"_s);
             form->PageControl->setCurrentIndex(Family);
-            prompts.expectText(QString(16, u'名'));
+            prompts.expectText(u"拒收"_s);
             form->familyButtons[0]->click();
             prompts.expectError(QString());
             clickButton(form, u"确定"_s);
@@ -193,7 +198,7 @@ private slots:
             QCOMPARE(form->dbnName->text(), isNew ? u"新联系人改"_s : u"张三改"_s);
             QCOMPARE(data.adsLinkmanFamily.recordCount(), isNew ? 1 : 3);
 
-            QVERIFY(data.adsLinkmanFamily.locate(u"Family"_s, QString(16, u'名')));
+            QVERIFY(data.adsLinkmanFamily.locate(u"Family"_s, u"拒收"_s));
             prompts.expectText(u"短名"_s);
             form->familyButtons[1]->click();
             clickButton(form, u"确定"_s);
@@ -204,6 +209,32 @@ private slots:
         const QString key = m_book->value(u"SELECT LinkmanID FROM Linkmans WHERE Name = ?"_s, {name}).toString();
         QCOMPARE(detailsOf(key, u"SELECT Family FROM LinkmanFamily WHERE LinkmanID = ? ORDER BY Family"_s),
                  isNew ? QStringList{u"短名"_s} : (QStringList{u"王一"_s, u"王二"_s, u"短名"_s}));
+    }
+
+    // The inputs of a child row stop at the width of its column, as the
+    // linkman's own edits do: a longer name is cut while it is typed.
+    void childInputsStopAtTheColumnWidth()
+    {
+        TZavoraData &data = m_book->data();
+        ScriptedPrompter prompts;
+        prompts.expectDialog<TLinkmanPropertiesForm>([&](TLinkmanPropertiesForm *form) {
+            QCOMPARE(form->dbnName->validator() != nullptr, true);
+            form->PageControl->setCurrentIndex(Family);
+            prompts.expectText(QString(16, u'名'));
+            form->familyButtons[0]->click();
+            QVERIFY(prompts.log().last().endsWith(u"(at most 15)"_s));
+            QVERIFY(data.adsLinkmanFamily.locate(u"Family"_s, QString(15, u'名')));
+            form->PageControl->setCurrentIndex(Other);
+            giveFocus(form->dbgPublications);
+            prompts.expectText(QString(25, u'刊'));
+            form->otherButtons[0]->click();
+            QVERIFY(prompts.log().last().endsWith(u"(at most 20)"_s));
+            QVERIFY(data.adsLmReadPublications.locate(u"Publication"_s, QString(20, u'刊')));
+            clickButton(form, u"确定"_s);
+        });
+        QVERIFY(EditLinkman(data, CustomerBook::zhangsan));
+        QCOMPARE(m_book->value(u"SELECT count(*) FROM LinkmanFamily WHERE Family = ?"_s, { QString(15, u'名') }).toInt(),
+                 1);
     }
 
     // "..." beside "科室" finds a department by its spell code and shows it in the list beside.

@@ -438,9 +438,12 @@ private slots:
         QTest::newRow("cannot open") << u"unable to open database file"_s << u"无法打开账簿文件"_s;
         QTest::newRow("no such table") << u"no such table: Hospitals"_s << u"缺少表“Hospitals”"_s;
         QTest::newRow("disk full") << u"database or disk is full"_s << u"磁盘已满"_s;
-        QTest::newRow("unique") << u"UNIQUE constraint failed: Products.Code"_s << u"Products.Code 不能重复"_s;
-        QTest::newRow("not null") << u"NOT NULL constraint failed: Visits.VisitID"_s
-                                  << u"“Visits.VisitID”必须填写"_s;
+        // Columns by their captions where the caller knows them (see describeEngineError), by name otherwise.
+        QTest::newRow("unique") << u"UNIQUE constraint failed: Products.Code"_s << u"“Code”不能重复"_s;
+        QTest::newRow("not null") << u"NOT NULL constraint failed: Visits.VisitID"_s << u"“VisitID”必须填写"_s;
+        QTest::newRow("width") << u"CHECK constraint failed: length(Name) <= 15"_s << u"“Name”最多只能有 15 个字"_s;
+        QTest::newRow("other check") << u"CHECK constraint failed: Pay >= 0"_s << u"超出了允许的长度或范围"_s;
+        QTest::newRow("syntax") << u"near \";\": syntax error"_s << u"账簿操作失败"_s;
         QTest::newRow("anything else") << u"something new"_s << u"账簿操作失败"_s;
     }
 
@@ -454,6 +457,14 @@ private slots:
         // The engine's own words follow as the detail, and stay readable for translators.
         QVERIFY(error.message().endsWith(u"详细信息："_s + engineText));
         QCOMPARE(error.engineText(), engineText);
+        // With the captions of the columns, the sentence names the caption.
+        const QString captioned = describeEngineError(engineText, [](const QString &column) {
+            return column == u"Code"_s ? u"产品编号"_s : column == u"Name"_s ? u"名称"_s : QString();
+        });
+        if (engineText.contains(u"Products.Code"_s))
+            QVERIFY2(captioned.startsWith(u"已有“产品编号”相同的记录"_s), qPrintable(captioned));
+        if (engineText.contains(u"length(Name)"_s))
+            QVERIFY2(captioned.startsWith(u"“名称”最多只能有 15 个字"_s), qPrintable(captioned));
     }
 };
 

@@ -331,7 +331,10 @@ private slots:
             rs.post();
             QFAIL("the width check should refuse the save");
         } catch (const DatabaseError &error) {
-            QVERIFY2(error.message().contains(u"CHECK constraint failed"_s), qPrintable(error.message()));
+            // In Chinese, naming the field by its caption; the engine's words only as the detail.
+            QVERIFY2(error.message().startsWith(u"“姓名”最多只能有 10 个字"_s), qPrintable(error.message()));
+            QVERIFY(error.message().endsWith(u"\n详细信息："_s + error.engineText()));
+            QVERIFY(error.engineText().contains(u"CHECK constraint failed"_s));
         }
         QCOMPARE(rs.state(), RowSourceState::Insert);
 

@@ -219,6 +219,46 @@ private slots:
         }
         QCOMPARE(FieldValue::fromInput(FieldType(type), input, u"F"_s), expected);
     }
+
+    // Every field type refuses what it cannot read in Chinese, naming the
+    // field by its caption and saying what it takes.
+    void refusalsNameTheCaption_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QVariant>("input");
+        QTest::addColumn<QString>("message");
+        const auto row = [](FieldType type, const char *name, const QVariant &input, const QString &message) {
+            QTest::newRow(name) << int(type) << input << message;
+        };
+        row(FieldType::Integer, "integer", u"abc"_s, u"“年西药采购量”应是整数，不能是“abc”。请重新输入。"_s);
+        row(FieldType::Integer, "integer too large", u"3000000000"_s,
+            u"“年西药采购量”应是 -2147483648 到 2147483647 之间的整数，不能是“3000000000”。请重新输入。"_s);
+        row(FieldType::AutoNumber, "auto-number", 1.5, u"“年西药采购量”应是整数，不能是“1.5”。请重新输入。"_s);
+        row(FieldType::Word, "word", u"-1"_s, u"“年西药采购量”应是 0 到 65535 之间的整数，不能是“-1”。请重新输入。"_s);
+        row(FieldType::SmallInt, "small integer", u"一"_s,
+            u"“年西药采购量”应是-32768 到 32767 之间的整数，不能是“一”。请重新输入。"_s);
+        row(FieldType::Money, "money", u"二千"_s,
+            u"“年西药采购量”应是金额（如 1234.50 或 ￥1,234.50），不能是“二千”。请重新输入。"_s);
+        row(FieldType::Float, "number", u"x"_s, u"“年西药采购量”应是数字，不能是“x”。请重新输入。"_s);
+        row(FieldType::Date, "date", u"2023-02-29"_s,
+            u"“年西药采购量”应是日期（如 2024-03-05），不能是“2023-02-29”。请重新输入。"_s);
+        row(FieldType::DateTime, "date and time", u"明天"_s,
+            u"“年西药采购量”应是日期和时间（如 2024-03-05 08:30），不能是“明天”。请重新输入。"_s);
+        row(FieldType::Boolean, "yes or no", u"也许"_s, u"“年西药采购量”应是“是”或“否”，不能是“也许”。请重新输入。"_s);
+        row(FieldType::Guid, "record key", u"{1}"_s, u"“年西药采购量”应是记录的编号，不能是“{1}”。请重新输入。"_s);
+    }
+    void refusalsNameTheCaption()
+    {
+        QFETCH(int, type);
+        QFETCH(QVariant, input);
+        QFETCH(QString, message);
+        try {
+            FieldValue::fromInput(FieldType(type), input, u"年西药采购量"_s);
+            QFAIL("taken");
+        } catch (const ZavoraError &error) {
+            QCOMPARE(error.message(), message);
+        }
+    }
 };
 
 ZAVORA_TEST_MAIN(TestValues)

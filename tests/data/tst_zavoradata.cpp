@@ -472,6 +472,38 @@ private slots:
         rows.cancel();
     }
 
+    // A promotion or a training that ends before it begins is refused with
+    // the captions of both dates; the input stays.
+    void periodsEndOnOrAfterTheirBeginning_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("begin");
+        QTest::newRow("promotion") << u"adsPloies"_s << u"BeginDate"_s;
+        QTest::newRow("training") << u"adsTrains"_s << u"StartDate"_s;
+    }
+    void periodsEndOnOrAfterTheirBeginning()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, begin);
+        m_data->ConnectBook(m_path);
+        RowSource &rows = *m_data->rowSource(source);
+        rows.open();
+        rows.append();
+        rows.setValue(u"Description"_s, u"春季推广"_s);
+        rows.setValue(begin, QDate(2024, 3, 5));
+        rows.setValue(u"EndDate"_s, QDate(2024, 3, 1));
+        try {
+            rows.post();
+            QFAIL("a period ending before it begins was saved");
+        } catch (const ZavoraError &error) {
+            QVERIFY2(error.message().startsWith(u"“结束日期”（2024-03-01"_s), qPrintable(error.message()));
+            QVERIFY2(error.message().contains(u"早于“开始日期”（2024-03-05"_s), qPrintable(error.message()));
+        }
+        QCOMPARE(rows.state(), RowSourceState::Insert);
+        QCOMPARE(rows.value(u"EndDate"_s).toDate(), QDate(2024, 3, 1));
+        rows.cancel();
+    }
+
     // ---- The procreation list
 
     void procreateListHasTheFindRowAboveTen_data()

@@ -59,7 +59,6 @@ private slots:
         DBLookupComboBox area(m_corporations, u"AreaID"_s, m_areas, u"AreaID"_s, u"Description"_s);
         name.show();
         QVERIFY(m_corporations->isEmpty());
-        QCOMPARE(name.maxLength(), 30);
 
         typeText(&name, u"华夏医药有限公司"_s);
         QCOMPARE(m_corporations->state(), RowSourceState::Insert);
@@ -71,6 +70,37 @@ private slots:
 
         QCOMPARE(selectValue(m_book, u"SELECT Name FROM Corporations"_s).toString(), u"华夏医药有限公司"_s);
         QCOMPARE(selectValue(m_book, u"SELECT AreaID FROM Corporations"_s), area.itemData(2));
+    }
+
+    // A text edit stops at its column's width (30 for Corporations.Name) while
+    // typing or pasting, counted as the book counts: a character beyond the
+    // Basic Multilingual Plane is one, though Qt holds it as two code units.
+    void textEditsStopAtTheColumnWidth_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("shown");
+        const QString wide = u"\U00020000"_s; // 𠀀, one character of the book
+        QTest::newRow("typed to the width") << QString(30, u'药') << QString() << QString(30, u'药');
+        QTest::newRow("typed past the width") << QString(35, u'药') << QString() << QString(30, u'药');
+        QTest::newRow("wide characters") << QString() << wide.repeated(31) << wide.repeated(30);
+        QTest::newRow("pasted past the width") << QString(28, u'药') << u"甲乙丙丁"_s << QString(28, u'药') + u"甲乙"_s;
+    }
+    void textEditsStopAtTheColumnWidth()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, pasted);
+        QFETCH(QString, shown);
+        m_corporations->open();
+        DBEdit name(m_corporations, u"Name"_s);
+        name.show();
+        typeText(&name, typed);
+        if (!pasted.isEmpty())
+            name.insert(pasted);
+        QCOMPARE(name.text(), shown);
+        QCOMPARE(m_corporations->value(u"Name"_s).toString(), shown);
+        m_corporations->post(); // the book takes it: it is within the width
+        QCOMPARE(selectValue(m_book, u"SELECT Name FROM Corporations"_s).toString(), shown);
     }
 
     void controlsFollowTheCurrentRow()
@@ -133,7 +163,7 @@ private slots:
 
         ScriptedPrompter prompts;
         if (stored.isEmpty())
-            prompts.expectError(u"“%1”不是“年西药采购量”的有效值"_s.arg(typed));
+            prompts.expectError(u"“年西药采购量”应是金额（如 1234.50 或 ￥1,234.50），不能是“%1”"_s.arg(typed));
         edit.selectAll();
         typeText(&edit, typed);
         emit edit.editingFinished();

@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -153,10 +155,105 @@ private slots:
         QVERIFY(ListExport::write(m_book->hospitals(), fields(u"Name;Postalcode;StockMoney;Remark"_s), path));
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
-        const QStringList lines = QString::fromUtf8(file.readAll()).split(u"\r\n"_s);
+        const QByteArray bytes = file.readAll();
+        // A byte order mark, so that a Chinese spreadsheet program does not read it as GBK.
+        QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
+        const QStringList lines = QString::fromUtf8(bytes.mid(3)).split(u"\r\n"_s);
         QCOMPARE(lines.value(0), u"名称,邮编,进货金额,备注"_s);
-        QCOMPARE(lines.value(1), u"北京医院,010010,1234.50,=SUM(A1)"_s);
+        QCOMPARE(lines.value(1), u"北京医院,010010,1234.50,'=SUM(A1)"_s);
         QCOMPARE(lines.value(4), u"协和医院,100730,0.50,O'Brien"_s);
+    }
+
+    // Texts a spreadsheet would run as formulas are written to CSV as text,
+    // numbers stay numbers, and a memo longer than a cell is kept whole in
+    // CSV and cut with a mark in the workbook, which says which rows were cut.
+    void exportsReadBackCellByCell_data()
+    {
+        QTest::addColumn<QString>("remark");
+        QTest::addColumn<QString>("csv"); // the remark's field in the CSV line
+        QTest::newRow("formula") << u"=1+2"_s << u"'=1+2"_s;
+        QTest::newRow("plus") << u"+86 10 8888"_s << u"'+86 10 8888"_s;
+        QTest::newRow("minus") << u"-5"_s << u"'-5"_s;
+        QTest::newRow("at") << u"@SUM(A1)"_s << u"'@SUM(A1)"_s;
+        QTest::newRow("tab") << u"\t=1"_s << u"'\t=1"_s;
+        QTest::newRow("carriage return") << u"\r=1"_s << u"\"'\r=1\""_s;
+        QTest::newRow("comma and quote") << u"甲,\"乙\""_s << u"\"甲,\"\"乙\"\"\""_s;
+        QTest::newRow("equals inside") << u"a=b"_s << u"a=b"_s;
+        QTest::newRow("long memo") << QString(40000, u'备') << QString(40000, u'备');
+    }
+
+    void exportsReadBackCellByCell()
+    {
+        QFETCH(QString, remark);
+        QFETCH(QString, csv);
+        QSqlQuery update(m_book->db());
+        update.prepare(u"UPDATE Hospitals SET Remark = ?, StockMoney = -12345000 WHERE Code = 'H02'"_s);
+        update.addBindValue(remark);
+        QVERIFY(update.exec());
+        RowSource &h = m_book->hospitals();
+        h.requery();
+        h.setSort(u"Code"_s); // H02 is the second row
+        const QList<Field *> columns = fields(u"Name;StockMoney;Remark"_s);
+
+        const QString csvPath = m_dir.filePath(u"list.csv"_s);
+        const ListExport::Outcome csvOutcome = ListExport::write(h, columns, csvPath);
+        QVERIFY(csvOutcome);
+        QVERIFY(csvOutcome.cutRows.isEmpty());
+        QFile file(csvPath);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(file.readAll().mid(3)).split(u"\r\n"_s);
+        QCOMPARE(lines.value(2), u"朝阳医院,-1234.50,"_s + csv);
+
+        const QString xlsxPath = m_dir.filePath(u"list.xlsx"_s);
+        const ListExport::Outcome outcome = ListExport::write(h, columns, xlsxPath);
+        QVERIFY(outcome);
+        const auto cells = sheetCells(xlsxPath);
+        QCOMPARE(cells.value(u"B3"_s).type, QString());
+        QCOMPARE(cells.value(u"B3"_s).value.toDouble(), -1234.5);
+        QCOMPARE(cells.value(u"C3"_s).type, u"inlineStr"_s);
+        QVERIFY(!zipPart(xlsxPath, u"xl/worksheets/sheet1.xml"_s).contains(u"<f>"_s));
+        if (remark.size() <= 32767) {
+            QVERIFY(outcome.cutRows.isEmpty());
+            QVERIFY(ListExport::cutRowsMessage(outcome).isEmpty());
+            QCOMPARE(cells.value(u"C3"_s).value, remark.contains(u'\r') ? remark.replace(u'\r', u"_x000D_"_s) : remark);
+            return;
+        }
+        const QString kept = cells.value(u"C3"_s).value;
+        QCOMPARE(kept.size(), 32767);
+        QVERIFY(kept.endsWith(u"……（已截断）"_s));
+        QVERIFY(remark.startsWith(kept.chopped(7)));
+        QCOMPARE(outcome.cutRows, QList<qint64>{ 2 });
+        QCOMPARE(outcome.cutFields, QStringList{ u"备注"_s });
+        QVERIFY(ListExport::cutRowsMessage(outcome).contains(u"第 2 行的“备注”超过了 Excel 单元格"_s));
+    }
+
+    // Files written take the modes the user's umask gives, as any program's files do.
+    void writtenFilesFollowTheUmask()
+    {
+        const mode_t saved = ::umask(022);
+        for (const QString &name : { u"mode.xlsx"_s, u"mode.csv"_s }) {
+            const QString path = m_dir.filePath(name);
+            QVERIFY(ListExport::write(m_book->hospitals(), fields(u"Name"_s), path));
+            struct stat info {};
+            QCOMPARE(::stat(QFile::encodeName(path).constData(), &info), 0);
+            QCOMPARE(info.st_mode & 0777, mode_t(0644));
+        }
+        ::umask(saved);
+    }
+
+    // Only the files these writers make: another extension is refused and nothing is written.
+    void otherFileTypesAreRefused()
+    {
+        for (const QString &name : { u"list.xls"_s, u"list.txt"_s }) {
+            const QString path = m_dir.filePath(name);
+            try {
+                ListExport::write(m_book->hospitals(), fields(u"Name"_s), path);
+                QFAIL("written");
+            } catch (const ZavoraError &error) {
+                QVERIFY(error.message().contains(u"只能导出为 Excel 工作簿（.xlsx）或 CSV 文件（.csv）"_s));
+            }
+            QVERIFY(!QFile::exists(path));
+        }
     }
 
     // The window proposes its caption as the file name and writes the grid's columns.

@@ -204,7 +204,7 @@ private slots:
         beds.show();
         QVERIFY(beds.alignment() & Qt::AlignRight);
         ScriptedPrompter prompts;
-        prompts.expectError(u"“五百”不是“床位数”的有效值"_s);
+        prompts.expectError(u"“床位数”应是整数，不能是“五百”"_s);
         beds.selectAll();
         typeText(&beds, u"五百"_s);
         emit beds.editingFinished();

@@ -1,3 +1,4 @@
+#include "filemodes.h"
 #include "replicationharness.h"
 
 #include "engine.h"
@@ -940,6 +941,8 @@ private slots:
         QTest::newRow("two office databases") << u"partials"_s << u"部分副本"_s;
         QTest::newRow("another schema version") << u"schema"_s << u"结构版本不同"_s;
         QTest::newRow("a book in use") << u"busy"_s << u"账套正被使用"_s;
+        QTest::newRow("a read-only replica") << u"readonly"_s << u"是只读的"_s;
+        QTest::newRow("a folder") << u"folder"_s << u"是文件夹，不是副本文件"_s;
     }
     void refusalsChangeNeitherFile()
     {
@@ -982,6 +985,12 @@ private slots:
             const QString head = book;
             book = office(head, OfficeNorth);
             target = office(head, OfficeSouth);
+        } else if (kind == u"readonly") {
+            target = replica(book);
+            QVERIFY(QFile::setPermissions(target, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        } else if (kind == u"folder") {
+            target = path(u"folder%1"_s.arg(++m_count));
+            QVERIFY(QDir().mkpath(target));
         } else if (kind == u"schema") {
             target = replica(book);
             exec(target, u"PRAGMA user_version = 99"_s);
@@ -991,6 +1000,7 @@ private slots:
         exec(book, u"UPDATE Hospitals SET Name = '待同步' WHERE HospitalID = ?1"_s, { hospitalId(1) });
         const QByteArray bookBefore = fileHash(book);
         const QByteArray targetBefore = fileHash(target);
+        const FileModesApply modes; // a read-only file stays read-only also for root
         std::optional<Writer> holder;
         if (kind == u"busy") {
             holder.emplace(target);

@@ -11,6 +11,7 @@
 #include "expensereports.h"
 #include "periodpickers.h"
 #include "reportactions.h"
+#include "reportexport.h"
 #include "reportlayout.h"
 #include "reportpreviewform.h"
 #include "reportrenderer.h"
@@ -28,6 +29,7 @@
 #include <QLocale>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -312,17 +314,36 @@ private slots:
             u"张三|负责人|60.00"_s,
             u"李四|参加者|40.00"_s,
             u"|参加者|5.00"_s,
-            u"合计：|105.00"_s,
+            u"|合计：|105.00"_s,
             u"无人推广||乙药||2003-05-01|2003-05-02||"_s,
             u"雇员|角色|开支"_s,
-            u"合计：|"_s,
+            u"|合计：|"_s,
             u"无产品推广||||2003-11-11|2003-11-11||"_s,
             u"雇员|角色|开支"_s,
             u"张三|主讲|15.00"_s,
-            u"合计：|15.00"_s,
-            u"总计：|120.00"_s,
+            u"|合计：|15.00"_s,
+            u"|总计：|120.00"_s,
         };
         QCOMPARE(dataRows(document), expected);
+
+        // The workbook has the sums under 开支 (column C) as numbers, as the participants' amounts.
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"推广.xlsx"_s);
+        ReportExport::writeXlsx(document, path);
+        QProcess unzip;
+        unzip.start(u"unzip"_s, { u"-p"_s, path, u"xl/worksheets/sheet1.xml"_s });
+        QVERIFY(unzip.waitForFinished(30'000));
+        const QString sheet = QString::fromUtf8(unzip.readAllStandardOutput());
+        QStringList sums;
+        static const QRegularExpression sumCell(
+            uR"re(<c r="B([0-9]+)"[^>]*><is><t>([^<]*)</t></is></c><c r="C\1"[^>]*><v>([0-9.]+)</v></c>)re"_s);
+        for (auto it = sumCell.globalMatch(sheet); it.hasNext();) {
+            const auto match = it.next();
+            sums << match.captured(2) + match.captured(3);
+        }
+        // (Each row's 角色 and its 开支: the participants, then the sums under them.)
+        QCOMPARE(sums, (QStringList { u"负责人60"_s, u"参加者40"_s, u"参加者5"_s, u"合计：105"_s, u"主讲15"_s,
+                                      u"合计：15"_s, u"总计：120"_s }));
     }
 
     void visitDetail()

@@ -1,5 +1,7 @@
 #include "scriptedprompter.h"
 
+#include "textlimit.h"
+
 #include <QTest>
 
 namespace {
@@ -123,10 +125,15 @@ QMessageBox::StandardButton ScriptedPrompter::message(QWidget *, Icon icon, cons
 }
 
 std::optional<QString> ScriptedPrompter::text(QWidget *, const QString &title, const QString &label,
-                                              const QString &, QLineEdit::EchoMode)
+                                              const QString &, QLineEdit::EchoMode, int maxLength)
 {
-    const auto expected = take(Kind::Text, QStringLiteral("input: %1: %2").arg(title, label));
-    return expected ? expected->answer : std::nullopt;
+    QString description = QStringLiteral("input: %1: %2").arg(title, label);
+    if (maxLength > 0)
+        description += QStringLiteral(" (at most %1)").arg(maxLength);
+    const auto expected = take(Kind::Text, description);
+    if (!expected || !expected->answer)
+        return std::nullopt;
+    return maxLength > 0 ? TextLimit::cut(*expected->answer, maxLength) : *expected->answer;
 }
 
 QString ScriptedPrompter::fileName(const QString &description)

@@ -62,8 +62,9 @@ public:
     QMessageBox::StandardButton message(QWidget *parent, Icon icon, const QString &title,
                                         const QString &text, QMessageBox::StandardButtons buttons,
                                         QMessageBox::StandardButton defaultButton) override;
+    // The answer as the input box would take it: cut to `maxLength`, which the log records.
     std::optional<QString> text(QWidget *parent, const QString &title, const QString &label,
-                                const QString &initial, QLineEdit::EchoMode echo) override;
+                                const QString &initial, QLineEdit::EchoMode echo, int maxLength) override;
     QString openFileName(QWidget *parent, const QString &caption, const QString &folder,
                          const QString &filter) override;
     QString saveFileName(QWidget *parent, const QString &caption, const QString &path,

@@ -190,6 +190,8 @@ namespace BookConnection {
 QSqlDatabase open(const QString &path, const QString &connectionName)
 {
     const QFileInfo file(path);
+    if (file.isDir())
+        throw DatabaseError(u"%1 是文件夹，不是账簿文件。请选择文件夹中的账簿文件（.zvr）。"_s.arg(nativePath(path)));
     if (!file.exists() || !file.isFile())
         throw DatabaseError(u"账簿文件 %1 不存在。请检查文件的位置，或从账簿列表中重新选择。"_s.arg(nativePath(path)));
 

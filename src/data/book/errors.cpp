@@ -32,7 +32,9 @@ namespace {
 struct EngineMessage
 {
     const char *pattern; // matched against the engine's text, without regard to case
-    const char16_t *sentence; // %1: the pattern's first capture, when it has one
+    // %1, %2: the pattern's captures; a capture naming a column ("Table.Column"
+    // or "Column") is given as the column's caption.
+    const char16_t *sentence;
 };
 
 // The engine's messages a user can meet, most specific first.
@@ -58,9 +60,11 @@ const EngineMessage engineMessages[] = {
     { "no such column: *([^ ]+)",
       u"账簿中缺少字段“%1”：账簿不完整，或由不兼容的程序修改过。请从备份恢复账簿，或联系管理员。" },
     { "UNIQUE constraint failed: *([^ ,]+)",
-      u"已有相同的记录（%1 不能重复），不能保存。请修改后再保存。" },
+      u"已有“%1”相同的记录，“%1”不能重复。请修改后再保存。" },
     { "NOT NULL constraint failed: *([^ ,]+)",
       u"“%1”必须填写，不能为空。请填写后再保存。" },
+    { "CHECK constraint failed: *length\\( *\"?([A-Za-z_][A-Za-z0-9_]*)\"? *\\) *<= *([0-9]+)",
+      u"“%1”最多只能有 %2 个字，输入的内容太长。请删减后再保存。" },
     { "CHECK constraint failed",
       u"输入的内容超出了允许的长度或范围，不能保存。请修改后再保存。" },
     { "FOREIGN KEY constraint failed",
@@ -70,7 +74,7 @@ const EngineMessage engineMessages[] = {
 
 } // namespace
 
-QString describeEngineError(const QString &engineText)
+QString describeEngineError(const QString &engineText, const ColumnCaption &caption)
 {
     QString sentence = u"账簿操作失败。请重试；问题仍在时，请用 zavora-admin check 检查账簿，或联系管理员。"_s;
     for (const EngineMessage &entry : engineMessages) {
@@ -80,8 +84,16 @@ QString describeEngineError(const QString &engineText)
         if (!match.hasMatch())
             continue;
         sentence = QString::fromUtf16(entry.sentence);
-        if (sentence.contains(u"%1"_s))
-            sentence = sentence.arg(match.captured(1));
+        for (int i = 1; i <= match.lastCapturedIndex(); ++i) {
+            QString captured = match.captured(i);
+            const bool isColumn = !captured.isEmpty() && !captured.front().isDigit();
+            if (isColumn) {
+                const QString column = captured.mid(captured.lastIndexOf(u'.') + 1);
+                const QString shown = caption ? caption(column) : QString();
+                captured = shown.isEmpty() ? column : shown;
+            }
+            sentence.replace(u'%' + QString::number(i), captured);
+        }
         break;
     }
     const QString detail = engineText.trimmed();

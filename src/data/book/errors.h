@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <stdexcept>
 
 class QSqlError;
@@ -40,10 +41,14 @@ private:
     QString m_engineText;
 };
 
+// The caption users know a column by ("名称" for Name); empty when there is none.
+using ColumnCaption = std::function<QString(const QString &column)>;
+
 // The Chinese sentence for an error the engine reported (its message as SQLite
-// writes it), saying what happened and what to do; the engine's text follows
-// on a detail line.
-QString describeEngineError(const QString &engineText);
+// writes it), saying what happened and what to do, naming a column the engine
+// names by `caption` where one is given; the engine's text follows on a
+// detail line ("详细信息：…").
+QString describeEngineError(const QString &engineText, const ColumnCaption &caption = {});
 
 // The text to show for any exception: the carried message of a ZavoraError,
 // otherwise what() read as UTF-8.

@@ -140,5 +140,23 @@ TableSchema TableSchema::read(sqlite3 *db, const QString &name)
         const auto match = it.next();
         schema.widths.insert(match.captured(1).toLower(), match.captured(2).toInt());
     }
+    // A view's text column is as wide as the table column it shows, so that an
+    // edit of a list read through a view stops where the table's CHECK would.
+    if (schema.view) {
+        sqlite3_stmt *columns = nullptr;
+        const QByteArray sql = QStringLiteral("SELECT * FROM %1").arg(SqlText::quoteIdentifier(name)).toUtf8();
+        if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &columns, nullptr) == SQLITE_OK) {
+            for (int i = 0; i < sqlite3_column_count(columns); ++i) {
+                const char *table = sqlite3_column_table_name(columns, i);
+                const char *origin = sqlite3_column_origin_name(columns, i);
+                if (!table || !origin)
+                    continue;
+                const TableSchema base = read(db, QString::fromUtf8(table));
+                if (const int width = base.widths.value(QString::fromUtf8(origin).toLower()); width > 0)
+                    schema.widths.insert(QString::fromUtf8(sqlite3_column_name(columns, i)).toLower(), width);
+            }
+        }
+        sqlite3_finalize(columns);
+    }
     return schema;
 }

@@ -262,6 +262,22 @@ void TZavoraData::installSaveRules()
         });
     }
 
+    // A period ends on or after the day it begins.
+    const QList<std::tuple<RowSource *, QString, QString>> periods{
+        {&adsPloies, u"BeginDate"_s, u"EndDate"_s},
+        {&adsTrains, u"StartDate"_s, u"EndDate"_s},
+    };
+    for (const auto &[source, begin, end] : periods) {
+        source->events().beforePost.add([begin, end](RowSource &s) {
+            const QVariant from = s.value(begin);
+            const QVariant to = s.value(end);
+            if (from.isNull() || to.isNull() || to.toDateTime() >= from.toDateTime())
+                return;
+            throw ZavoraError(u"“%1”（%2）早于“%3”（%4）。请改正日期后再保存。"_s.arg(
+                s.field(end).displayLabel(), s.displayText(end), s.field(begin).displayLabel(), s.displayText(begin)));
+        });
+    }
+
     // Lists that show the saved rows elsewhere are re-read.
     const QList<std::pair<RowSource *, RowSource *>> followers{
         {&adsHospitals, &adsSHospitals},

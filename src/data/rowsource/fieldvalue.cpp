@@ -19,12 +19,42 @@ void registerTypes()
     Q_UNUSED(done);
 }
 
-static ZavoraError conversionError(const QVariant &value, const QString &fieldName)
+// What a field of `type` takes, as the refusal of another value says it.
+static QString expected(FieldType type)
 {
-    return ZavoraError(QStringLiteral("“%1”不是“%2”的有效值，请重新输入。").arg(value.toString(), fieldName));
+    switch (type) {
+    case FieldType::Integer:
+    case FieldType::AutoNumber:
+        return QStringLiteral("整数");
+    case FieldType::Word:
+        return QStringLiteral("0 到 65535 之间的整数");
+    case FieldType::SmallInt:
+        return QStringLiteral("-32768 到 32767 之间的整数");
+    case FieldType::Money:
+        return QStringLiteral("金额（如 1234.50 或 ￥1,234.50）");
+    case FieldType::Float:
+        return QStringLiteral("数字");
+    case FieldType::Date:
+        return QStringLiteral("日期（如 2024-03-05）");
+    case FieldType::DateTime:
+        return QStringLiteral("日期和时间（如 2024-03-05 08:30）");
+    case FieldType::Boolean:
+        return QStringLiteral("“是”或“否”");
+    case FieldType::Guid:
+        return QStringLiteral("记录的编号");
+    default:
+        return QStringLiteral("有效的值");
+    }
 }
 
-static QVariant integerIn(const QVariant &value, qint64 low, qint64 high, const QString &fieldName)
+// The refusal of `value` for the field captioned `fieldName`, in the words users read.
+static ZavoraError conversionError(FieldType type, const QVariant &value, const QString &fieldName)
+{
+    return ZavoraError(QStringLiteral("“%1”应是%2，不能是“%3”。请重新输入。")
+                           .arg(fieldName, expected(type), value.toString()));
+}
+
+static QVariant integerIn(FieldType type, const QVariant &value, qint64 low, qint64 high, const QString &fieldName)
 {
     bool ok = false;
     qint64 n = 0;
@@ -36,8 +66,14 @@ static QVariant integerIn(const QVariant &value, qint64 low, qint64 high, const 
         n = qint64(d);
     } else
         n = value.toString().trimmed().toLongLong(&ok);
-    if (!ok || n < low || n > high)
-        throw conversionError(value, fieldName);
+    if (!ok)
+        throw conversionError(type, value, fieldName);
+    if (n < low || n > high)
+        throw ZavoraError(QStringLiteral("“%1”应是 %2 到 %3 之间的整数，不能是“%4”。请重新输入。")
+                              .arg(fieldName)
+                              .arg(low)
+                              .arg(high)
+                              .arg(value.toString()));
     return int(n);
 }
 
@@ -54,12 +90,12 @@ QVariant fromInput(FieldType type, const QVariant &value, const QString &fieldNa
         return value.toString();
     case FieldType::Integer:
     case FieldType::AutoNumber:
-        return integerIn(value, std::numeric_limits<qint32>::min(),
-                         std::numeric_limits<qint32>::max(), fieldName);
+        return integerIn(type, value, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max(),
+                         fieldName);
     case FieldType::Word:
-        return integerIn(value, 0, 65535, fieldName);
+        return integerIn(type, value, 0, 65535, fieldName);
     case FieldType::SmallInt:
-        return integerIn(value, -32768, 32767, fieldName);
+        return integerIn(type, value, -32768, 32767, fieldName);
     case FieldType::Money: {
         if (id == qMetaTypeId<Money>())
             return value;
@@ -67,7 +103,7 @@ QVariant fromInput(FieldType type, const QVariant &value, const QString &fieldNa
             return QVariant::fromValue(Money::fromDouble(value.toDouble()));
         if (const auto money = Money::fromString(value.toString()))
             return QVariant::fromValue(*money);
-        throw conversionError(value, fieldName);
+        throw conversionError(type, value, fieldName);
     }
     case FieldType::Date: {
         QDate date;
@@ -78,7 +114,7 @@ QVariant fromInput(FieldType type, const QVariant &value, const QString &fieldNa
         else
             date = DateText::toDate(value.toString());
         if (!date.isValid())
-            throw conversionError(value, fieldName);
+            throw conversionError(type, value, fieldName);
         return date;
     }
     case FieldType::DateTime: {
@@ -90,7 +126,7 @@ QVariant fromInput(FieldType type, const QVariant &value, const QString &fieldNa
         else
             dateTime = DateText::toDateTime(value.toString());
         if (!dateTime.isValid())
-            throw conversionError(value, fieldName);
+            throw conversionError(type, value, fieldName);
         // Whole seconds, as the book keeps them.
         return QDateTime(dateTime.date(), QTime(dateTime.time().hour(), dateTime.time().minute(),
                                                 dateTime.time().second()));
@@ -106,7 +142,7 @@ QVariant fromInput(FieldType type, const QVariant &value, const QString &fieldNa
         bool ok = false;
         const qint64 n = text.toLongLong(&ok);
         if (!ok)
-            throw conversionError(value, fieldName);
+            throw conversionError(type, value, fieldName);
         return n != 0;
     }
     case FieldType::Guid: {
@@ -116,7 +152,7 @@ QVariant fromInput(FieldType type, const QVariant &value, const QString &fieldNa
             return QVariant::fromValue(Guid(value.toUuid()));
         if (const auto guid = Guid::fromString(value.toString()))
             return QVariant::fromValue(*guid);
-        throw conversionError(value, fieldName);
+        throw conversionError(type, value, fieldName);
     }
     case FieldType::Binary:
         return value.toByteArray();
@@ -124,7 +160,7 @@ QVariant fromInput(FieldType type, const QVariant &value, const QString &fieldNa
         bool ok = false;
         const double d = value.toDouble(&ok);
         if (!ok)
-            throw conversionError(value, fieldName);
+            throw conversionError(type, value, fieldName);
         return d;
     }
     case FieldType::Unknown:

@@ -990,7 +990,7 @@ void RowSource::setValue(Field &field, const QVariant &value)
         const QList<Field *> sourceKeys = source ? source->m_fields.fieldsByNames(field.lookupKeyFields()) : QList<Field *>();
         for (int i = 0; i < keys.size(); ++i) {
             const QVariant key = found >= 0 && i < sourceKeys.size() ? source->storeValue(found, *sourceKeys[i]) : QVariant();
-            m_store.setValue(keys[i]->column(), row, FieldValue::fromInput(keys[i]->type(), key, keys[i]->name()));
+            m_store.setValue(keys[i]->column(), row, FieldValue::fromInput(keys[i]->type(), key, keys[i]->displayLabel()));
         }
     } else {
         m_store.setValue(field.column(), row, FieldValue::fromInput(field.type(), value, field.displayLabel()));

@@ -31,12 +31,20 @@ void RowWriter::translated(WriteOperation operation, const QVariantMap &keys, in
     try {
         write();
     } catch (const DatabaseError &error) {
-        if (!m_source.m_translator)
+        if (m_source.m_translator) {
+            const QString message
+                = m_source.m_translator(WriteFailure{m_source, operation, keys, error.reason(), storeRow});
+            if (!message.isEmpty())
+                throw DatabaseError(message);
+        }
+        if (error.engineText().isEmpty())
             throw;
-        const QString message = m_source.m_translator(WriteFailure{m_source, operation, keys, error.reason(), storeRow});
-        if (message.isEmpty())
-            throw;
-        throw DatabaseError(message);
+        // The engine names columns; the user knows them by their captions.
+        const auto caption = [this](const QString &column) {
+            const Field *field = m_source.m_fields.find(column);
+            return field ? field->displayLabel() : QString();
+        };
+        throw DatabaseError(describeEngineError(error.engineText(), caption), error.engineText());
     }
 }
 

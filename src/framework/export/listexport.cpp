@@ -1,5 +1,7 @@
 #include "listexport.h"
 
+#include "spreadsheettext.h"
+
 #include "book/bookfile.h"
 #include "book/datetext.h"
 #include "book/errors.h"
@@ -14,8 +16,11 @@
 
 #include <xlsxwriter.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+
+using namespace Qt::StringLiterals;
 
 namespace ListExport {
 
@@ -72,8 +77,8 @@ bool tell(const Progress &progress, qint64 done, qint64 total)
 
 QString failedMessage(const QString &path, const QString &detail)
 {
-    return QStringLiteral("无法写入文件“%1”，请检查文件夹是否可写、磁盘是否已满或文件是否已被其他程序打开。\n%2")
-        .arg(QDir::toNativeSeparators(path), detail);
+    return QStringLiteral("无法写入文件“%1”，请检查文件夹是否可写、磁盘是否已满或文件是否已被其他程序打开。%2")
+        .arg(QDir::toNativeSeparators(path), detail.isEmpty() ? QString() : u"\n详细信息："_s + detail);
 }
 
 void moveIntoPlace(const QString &temporary, const QString &path)
@@ -134,9 +139,10 @@ private:
     lxw_worksheet *m_sheet = nullptr;
 };
 
-bool writeXlsxTo(RowSource &source, const QList<Field *> &fields, const QString &path,
-                 const QString &temporary, const Progress &progress)
+Outcome writeXlsxTo(RowSource &source, const QList<Field *> &fields, const QString &path,
+                    const QString &temporary, const Progress &progress)
 {
+    Outcome outcome;
     Workbook book(path, temporary);
     lxw_worksheet *sheet = book.sheet();
     lxw_format *integer = book.format("0");
@@ -155,7 +161,7 @@ bool writeXlsxTo(RowSource &source, const QList<Field *> &fields, const QString 
     }
     const qint64 rows = source.isOpen() ? source.recordCount() : 0;
     if (!tell(progress, 0, rows))
-        return false;
+        return outcome;
     QByteArray utf8;
     for (qint64 row = 0; row < rows; ++row) {
         const lxw_row_t sheetRow = lxw_row_t(row + 1);
@@ -197,9 +203,17 @@ bool writeXlsxTo(RowSource &source, const QList<Field *> &fields, const QString 
                 const QString text = source.displayTextAt(int(row), field);
                 if (text.isEmpty())
                     break;
-                utf8 = text.toUtf8();
+                bool cut = false;
+                const QString fitted = SpreadsheetText::fitCell(text, &cut);
+                if (cut) {
+                    if (outcome.cutRows.isEmpty() || outcome.cutRows.last() != row + 1)
+                        outcome.cutRows.append(row + 1);
+                    if (!outcome.cutFields.contains(field.displayLabel()))
+                        outcome.cutFields.append(field.displayLabel());
+                }
+                utf8 = fitted.toUtf8();
                 error = worksheet_write_string(sheet, sheetRow, col, utf8.constData(), nullptr);
-                width = textWidth(text);
+                width = textWidth(fitted.left(60));
                 break;
             }
             }
@@ -208,22 +222,14 @@ bool writeXlsxTo(RowSource &source, const QList<Field *> &fields, const QString 
                 widths[size_t(c)] = width;
         }
         if ((row + 1) % progressStep == 0 && !tell(progress, row + 1, rows))
-            return false;
+            return outcome;
     }
     for (int c = 0; c < columns; ++c)
         book.check(worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c),
                                         qBound(6, widths[size_t(c)] + 2, 60), nullptr));
     book.close();
-    return tell(progress, rows, rows);
-}
-
-QString csvField(const QString &text)
-{
-    if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') && !text.contains(u'\r'))
-        return text;
-    QString quoted = text;
-    quoted.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + quoted + u'"';
+    outcome.written = tell(progress, rows, rows);
+    return outcome;
 }
 
 QString csvValue(RowSource &source, int row, const Field &field)
@@ -243,28 +249,28 @@ QString csvValue(RowSource &source, int row, const Field &field)
         return text;
     }
     default:
-        return csvField(source.displayTextAt(row, field));
+        return SpreadsheetText::csvText(source.displayTextAt(row, field));
     }
 }
 
 } // namespace
 
-bool writeXlsx(RowSource &source, const QList<Field *> &fields, const QString &path,
-               const Progress &progress)
+Outcome writeXlsx(RowSource &source, const QList<Field *> &fields, const QString &path,
+                  const Progress &progress)
 {
     BookFile::checkOutputTarget(path);
     if (source.isReading())
         source.fetchAll();
     // The temporary goes with its lock when this returns, however it returns.
     const BookFile::Temporary temporary(path);
-    if (!writeXlsxTo(source, fields, path, temporary.path(), progress))
-        return false;
-    moveIntoPlace(temporary.path(), path);
-    return true;
+    Outcome outcome = writeXlsxTo(source, fields, path, temporary.path(), progress);
+    if (outcome)
+        moveIntoPlace(temporary.path(), path);
+    return outcome;
 }
 
-bool writeCsv(RowSource &source, const QList<Field *> &fields, const QString &path,
-              const Progress &progress)
+Outcome writeCsv(RowSource &source, const QList<Field *> &fields, const QString &path,
+                 const Progress &progress)
 {
     BookFile::checkOutputTarget(path);
     if (source.isReading())
@@ -274,11 +280,12 @@ bool writeCsv(RowSource &source, const QList<Field *> &fields, const QString &pa
         throw ZavoraError(failedMessage(path, file.errorString()));
     QStringList header;
     for (const Field *field : fields)
-        header.append(csvField(field->displayLabel()));
-    QByteArray buffer = header.join(u',').toUtf8() + "\r\n";
+        header.append(SpreadsheetText::csvText(field->displayLabel()));
+    // The byte order mark lets spreadsheet programs read the Chinese as UTF-8.
+    QByteArray buffer = "\xEF\xBB\xBF" + header.join(u',').toUtf8() + "\r\n";
     const qint64 rows = source.isOpen() ? source.recordCount() : 0;
     if (!tell(progress, 0, rows))
-        return false; // QSaveFile drops the temporary file
+        return {}; // QSaveFile drops the temporary file
     QStringList line;
     for (qint64 row = 0; row < rows; ++row) {
         line.clear();
@@ -292,16 +299,44 @@ bool writeCsv(RowSource &source, const QList<Field *> &fields, const QString &pa
             buffer.clear();
         }
         if ((row + 1) % progressStep == 0 && !tell(progress, row + 1, rows))
-            return false;
+            return {};
     }
     if (file.write(buffer) != buffer.size() || !file.commit())
         throw ZavoraError(failedMessage(path, file.errorString()));
-    return tell(progress, rows, rows);
+    Outcome outcome;
+    outcome.written = tell(progress, rows, rows);
+    return outcome;
 }
 
-bool write(RowSource &source, const QList<Field *> &fields, const QString &path, const Progress &progress)
+QString cutRowsMessage(const Outcome &outcome)
 {
-    if (path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive))
+    if (outcome.cutRows.isEmpty())
+        return QString();
+    const qsizetype shown = 20;
+    QStringList rows;
+    for (qsizetype i = 0; i < std::min(shown, outcome.cutRows.size()); ++i)
+        rows << QString::number(outcome.cutRows.at(i));
+    QString which = rows.join(u"、"_s);
+    if (outcome.cutRows.size() > shown)
+        which += u" 等 %1 行"_s.arg(outcome.cutRows.size());
+    return u"第 %1 行的“%2”超过了 Excel 单元格能容纳的 32,767 个字符：工作簿中只保留了能容纳的部分，"
+           "以“%3”标明。要保留全文，请导出为 CSV 文件。"_s.arg(which, outcome.cutFields.join(u"”、“"_s),
+                                                                SpreadsheetText::cutMark());
+}
+
+bool isExportFile(const QString &path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    return suffix == u"xlsx"_s || suffix == u"csv"_s;
+}
+
+Outcome write(RowSource &source, const QList<Field *> &fields, const QString &path, const Progress &progress)
+{
+    BookFile::checkOutputTarget(path); // the book itself is refused as such, whatever its name
+    if (!isExportFile(path))
+        throw ZavoraError(u"只能导出为 Excel 工作簿（.xlsx）或 CSV 文件（.csv），不能写成“%1”。请换一个文件名。"_s.arg(
+            QFileInfo(path).fileName()));
+    if (path.endsWith(u".csv"_s, Qt::CaseInsensitive))
         return writeCsv(source, fields, path, progress);
     return writeXlsx(source, fields, path, progress);
 }
