@@ -570,7 +570,7 @@ private slots:
             const LogicalCell &amount = shown.rows[shown.rows.size() - 2].cells.last();
             QCOMPARE(amount.value.metaType(), QMetaType::fromType<Money>());
             QCOMPARE(amount.value.value<Money>().scaled(), 10000);
-            QCOMPARE(shown.rows.last().cells.last().text, u"合计：1500.00"_s);
+            QCOMPARE(shown.rows.last().cells.last().text, u"合计：1,500.00"_s);
         }
         QCOMPARE(ReportPageStore::packedBytesHeld(), before);
     }
