@@ -33,6 +33,7 @@
 #include <functional>
 
 using namespace Qt::StringLiterals;
+using BenchSupport::loadAverage;
 
 namespace {
 
@@ -73,12 +74,6 @@ double median(QList<double> values)
 {
     std::sort(values.begin(), values.end());
     return values.isEmpty() ? 0 : values.at(values.size() / 2);
-}
-
-QString loadAverage()
-{
-    QFile file(u"/proc/loadavg"_s);
-    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()).section(u' ', 0, 2) : QString();
 }
 
 } // namespace

@@ -32,6 +32,7 @@
 #include <functional>
 
 using namespace Qt::StringLiterals;
+using BenchSupport::loadAverage;
 
 namespace {
 
@@ -45,13 +46,6 @@ public:
     void setStatusPanelText(int panel, const QString &text) override { texts[panel] = text; }
     QString texts[5];
 };
-
-QString loadAverage()
-{
-    QFile file(u"/proc/loadavg"_s);
-    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()).section(u' ', 0, 2)
-                                          : QString();
-}
 
 // The longest stretch the event loop spent away: a precise timer ticks every
 // millisecond, and a late tick was held up by whatever ran before it.

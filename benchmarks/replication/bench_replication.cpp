@@ -7,6 +7,7 @@
 // saving 10,000 visits one by one. The sync and the office database each run in a
 // process of their own (this program, with --step), whose peak resident memory
 // (VmHWM) is printed.
+#include "../data/benchsupport.h"
 #include "replication.h"
 #include "book/bookconnection.h"
 #include "sqliteconnection.h"
@@ -82,12 +83,7 @@ double shellCopy(const QString &book, const QString &out);
 // The peak resident memory of this process so far, in MB (VmHWM).
 double peakMemoryMb()
 {
-    QFile status(u"/proc/self/status"_s);
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    const QRegularExpressionMatch match
-        = QRegularExpression(u"VmHWM:\\s*(\\d+) kB"_s).match(QString::fromLatin1(status.readAll()));
-    return match.hasMatch() ? match.captured(1).toDouble() / 1024 : 0;
+    return BenchSupport::peakKilobytes() / 1024.0;
 }
 
 // The office with the most units.
